@@ -1,0 +1,62 @@
+// The options of quillmark-cli.
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const std::map<std::string, TIndentUnit>& Units() {
+  static const std::map<std::string, TIndentUnit> units = {
+      {"space1", TIndentUnit::iuSpace1}, {"space2", TIndentUnit::iuSpace2},
+      {"space3", TIndentUnit::iuSpace3}, {"tab1", TIndentUnit::iuTab1},
+      {"tab2", TIndentUnit::iuTab2}};
+  return units;
+}
+
+}  // namespace
+
+CliParse ParseCommandLine(int argc, const char* const* argv) {
+  CliParse parse;
+  CliOptions& options = parse.options;
+  CLI::App app{"Re-indents Classic ASP pages, HTML and VBScript.", "quillmark-cli"};
+  app.set_version_flag("--version", "quillmark-cli 1.5.0.0");
+  app.add_flag("--html,!--no-html", options.settings.HtmlIndention,
+               "HTML indentation (default off)");
+  app.add_flag("--script,!--no-script", options.settings.ScriptIndention,
+               "script indentation (default on)");
+  std::string unit = "space2";
+  app.add_option("--unit", unit, "width of one level (default space2)")
+      ->check(CLI::IsMember({"space1", "space2", "space3", "tab1", "tab2"}));
+  bool no_banner = false;
+  app.add_flag("--no-banner", no_banner, "leave the banner comment out");
+  app.add_option("FILE", options.files, "- or none: standard input to standard output");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    parse.run = false;
+    parse.message = app.help();
+    return parse;
+  } catch (const CLI::CallForVersion& version) {
+    parse.run = false;
+    parse.message = std::string(version.what()) + "\n";
+    return parse;
+  } catch (const CLI::ParseError& error) {
+    parse.run = false;
+    parse.exit_code = 2;
+    parse.message = std::string("quillmark-cli: ") + error.what() + " (see --help)\n";
+    return parse;
+  }
+  options.settings.IndentUnit = Units().at(unit);
+  options.banner = !no_banner;
+  for (const std::string& file : options.files) {
+    if (file != "-") {
+      parse.run = false;
+      parse.exit_code = 2;
+      parse.message = "quillmark-cli: file arguments are not supported yet: " + file + "\n";
+      return parse;
+    }
+  }
+  return parse;
+}

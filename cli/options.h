@@ -1,0 +1,25 @@
+// The command line of quillmark-cli, parsed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings.h"
+
+struct CliOptions {
+  TBeautifySettings settings;
+  bool banner = true;
+  std::vector<std::string> files;  ///< "-" stands for standard input
+};
+
+/// What parsing asks of main: go on, or stop with `exit_code` after `message` (help and
+/// version text go to standard output, a usage error to standard error).
+struct CliParse {
+  bool run = true;
+  int exit_code = 0;
+  std::string message;
+  CliOptions options;
+};
+
+/// Parses `argv`; a usage error gives exit code 2 and a one-line message.
+[[nodiscard]] CliParse ParseCommandLine(int argc, const char* const* argv);

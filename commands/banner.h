@@ -1,0 +1,41 @@
+// The banner comment that heads every beautified result, and the rule that stamps it.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "text.h"
+
+/// A first line that holds this, in this letter case, is the banner of an earlier run.
+inline constexpr std::string_view BannerMarker = "Quillmark V";
+
+/// The maker's home page, named in the banner and opened by the about box.
+inline constexpr std::string_view kHomePage = "https://orven.example/quillmark";
+
+/// The maker's notice and home page as the banner carries them, on one line.
+inline constexpr std::string_view kBannerNotice =
+    "(c) 2026 Orven, https://orven.example/quillmark";
+
+/// The moment a banner is built for: the local time now, or, when SOURCE_DATE_EPOCH holds
+/// a number of seconds, that moment in UTC, so that a result can be reproduced.
+[[nodiscard]] std::tm BannerMoment();
+
+/// `moment` as the banner shows it: the date in the user's short date format, then a blank
+/// and the time in the user's long time format, the time left out at exactly midnight.
+[[nodiscard]] std::string BannerDateTime(const std::tm& moment);
+
+/// "<!--'Code beautified ", the date and time, " by Quillmark V1.5  ", the notice, "-->".
+[[nodiscard]] std::string BannerLine(const std::tm& moment);
+
+/// Puts `banner` on line 0 of `lines`: replaces line 0 when it holds `BannerMarker`, else
+/// inserts it in front of every line (an empty list included). Works on any list with
+/// Count, Get, Put and Insert: the working list and the editor's lines alike.
+template <typename Lines>
+void StampBanner(Lines& lines, std::string_view banner) {
+  if (lines.Count() > 0 && TextPos(BannerMarker, lines.Get(0)) > 0) {
+    lines.Put(0, banner);
+  } else {
+    lines.Insert(0, banner);
+  }
+}

@@ -1,0 +1,143 @@
+// The working line list with its whole-text and file rules.
+#include "line_list.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "error.h"
+
+void TLineList::CheckIndex(int i, int last) const {
+  if (i < 0 || i > last) {
+    throw QuillmarkError("List index out of bounds (" + std::to_string(i) + ")");
+  }
+}
+
+std::string TLineList::Get(int i) const { return std::string(View(i)); }
+
+std::string_view TLineList::View(int i) const {
+  CheckIndex(i, Count() - 1);
+  const Span& span = spans_[static_cast<std::size_t>(i)];
+  return std::string_view(bytes_).substr(span.offset, span.size);
+}
+
+TLineList::Span TLineList::Store(std::string_view s) {
+  // `s` may be a view into our own buffer, which the append could move.
+  const char* base = bytes_.data();
+  if (!s.empty() && s.data() >= base && s.data() < base + bytes_.size()) {
+    const std::size_t from = static_cast<std::size_t>(s.data() - base);
+    const Span span{bytes_.size(), s.size()};
+    bytes_.append(bytes_, from, s.size());
+    return span;
+  }
+  const Span span{bytes_.size(), s.size()};
+  bytes_.append(s);
+  return span;
+}
+
+void TLineList::Put(int i, std::string_view s) {
+  CheckIndex(i, Count() - 1);
+  Span& span = spans_[static_cast<std::size_t>(i)];
+  if (s.size() <= span.size) {
+    // Shrinking or same size: overwrite in place (memmove, since `s` may overlap).
+    if (!s.empty()) std::memmove(bytes_.data() + span.offset, s.data(), s.size());
+    dead_bytes_ += span.size - s.size();
+    span.size = s.size();
+    return;
+  }
+  dead_bytes_ += span.size;
+  const Span stored = Store(s);
+  spans_[static_cast<std::size_t>(i)] = stored;
+  if (dead_bytes_ > (1u << 16) && dead_bytes_ > bytes_.size() / 2) Compact();
+}
+
+void TLineList::Insert(int i, std::string_view s) {
+  CheckIndex(i, Count());
+  const Span stored = Store(s);
+  spans_.insert(spans_.begin() + i, stored);
+}
+
+void TLineList::Add(std::string_view s) { spans_.push_back(Store(s)); }
+
+void TLineList::Clear() {
+  bytes_.clear();
+  spans_.clear();
+  dead_bytes_ = 0;
+}
+
+void TLineList::Compact() {
+  std::string packed;
+  packed.reserve(bytes_.size() - dead_bytes_);
+  for (Span& span : spans_) {
+    const std::size_t offset = packed.size();
+    packed.append(bytes_, span.offset, span.size);
+    span.offset = offset;
+  }
+  bytes_.swap(packed);
+  dead_bytes_ = 0;
+}
+
+std::string TLineList::Text() const {
+  std::string text;
+  text.reserve(bytes_.size() - dead_bytes_ + 2 * spans_.size());
+  for (const Span& span : spans_) {
+    text.append(bytes_, span.offset, span.size);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+void TLineList::SetText(std::string_view text) {
+  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+  }
+  Clear();
+  bytes_.assign(text);
+  const char* const begin = bytes_.data();
+  const char* const end = begin + bytes_.size();
+  const char* line = begin;
+  auto end_line = [&](const char* at) {
+    spans_.push_back(Span{static_cast<std::size_t>(line - begin),
+                          static_cast<std::size_t>(at - line)});
+  };
+  while (line < end) {
+    const char* lf = static_cast<const char*>(std::memchr(line, '\n', end - line));
+    const char* stop = lf ? lf : end;
+    // Lone carriage returns in front of the next line feed are breaks of their own.
+    bool cr_lf = false;
+    while (const char* cr = static_cast<const char*>(std::memchr(line, '\r', stop - line))) {
+      end_line(cr);
+      line = cr + 1;
+      if (line == lf) {
+        cr_lf = true;
+        break;
+      }
+    }
+    if (lf == nullptr) break;
+    if (!cr_lf) end_line(lf);
+    line = lf + 1;
+  }
+  if (line < end) end_line(end);
+}
+
+void TLineList::LoadFile(const std::string& name) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                        &std::fclose);
+  if (!file) throw QuillmarkError("Cannot open file " + name);
+  std::string bytes;
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+  if (std::ferror(file.get())) throw QuillmarkError("Cannot open file " + name);
+  SetText(bytes);
+}
+
+void TLineList::SaveFile(const std::string& name) const {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "wb"),
+                                                        &std::fclose);
+  if (!file) throw QuillmarkError("Cannot create file " + name);
+  const std::string text = Text();
+  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                       std::fflush(file.get()) == 0;
+  if (std::fclose(file.release()) != 0 || !written) throw QuillmarkError("Stream write error");
+}

@@ -1,0 +1,156 @@
+// The five stages of a beautify run, in the order they run.
+#include "pipeline.h"
+
+#include "indent.h"
+#include "text.h"
+
+namespace {
+
+constexpr std::string_view kOpenExpr = "<%=";
+constexpr std::string_view kClose = "%>";
+constexpr std::string_view kDoubleMark = "\xB3\xB3";
+constexpr std::string_view kSingleMark = "\xB3";
+
+void AppendCollapsed(std::string& out, std::string_view text) {
+  enum class State { Plain, AfterBlank, InString } state = State::Plain;
+  for (const char c : text) {
+    switch (state) {
+      case State::Plain:
+        if (c == ' ') state = State::AfterBlank;
+        else if (c == '"') state = State::InString;
+        break;
+      case State::InString:
+        if (c == '"') state = State::Plain;
+        break;
+      case State::AfterBlank:
+        if (c == ' ') continue;
+        state = c == '"' ? State::InString : State::Plain;
+        break;
+    }
+    out.push_back(c);
+  }
+}
+
+// Quotes pair across line breaks, so the state is carried from one piece of text to the
+// next: a lone quote turns the rest of the text inside out.
+void AppendReplacedOutsideQuotes(std::string& out, std::string_view text,
+                                 std::string_view old_text, std::string_view new_text,
+                                 bool& inside) {
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t quote = text.find('"', from);
+    const std::size_t stop = quote == std::string_view::npos ? text.size() : quote + 1;
+    const std::string_view segment = text.substr(from, stop - from);
+    if (inside) {
+      out.append(segment);
+    } else {
+      AppendReplaced(out, segment, old_text, new_text);
+    }
+    if (quote != std::string_view::npos) inside = !inside;
+    from = stop;
+  }
+}
+
+// Replaces `text` by ReplaceAll of it when it holds `old_text`; `spare` is scratch space.
+void ReplaceIfHeld(std::string& text, std::string& spare, std::string_view old_text,
+                   std::string_view new_text) {
+  if (text.find(old_text) == std::string::npos) return;
+  spare.clear();
+  AppendReplaced(spare, text, old_text, new_text);
+  text.swap(spare);
+}
+
+void Report(TBeautifyProgress& progress, std::string_view status) {
+  progress.Pump();
+  progress.SetStatus(status);
+}
+
+void PrepareRun(const TBeautifySettings& settings, RunState& run) {
+  run.LevelWidth = LevelWidth(settings.IndentUnit);
+  run.UseTabs = IndentsWithTabs(settings.IndentUnit);
+}
+
+// Blanks, brackets, word marks and tabs, each step on the result of the one before:
+// blanks are collapsed before tabs become blanks, so a run of tabs keeps its length.
+void NormaliseLines(TLineList& lines) {
+  std::string line;
+  std::string spare;
+  const int count = lines.Count();
+  for (int i = 0; i < count; ++i) {
+    const std::string_view original = lines.View(i);
+    line.clear();
+    AppendCollapsed(line, original);
+    ReplaceIfHeld(line, spare, kOpenExpr, OpenExprGuard);
+    ReplaceIfHeld(line, spare, kClose, CloseGuard);
+    ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
+    for (char& c : line) {
+      if (c == '\t') c = ' ';
+    }
+    if (line != original) lines.Put(i, line);
+  }
+}
+
+void ResetLevels(RunState& run) {
+  run.HtmlLevel = 0;
+  run.ScriptLevel = 0;
+}
+
+// "endif" outside strings, then the two brackets back. The three rewrites act on the whole
+// text; none of their patterns holds a line break, so each line can take all three in turn
+// as long as the quote state runs on from line to line.
+void RepairAndRestore(TLineList& lines) {
+  std::string line;
+  std::string spare;
+  bool inside_quotes = false;
+  const int count = lines.Count();
+  for (int i = 0; i < count; ++i) {
+    const std::string_view original = lines.View(i);
+    line.clear();
+    AppendReplacedOutsideQuotes(line, original, "endif", "end if", inside_quotes);
+    ReplaceIfHeld(line, spare, OpenExprGuard, kOpenExpr);
+    ReplaceIfHeld(line, spare, CloseGuard, kClose);
+    if (line != original) lines.Put(i, line);
+  }
+}
+
+}  // namespace
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendCollapsed(out, text);
+  return out;
+}
+
+std::string ReplaceOutsideQuotes(std::string_view text, std::string_view old_text,
+                                 std::string_view new_text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inside = false;
+  AppendReplacedOutsideQuotes(out, text, old_text, new_text, inside);
+  return out;
+}
+
+void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
+                   TBeautifyProgress& progress) {
+  RunState run;
+  progress.SetBusy(true);
+  PrepareRun(settings, run);
+  Report(progress, "Working: Step 1");
+  progress.SetBarVisible(true);
+  progress.StepBar();
+  Report(progress, "Working: Step 2");
+  progress.StepBar();
+  NormaliseLines(lines);
+  Report(progress, "Working: Step 3");
+  progress.StepBar();
+  ResetLevels(run);
+  Report(progress, "Working: Step 4");
+  progress.StepBar();
+  IndentPass(lines, settings, run);
+  Report(progress, "Working: Step 5");
+  progress.StepBar();
+  RepairAndRestore(lines);
+  progress.SetBarVisible(false);
+  progress.SetBusy(false);
+}

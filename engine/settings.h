@@ -1,0 +1,33 @@
+// What the engine reads besides the text: the two toggles, the indent unit and the four
+// keyword lists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Width of one nesting level, in the order of the Settings menu.
+enum class TIndentUnit { iuSpace1, iuSpace2, iuSpace3, iuTab1, iuTab2 };
+
+/// Characters one nesting level puts in front of a line: 1, 2, 3, 1, 2.
+[[nodiscard]] int LevelWidth(TIndentUnit unit);
+
+/// True for the two tab units, whose levels are put in front of lines as tabs.
+[[nodiscard]] bool IndentsWithTabs(TIndentUnit unit);
+
+/// The default keyword lists, entry by entry; `WordMark` separates the words.
+[[nodiscard]] std::vector<std::string> DefaultIndent();
+[[nodiscard]] std::vector<std::string> DefaultOutdent();
+[[nodiscard]] std::vector<std::string> DefaultIndent2();
+[[nodiscard]] std::vector<std::string> DefaultOutdent2();
+
+/// The record the engine reads; it never changes it. A fresh record holds the defaults of
+/// a freshly started program.
+struct TBeautifySettings {
+  bool HtmlIndention = false;
+  bool ScriptIndention = true;
+  TIndentUnit IndentUnit = TIndentUnit::iuSpace2;
+  std::vector<std::string> indent = DefaultIndent();    ///< script words opening a level
+  std::vector<std::string> outdent = DefaultOutdent();  ///< script words closing a level
+  std::vector<std::string> indent2 = DefaultIndent2();  ///< HTML tags opening a level
+  std::vector<std::string> outdent2 = DefaultOutdent2();  ///< HTML tags closing a level
+};

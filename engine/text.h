@@ -1,0 +1,46 @@
+// The text helpers every part of Quillmark shares: 8-bit text, positions counted from 1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// The byte that stands for a blank, a bracket's outer side and a word boundary in a line
+/// signature (superscript three in code page 1252).
+inline constexpr char WordMark = '\xB3';
+
+/// 1-based position of the first `pattern` in `text`; 0 when absent or when either is empty.
+[[nodiscard]] int TextPos(std::string_view pattern, std::string_view text);
+
+/// The first `n` characters; the whole text when `n` is at least its length.
+[[nodiscard]] std::string LeftPart(std::string_view text, int n);
+
+/// The characters from 1-based position `p` on; empty when `p` is 0 or beyond the end.
+[[nodiscard]] std::string RightFrom(std::string_view text, int p);
+
+/// `text` with copies of `fill` in front up to `width` characters; unchanged when it is
+/// already at least that long.
+[[nodiscard]] std::string PadLeft(std::string_view text, int width, char fill = ' ');
+
+/// `text` without its leading and trailing characters of code 0 to 32.
+[[nodiscard]] std::string_view TrimEnds(std::string_view text);
+
+/// Upper case of one code page 1252 character: a to z and the small letters above 127
+/// become their capitals; every other character, `WordMark` among them, stays.
+[[nodiscard]] char UpperChar(char c);
+
+/// `text` with every character through `UpperChar`; the length never changes.
+[[nodiscard]] std::string UpperText(std::string_view text);
+
+/// `text` with the non-overlapping occurrences of `old_text`, from left to right, each
+/// replaced by `count` copies of `new_text`. On return `count` holds the number of copies
+/// appended, or 0 when nothing was replaced.
+[[nodiscard]] std::string ReplaceAll(std::string_view text, std::string_view old_text,
+                                     std::string_view new_text, int& count);
+
+/// `ReplaceAll` with one copy per occurrence, the way every caller in Quillmark uses it.
+[[nodiscard]] std::string ReplaceAll(std::string_view text, std::string_view old_text,
+                                     std::string_view new_text);
+
+/// Appends `ReplaceAll(text, old_text, new_text)` to `out`; true when anything was replaced.
+bool AppendReplaced(std::string& out, std::string_view text, std::string_view old_text,
+                    std::string_view new_text);
