@@ -1,9 +1,11 @@
-// quillmark-cli: beautifies standard input to standard output.
+// quillmark-cli: beautifies files, or standard input, to standard output or to their targets.
 #include <clocale>
 #include <cstdio>
 #include <exception>
-#include <iostream>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -11,8 +13,9 @@
 #endif
 
 #include "banner.h"
-#include "error.h"
+#include "batch.h"
 #include "beautify_bytes.h"
+#include "error.h"
 #include "options.h"
 
 namespace {
@@ -40,6 +43,72 @@ void WriteAll(std::FILE* stream, const std::string& bytes) {
   }
 }
 
+void ReportError(const std::string& message) {
+  std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
+}
+
+// One file of the run, as the command line gave it or as a folder expanded to it.
+struct Job {
+  enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
+  std::string name;
+  std::string bytes;  ///< the result to print
+  std::string error;  ///< the message when it failed
+};
+
+// The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
+// folder without -r, or one that cannot be read, is a failed job in its place.
+std::vector<Job> Jobs(const CliOptions& options) {
+  std::vector<Job> jobs;
+  const std::vector<std::string> standard_input{"-"};
+  for (const std::string& name : options.files.empty() ? standard_input : options.files) {
+    if (name == "-") {
+      jobs.push_back({Job::Kind::kStandardInput, name, {}, {}});
+      continue;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(name, ignored)) {
+      jobs.push_back({Job::Kind::kFile, name, {}, {}});
+    } else if (!options.recursive) {
+      jobs.push_back({Job::Kind::kFailed, name, {},
+                      name + " is a folder; give -r to beautify the pages below it"});
+    } else {
+      try {
+        for (std::string& page : CollectPages(name)) {
+          jobs.push_back({Job::Kind::kFile, std::move(page), {}, {}});
+        }
+      } catch (const std::exception& error) {
+        jobs.push_back({Job::Kind::kFailed, name, {}, error.what()});
+      }
+    }
+  }
+  return jobs;
+}
+
+// Beautifies one job; runs on a worker thread, so it only fills the job in.
+void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment) {
+  try {
+    switch (job.kind) {
+      case Job::Kind::kStandardInput: {
+        TSilentProgress progress;
+        job.bytes = BeautifyBytes(ReadAll(stdin), options.settings, progress, moment);
+        break;
+      }
+      case Job::Kind::kFile:
+        if (options.save) {
+          static_cast<void>(SaveBeautifiedFile(job.name, options.settings, moment));
+        } else {
+          job.bytes = BeautifyFile(job.name, options.settings, moment);
+        }
+        break;
+      case Job::Kind::kFailed:
+        break;
+    }
+  } catch (const std::exception& error) {
+    job.kind = Job::Kind::kFailed;
+    job.error = error.what();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,15 +119,31 @@ int main(int argc, char** argv) {
     std::fputs(parse.message.c_str(), parse.exit_code == 0 ? stdout : stderr);
     return parse.exit_code;
   }
-  try {
-    const CliOptions& options = parse.options;
-    TSilentProgress progress;
-    std::optional<std::tm> moment;
-    if (options.banner) moment = BannerMoment();
-    WriteAll(stdout, BeautifyBytes(ReadAll(stdin), options.settings, progress, moment));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quillmark-cli: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  const CliOptions& options = parse.options;
+  // One moment for the whole run, so that every file of it carries the same banner.
+  std::optional<std::tm> moment;
+  if (options.banner) moment = BannerMoment();
+  std::vector<Job> jobs = Jobs(options);
+  bool failed = false;
+  RunInOrder(
+      jobs.size(), options.jobs, [&](std::size_t i) { Run(jobs[i], options, moment); },
+      [&](std::size_t i) {
+        Job& job = jobs[i];
+        if (job.kind == Job::Kind::kFailed) {
+          ReportError(job.error);
+          failed = true;
+          return true;
+        }
+        try {
+          WriteAll(stdout, job.bytes);
+        } catch (const std::exception& error) {
+          // Standard output is gone; nothing more can be delivered.
+          ReportError(error.what());
+          failed = true;
+          return false;
+        }
+        job.bytes = std::string();
+        return true;
+      });
+  return failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -13,6 +14,12 @@ const std::map<std::string, TIndentUnit>& Units() {
       {"space3", TIndentUnit::iuSpace3}, {"tab1", TIndentUnit::iuTab1},
       {"tab2", TIndentUnit::iuTab2}};
   return units;
+}
+
+// One job per core; 1 where the number is not known.
+unsigned DefaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
 }
 
 }  // namespace
@@ -31,7 +38,15 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"space1", "space2", "space3", "tab1", "tab2"}));
   bool no_banner = false;
   app.add_flag("--no-banner", no_banner, "leave the banner comment out");
-  app.add_option("FILE", options.files, "- or none: standard input to standard output");
+  app.add_flag("-s,--save", options.save,
+               "write each result to its target, \"beautified \" and the file's name, next to it");
+  app.add_flag("-r,--recursive", options.recursive,
+               "a folder stands for its .asp, .htm and .html files below it");
+  options.jobs = DefaultJobs();
+  app.add_option("-j,--jobs", options.jobs, "files beautified at once (default: the cores)")
+      ->check(CLI::Range(1u, 4096u));
+  app.add_option("FILE", options.files,
+                 "files to beautify; - or none: standard input to standard output");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -50,13 +65,5 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   }
   options.settings.IndentUnit = Units().at(unit);
   options.banner = !no_banner;
-  for (const std::string& file : options.files) {
-    if (file != "-") {
-      parse.run = false;
-      parse.exit_code = 2;
-      parse.message = "quillmark-cli: file arguments are not supported yet: " + file + "\n";
-      return parse;
-    }
-  }
   return parse;
 }

@@ -1,0 +1,118 @@
+// Batches: which files a folder stands for, and the ordered parallel runner.
+#include "batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "beautify_bytes.h"
+#include "error.h"
+#include "file_io.h"
+#include "progress.h"
+#include "target_name.h"
+#include "text.h"
+
+namespace {
+
+bool EndsWithUpper(std::string_view upper_name, std::string_view suffix) {
+  return upper_name.size() > suffix.size() && upper_name.ends_with(suffix);
+}
+
+}  // namespace
+
+bool IsPageName(std::string_view file_name) {
+  const std::string upper = UpperText(file_name);
+  return EndsWithUpper(upper, ".ASP") || EndsWithUpper(upper, ".HTM") ||
+         EndsWithUpper(upper, ".HTML");
+}
+
+std::vector<std::string> CollectPages(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> pages;
+  std::error_code error;
+  fs::recursive_directory_iterator walk(folder, error);
+  std::string where = folder;  // the entry the walk stands on, named when it fails
+  while (!error && walk != fs::recursive_directory_iterator()) {
+    where = walk->path().string();
+    const std::string file_name = FileNamePart(where);
+    std::error_code kind_error;
+    if (!file_name.starts_with(kTargetPrefix) && IsPageName(file_name) &&
+        walk->is_regular_file(kind_error)) {
+      pages.push_back(where);
+    }
+    walk.increment(error);
+  }
+  // A folder that cannot be read must not silently shrink the batch.
+  if (error) throw QuillmarkError("Cannot open file " + where);
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
+                         const std::optional<std::tm>& banner_moment) {
+  TSilentProgress progress;
+  return BeautifyBytes(ReadFileBytes(source), settings, progress, banner_moment);
+}
+
+std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+                               const std::optional<std::tm>& banner_moment) {
+  const std::string target = TargetName(source);
+  WriteFileAtomically(target, BeautifyFile(source, settings, banner_moment));
+  return target;
+}
+
+void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+                const std::function<bool(std::size_t)>& report) {
+  const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
+  const std::size_t ahead = threads * 4;  // items done or under way beyond the next report
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<char> done(count, 0);
+  std::size_t next = 0;      // next item to start
+  std::size_t reported = 0;  // items reported so far
+  bool stop = false;
+
+  auto worker = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || next >= count || next < reported + ahead; });
+      if (stop || next >= count) return;
+      const std::size_t item = next++;
+      lock.unlock();
+      work(item);
+      lock.lock();
+      done[item] = 1;
+      changed.notify_all();
+    }
+  };
+
+  std::vector<std::jthread> pool;
+  pool.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(worker);
+
+  // Ends the run on every way out, a throwing report included, before the pool joins.
+  struct Stopper {
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    ~Stopper() {
+      const std::lock_guard lock(mutex);
+      stop = true;
+      changed.notify_all();
+    }
+  } stopper{mutex, changed, stop};
+
+  std::unique_lock lock(mutex);
+  while (reported < count) {
+    changed.wait(lock, [&] { return done[reported] != 0; });
+    const std::size_t item = reported;
+    lock.unlock();
+    const bool go_on = report(item);
+    lock.lock();
+    ++reported;
+    changed.notify_all();
+    if (!go_on) break;
+  }
+}

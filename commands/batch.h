@@ -1,0 +1,45 @@
+// Batches of files: the pages a folder stands for, one file's beautification, and the runner
+// that beautifies several files at once while reporting them in their given order.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings.h"
+
+/// True when `file_name` ends in ".asp", ".htm" or ".html", in any letter case: the patterns
+/// of the desktop program's open dialog.
+[[nodiscard]] bool IsPageName(std::string_view file_name);
+
+/// The regular files below `folder`, in every depth, whose names pass IsPageName and do not
+/// begin with "beautified " (earlier results), sorted by their full names byte by byte.
+/// Each name is `folder` joined with the path below it. Throws "Cannot open file NAME" when
+/// `folder` or a folder below it cannot be read.
+[[nodiscard]] std::vector<std::string> CollectPages(const std::string& folder);
+
+/// The result `source` beautifies to, the banner for `banner_moment` on top (none when it
+/// is empty). Throws "Cannot open file NAME".
+[[nodiscard]] std::string BeautifyFile(const std::string& source,
+                                       const TBeautifySettings& settings,
+                                       const std::optional<std::tm>& banner_moment);
+
+/// Beautifies `source` and saves the result as its TargetName; returns that name. The source
+/// is only read. Throws "Cannot open file NAME", "Cannot create file NAME" or
+/// "Stream write error".
+std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+                               const std::optional<std::tm>& banner_moment);
+
+/// Calls `work(i)` for every i below `count` on up to `jobs` threads (at least one), and
+/// `report(i)` on the calling thread for every i in ascending order, each as soon as
+/// `work(i)` and every earlier report are done. Everything `work(i)` wrote is visible to
+/// `report(i)`. When `report` returns false no further work starts and the run ends once the
+/// work under way is done. At most a few items per thread run ahead of the report, so the
+/// results waiting to be reported stay few. `work` must not throw; an exception from
+/// `report` ends the run (after the work under way) and leaves RunInOrder.
+void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+                const std::function<bool(std::size_t)>& report);

@@ -1,0 +1,19 @@
+// Reading a file whole and writing one so that it is never left half-written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// The whole file, bytes as they are. Throws QuillmarkError "Cannot open file NAME".
+[[nodiscard]] std::string ReadFileBytes(const std::string& name);
+
+/// Writes `bytes` to `name` through a temporary file in the same folder, flushed, checked and
+/// renamed over the old file; on any failure the temporary file is gone and an old file stays
+/// as it was. Throws "Cannot create file NAME" or "Stream write error".
+///
+/// The new file takes the old file's permission bits; a new name gets 0666 less the umask.
+/// The temporary file's name begins with `kTemporaryPrefix` and ends in ".tmp".
+void WriteFileAtomically(const std::string& name, std::string_view bytes);
+
+/// What the file-name part of every temporary file begins with.
+inline constexpr std::string_view kTemporaryPrefix = ".quillmark-";
