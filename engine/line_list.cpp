@@ -91,8 +91,11 @@ void TLineList::SetText(std::string_view text) {
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   }
+  // `text` may view our own buffer (one of our lines), so the new bytes are copied out
+  // before the old ones go.
+  std::string bytes(text);
   Clear();
-  bytes_.assign(text);
+  bytes_.swap(bytes);
   const char* const begin = bytes_.data();
   const char* const end = begin + bytes_.size();
   const char* line = begin;

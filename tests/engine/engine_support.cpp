@@ -1,0 +1,34 @@
+// Helpers the engine tests share.
+#include "engine_support.h"
+
+#include "pipeline.h"
+#include "text.h"
+
+std::string M(std::string_view text) { return ReplaceAll(text, "\xC2\xB3", "\xB3"); }
+
+TLineList ListOf(const Lines& lines) {
+  TLineList list;
+  for (const std::string& line : lines) list.Add(line);
+  return list;
+}
+
+Lines LinesOf(const TLineList& list) {
+  Lines lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
+  return lines;
+}
+
+Lines Beautified(const Lines& input, const TBeautifySettings& settings) {
+  TLineList list = ListOf(input);
+  TSilentProgress progress;
+  BeautifyLines(list, settings, progress);
+  return LinesOf(list);
+}
+
+TBeautifySettings SettingsWith(bool html, bool script, TIndentUnit unit) {
+  TBeautifySettings settings;
+  settings.HtmlIndention = html;
+  settings.ScriptIndention = script;
+  settings.IndentUnit = unit;
+  return settings;
+}

@@ -1,0 +1,29 @@
+// Helpers the engine tests share: lines written as string literals, the word mark written
+// as it reads, and one call that beautifies a list of lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_list.h"
+#include "settings.h"
+
+using Lines = std::vector<std::string>;
+
+/// `text` with every "³" of the test source (UTF-8 C2 B3) turned into the one byte 0xB3,
+/// so that tables can show word marks the way they read.
+[[nodiscard]] std::string M(std::string_view text);
+
+/// A list holding `lines` in order.
+[[nodiscard]] TLineList ListOf(const Lines& lines);
+
+/// Every line of `list`, in order.
+[[nodiscard]] Lines LinesOf(const TLineList& list);
+
+/// `input` after one BeautifyLines run with `settings` and a silent progress display.
+[[nodiscard]] Lines Beautified(const Lines& input, const TBeautifySettings& settings);
+
+/// Fresh settings with the given toggles and unit, default lists.
+[[nodiscard]] TBeautifySettings SettingsWith(bool html, bool script,
+                                             TIndentUnit unit = TIndentUnit::iuSpace2);
