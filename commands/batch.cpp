@@ -14,18 +14,9 @@
 #include "target_name.h"
 #include "text.h"
 
-namespace {
-
-bool EndsWithUpper(std::string_view upper_name, std::string_view suffix) {
-  return upper_name.size() > suffix.size() && upper_name.ends_with(suffix);
-}
-
-}  // namespace
-
 bool IsPageName(std::string_view file_name) {
   const std::string upper = UpperText(file_name);
-  return EndsWithUpper(upper, ".ASP") || EndsWithUpper(upper, ".HTM") ||
-         EndsWithUpper(upper, ".HTML");
+  return upper.ends_with(".ASP") || upper.ends_with(".HTM") || upper.ends_with(".HTML");
 }
 
 std::vector<std::string> CollectPages(const std::string& folder) {

@@ -1,0 +1,128 @@
+// Reading files whole and saving them so that a failure never leaves a half-written file.
+#include "file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "error.h"
+#include "temp_folder.h"
+
+namespace {
+
+// The message `action` throws, or "" when it throws nothing.
+template <typename Action>
+std::string ErrorOf(Action action) {
+  try {
+    action();
+  } catch (const QuillmarkError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+  ~UmaskScope() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST(ReadFileBytes, GivesEveryByteAsItIs) {
+  TempFolder folder;
+  const std::string bytes = AllByteValues() + "\r\n\n\r" + std::string(200000, 'x') + AllByteValues();
+  WriteBytes(folder / "all.asp", bytes);
+  EXPECT_EQ(ReadFileBytes(folder / "all.asp"), bytes);
+  WriteBytes(folder / "empty.asp", "");
+  EXPECT_EQ(ReadFileBytes(folder / "empty.asp"), "");
+}
+
+TEST(ReadFileBytes, FailsWithTheFileName) {
+  TempFolder folder;
+  const std::string missing = folder / "missing.asp";
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(missing)); }),
+            "Cannot open file " + missing);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(folder.Path().string())); }),
+            "Cannot open file " + folder.Path().string());
+}
+
+TEST(WriteFileAtomically, WritesNewAndReplacesOldFiles) {
+  TempFolder folder;
+  const UmaskScope umask(027);
+  const std::string name = folder / "beautified a.asp";
+  const std::string bytes = AllByteValues() + std::string(300000, '\n');
+  WriteFileAtomically(name, bytes);
+  EXPECT_EQ(ReadBytes(name), bytes);
+  EXPECT_EQ(ModeOf(name), 0640u) << "0666 less the umask";
+
+  ASSERT_EQ(::chmod(name.c_str(), 0604), 0);
+  WriteFileAtomically(name, "second");
+  EXPECT_EQ(ReadBytes(name), "second");
+  EXPECT_EQ(ModeOf(name), 0604u) << "the old file's bits";
+
+  WriteFileAtomically(name, "");
+  EXPECT_EQ(ReadBytes(name), "");
+  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"beautified a.asp"});
+}
+
+TEST(WriteFileAtomically, FailuresLeaveEverythingAsItWas) {
+  TempFolder folder;
+  WriteBytes(folder / "plain", "a regular file");
+  std::filesystem::create_directory(folder / "folder.asp");
+  WriteBytes(folder / "folder.asp/inside", "kept");
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"folder part is a regular file", folder / "plain/beautified a.asp"},
+      {"folder part is missing", folder / "missing/beautified a.asp"},
+      {"target is a folder", folder / "folder.asp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(c.target, "new bytes"); }),
+              "Cannot create file " + c.target);
+    EXPECT_EQ(EntriesOf(folder.Path()),
+              (std::set<std::string>{"plain", "folder.asp"}));
+    EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
+    EXPECT_EQ(EntriesOf(folder / "folder.asp"), std::set<std::string>{"inside"});
+  }
+}
+
+TEST(WriteFileAtomically, ImmutableTargetOrFolder) {
+  TempFolder folder;
+  const std::string target = folder / "beautified a.asp";
+  WriteBytes(target, "old target");
+  {
+    const Immutable frozen(target);
+    if (!frozen.Held()) GTEST_SKIP() << "the file system refuses chattr +i";
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(target, "new bytes"); }),
+              "Cannot create file " + target);
+    EXPECT_EQ(ReadBytes(target), "old target");
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"beautified a.asp"});
+  }
+  std::filesystem::create_directory(folder / "sub");
+  const std::string inside = folder / "sub/beautified b.asp";
+  WriteBytes(inside, "old target");
+  const Immutable frozen_folder(folder / "sub");
+  ASSERT_TRUE(frozen_folder.Held());
+  EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(inside, "new bytes"); }),
+            "Cannot create file " + inside);
+  EXPECT_EQ(ReadBytes(inside), "old target");
+  EXPECT_EQ(EntriesOf(folder / "sub"), std::set<std::string>{"beautified b.asp"});
+}
+
+}  // namespace
