@@ -1,0 +1,178 @@
+// Throughput of the engine and of the whole bytes-to-result path, beside the cheapest
+// possible line handling: cutting bytes into lines and joining them back with CR LF.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "beautify_bytes.h"
+#include "corpus.h"
+#include "line_list.h"
+#include "pipeline.h"
+#include "progress.h"
+#include "settings.h"
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+const std::string& Pages(std::size_t bytes) {
+  static std::map<std::size_t, std::string> made;
+  auto [at, fresh] = made.try_emplace(bytes);
+  if (fresh) at->second = MakeAspCorpus(bytes);
+  return at->second;
+}
+
+const std::string& QuotedLine(std::size_t bytes) {
+  static std::map<std::size_t, std::string> made;
+  auto [at, fresh] = made.try_emplace(bytes);
+  if (fresh) at->second = MakeQuotedLine(bytes);
+  return at->second;
+}
+
+// The floor: lines as views into the input, cut at CR LF, lone CR and lone LF, then every
+// line written back followed by CR LF. Nothing else happens to a line.
+std::string SplitAndJoin(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  const char* const end = bytes.data() + bytes.size();
+  const char* line = bytes.data();
+  while (line < end) {
+    const char* stop = line;
+    while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
+    lines.emplace_back(line, static_cast<std::size_t>(stop - line));
+    if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
+    line = stop + 1;
+  }
+  std::string text;
+  text.reserve(bytes.size() + 2 * lines.size());
+  for (const std::string_view piece : lines) {
+    text.append(piece);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+std::tm FixedMoment() {
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mon = 4;
+  moment.tm_mday = 17;
+  moment.tm_hour = 9;
+  moment.tm_min = 30;
+  moment.tm_sec = 5;
+  return moment;
+}
+
+void SetBytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
+}
+
+void RunSplitJoin(benchmark::State& state, const std::string& input) {
+  for (auto _ : state) {
+    std::string text = SplitAndJoin(input);
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetBytes(state, input.size());
+}
+
+// The pristine list is copied inside the timed loop: one buffer and one span array, cheap
+// beside the run itself (LineListCopy shows how cheap).
+void RunBeautifyLines(benchmark::State& state, const std::string& input) {
+  TLineList pristine;
+  pristine.SetText(input);
+  const TBeautifySettings settings;
+  TSilentProgress progress;
+  for (auto _ : state) {
+    TLineList lines = pristine;
+    BeautifyLines(lines, settings, progress);
+    benchmark::DoNotOptimize(lines);
+  }
+  SetBytes(state, input.size());
+}
+
+void RunLineListCopy(benchmark::State& state, const std::string& input) {
+  TLineList pristine;
+  pristine.SetText(input);
+  for (auto _ : state) {
+    TLineList lines = pristine;
+    benchmark::DoNotOptimize(lines);
+  }
+  SetBytes(state, input.size());
+}
+
+// Bytes into a line list and straight back: the list's share of the whole path.
+void RunLineListRoundTrip(benchmark::State& state, const std::string& input) {
+  for (auto _ : state) {
+    TLineList lines;
+    lines.SetText(input);
+    std::string text = lines.Text();
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetBytes(state, input.size());
+}
+
+void RunBeautifyBytes(benchmark::State& state, const std::string& input) {
+  const TBeautifySettings settings;
+  TSilentProgress progress;
+  const std::optional<std::tm> moment = FixedMoment();
+  for (auto _ : state) {
+    std::string result = BeautifyBytes(input, settings, progress, moment);
+    benchmark::DoNotOptimize(result.data());
+  }
+  SetBytes(state, input.size());
+}
+
+struct Input {
+  const char* name;
+  const std::string& (*make)(std::size_t);
+  std::size_t bytes;
+};
+
+struct Kind {
+  const char* name;
+  void (*run)(benchmark::State&, const std::string&);
+};
+
+void RegisterAll() {
+  const Input inputs[] = {
+      {"pages_1MB", &Pages, kMiB},
+      {"pages_64MB", &Pages, 64 * kMiB},
+      {"line_16MB", &QuotedLine, 16 * kMiB},
+  };
+  const Kind kinds[] = {
+      {"SplitJoin", &RunSplitJoin},
+      {"LineListCopy", &RunLineListCopy},
+      {"LineListRoundTrip", &RunLineListRoundTrip},
+      {"BeautifyLines", &RunBeautifyLines},
+      {"BeautifyBytes", &RunBeautifyBytes},
+  };
+  for (const Input& input : inputs) {
+    for (const Kind& kind : kinds) {
+      const std::string name = std::string(kind.name) + "/" + input.name;
+      auto* bench = benchmark::RegisterBenchmark(
+          name.c_str(), [input, kind](benchmark::State& state) {
+            kind.run(state, input.make(input.bytes));
+          });
+      bench->Unit(benchmark::kMillisecond)->UseRealTime();
+      if (input.bytes > kMiB) bench->MinTime(1.0);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
