@@ -32,3 +32,32 @@ TBeautifySettings SettingsWith(bool html, bool script, TIndentUnit unit) {
   settings.IndentUnit = unit;
   return settings;
 }
+
+namespace {
+
+// Takes a copy of the list at its third Pump, the one right after normalisation.
+class NormalisedCapture final : public TBeautifyProgress {
+ public:
+  explicit NormalisedCapture(const TLineList& list) : list_(list) {}
+  void SetBusy(bool) override {}
+  void SetStatus(std::string_view) override {}
+  void SetBarVisible(bool) override {}
+  void StepBar() override {}
+  void Pump() override {
+    if (++pumps_ == 3) lines = LinesOf(list_);
+  }
+  Lines lines;
+
+ private:
+  const TLineList& list_;
+  int pumps_ = 0;
+};
+
+}  // namespace
+
+Lines Normalised(const Lines& input) {
+  TLineList list = ListOf(input);
+  NormalisedCapture capture(list);
+  BeautifyLines(list, TBeautifySettings{}, capture);
+  return capture.lines;
+}

@@ -27,3 +27,7 @@ using Lines = std::vector<std::string>;
 /// Fresh settings with the given toggles and unit, default lists.
 [[nodiscard]] TBeautifySettings SettingsWith(bool html, bool script,
                                              TIndentUnit unit = TIndentUnit::iuSpace2);
+
+/// `input` as the re-indentation sees it: after one run's line normalisation, taken from
+/// the progress report that follows it.
+[[nodiscard]] Lines Normalised(const Lines& input);

@@ -1,0 +1,280 @@
+// The indentation pass through whole runs: each row is one input line, the line that comes
+// out, and the two levels after it.
+#include "indent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "text.h"
+
+namespace {
+
+struct Row {
+  const char* input;
+  const char* output;
+  std::int64_t script_level;
+  std::int64_t html_level = 0;
+};
+
+struct Example {
+  const char* name;
+  std::vector<Row> rows;
+  bool html = false;
+  bool script = true;
+};
+
+// The levels that IndentPass leaves after the first `count` lines of `normalised`. A text
+// that holds a script opener keeps one at its end, so that the pass takes the first lines
+// the way it takes them in the whole text; an opener line moves no level.
+RunState LevelsAfter(const Lines& normalised, std::size_t count, const TBeautifySettings& s) {
+  bool has_opener = false;
+  for (const std::string& line : normalised) has_opener |= TextPos("<%", line) > 0;
+  Lines prefix(normalised.begin(), normalised.begin() + static_cast<std::ptrdiff_t>(count));
+  if (has_opener) prefix.push_back("<%");
+  TLineList list = ListOf(prefix);
+  RunState run;
+  run.LevelWidth = LevelWidth(s.IndentUnit);
+  IndentPass(list, s, run);
+  return run;
+}
+
+void ExpectExample(const Example& example) {
+  SCOPED_TRACE(example.name);
+  const TBeautifySettings settings = SettingsWith(example.html, example.script);
+  Lines input;
+  Lines expected;
+  for (const Row& row : example.rows) {
+    input.push_back(row.input);
+    expected.push_back(row.output);
+  }
+  EXPECT_EQ(Beautified(input, settings), expected);
+  const Lines normalised = Normalised(input);
+  for (std::size_t i = 0; i < example.rows.size(); ++i) {
+    SCOPED_TRACE(std::string("after line \"") + example.rows[i].input + "\"");
+    const RunState run = LevelsAfter(normalised, i + 1, settings);
+    EXPECT_EQ(run.ScriptLevel, example.rows[i].script_level);
+    EXPECT_EQ(run.HtmlLevel, example.rows[i].html_level);
+  }
+}
+
+TEST(IndentPass, ScriptText) {
+  const Example examples[] = {
+      {"plain script text",
+       {{"For i = 1 To 3", "For i = 1 To 3", 1},
+        {"If i > 1 Then", "  If i > 1 Then", 2},
+        {"x = i", "    x = i", 2},
+        {"End If", "  End If", 1},
+        {"Next", "Next", 0}}},
+      {"own margin and trailing blank count in the width",
+       {{"If a Then", "If a Then", 1},
+        {"   b = 1 ", "    b = 1", 1},
+        {"End If", "End If", 0}}},
+      {"else and case else stand one level out",
+       {{"If a Then", "If a Then", 1},
+        {"b", "  b", 1},
+        {"Else", "Else", 1},
+        {"c", "  c", 1},
+        {"End If", "End If", 0},
+        {"Select Case x", "Select Case x", 1},
+        {"Case 1", "  Case 1", 1},
+        {"Case Else", "Case Else", 1},
+        {"z", "  z", 1},
+        {"End Select", "End Select", 0}}},
+      {"loop while keeps the do open, exit for opens again",
+       {{"Do", "Do", 1},
+        {"x = x + 1", "  x = x + 1", 1},
+        {"Loop While x < 5", "Loop While x < 5", 1},
+        {"y = 1", "  y = 1", 1},
+        {"For i = 1 To 2", "  For i = 1 To 2", 2},
+        {"Exit For", "  Exit For", 2},
+        {"Next", "  Next", 1}}},
+      {"one-line ifs",
+       {{"If a Then b = 1 End If", "If a Then b = 1 End If", 0},
+        {"If a Then b = 1", "If a Then b = 1", 1},
+        {"c = 2", "  c = 2", 1}}},
+      {"an indented one-line if fails the if test and closes a level",
+       {{"For i = 1 To 2", "For i = 1 To 2", 1},
+        {"  If a Then b = 1 End If", " If a Then b = 1 End If", 0},
+        {"c", "c", 0},
+        {"Next", "Next", -1}}},
+      {"levels below zero take a line's own margin away",
+       {{"End If", "End If", -1},
+        {"  x = 1", "x = 1", -1}}},
+      {"script indentation off: nothing moves but the margins",
+       {{"If a Then ", " If a Then", 0},
+        {"b", "b", 0},
+        {"If c Then d End If", "If c Then d End If", 0},
+        {"e", "e", 0},
+        {"End If", "End If", 0}},
+       false, false},
+  };
+  for (const Example& example : examples) ExpectExample(example);
+}
+
+TEST(IndentPass, PagesWithHtmlAndScript) {
+  const Example examples[] = {
+      {"html indentation off: nothing moves",
+       {{"<html>", "<html>", 0},
+        {"<body>", "<body>", 0},
+        {"<% If x Then %>", "<% If x Then %>", 0},
+        {"<p>hi</p>", "<p>hi</p>", 0},
+        {"<% End If %>", "<% End If %>", 0},
+        {"</body>", "</body>", 0},
+        {"</html>", "</html>", 0}}},
+      {"html indentation on",
+       {{"<html>", "<html>", 0, 1},
+        {"<table>", "  <table>", 0, 2},
+        {"<tr>", "    <tr>", 0, 3},
+        {"<td>x</td>", "        <td>x</td>", 0, 3},
+        {"</tr>", "    </tr>", 0, 2},
+        {"</table>", "  </table>", 0, 1},
+        {"<%", "  <%", 0, 1},
+        {"If a Then", "  If a Then", 1, 1},
+        {"b", "    b", 1, 1},
+        {"End If", "  End If", 0, 1},
+        {"%>", "  %>", 0, 1},
+        {"</html>", "  </html>", 0, 1}},
+       true},
+      {"only expression blocks: every line is script",
+       {{"<p><%= x %></p>", "<p><%= x %></p>", 0},
+        {"If a Then", "If a Then", 1},
+        {"b", "  b", 1},
+        {"End If", "End If", 0}}},
+      {"an empty html line stays empty",
+       {{"<html>", "<html>", 0, 1},
+        {"", "", 0, 1},
+        {"</html>", "</html>", 0, 0},
+        {"<% x %>", "<% x %>", 0, 0}},
+       true},
+  };
+  for (const Example& example : examples) ExpectExample(example);
+}
+
+TEST(IndentPass, FurtherEdges) {
+  const Example examples[] = {
+      {"an empty script line at level sum two",
+       {{"For i = 1 To 2", "For i = 1 To 2", 1},
+        {"If a Then", "  If a Then", 2},
+        {"", "    ", 2},
+        {"End If", "  End If", 1},
+        {"Next", "Next", 0}}},
+      {"a comment cut off by the signature does not count",
+       {{"If a Then ' For each one", "If a Then ' For each one", 1},
+        {"b", "  b", 1}}},
+      {"a closer with a percent sign in front opens and closes nothing",
+       {{"For i = 1 To 2", "For i = 1 To 2", 1},
+        {"Next %%>", "  Next %%>", 1},
+        {"y", "  y", 1}}},
+      {"function and sub open a level, their ends close it",
+       {{"Function f(x)", "Function f(x)", 1},
+        {"f = x", "  f = x", 1},
+        {"End Function", "End Function", 0},
+        {"Sub s", "Sub s", 1},
+        {"t", "  t", 1},
+        {"End Sub", "End Sub", 0}}},
+      {"the indent scan stops at its first match even when it opens nothing",
+       {{"For i = 1 To 2", "For i = 1 To 2", 1},
+        {"x", "  x", 1},
+        {"End If : Do", "End If : Do", 0},
+        {"y", "y", 0}}},
+      {"a script tag matches neither script entry; a spaced closing tag closes",
+       {{"If a Then", "If a Then", 1},
+        {"<script>", "  <script>", 1},
+        {"x", "  x", 1},
+        {"</script >", "</script >", 0},
+        {"y", "y", 0}}},
+      {"the word script alone opens a level",
+       {{"script", "script", 1},
+        {"x", "  x", 1}}},
+      {"an opener line is re-padded and moves no level",
+       {{"<html>", "<html>", 0},
+        {"If a Then", "If a Then", 0},
+        {"<% For i = 1 To 2", "<% For i = 1 To 2", 0},
+        {"x", "x", 0}}},
+      {"an html line matches one closing and one opening entry at most",
+       {{"<html><body>", "<html><body>", 0, 1},
+        {"<table>", "  <table>", 0, 2},
+        {"</table></body>", "  </table></body>", 0, 1},
+        {"x", "x", 0, 1},  // an html line that matches nothing is left as it is
+        {"<%", "  <%", 0, 1}},
+       true},
+      {"an html line without html indentation keeps its normalised margins",
+       {{"  <html>  ", " <html> ", 0},
+        {"<%", "<%", 0}},
+       false},
+  };
+  for (const Example& example : examples) ExpectExample(example);
+}
+
+TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
+  struct Case { TIndentUnit unit; const char* inner; };
+  const Case cases[] = {
+      {TIndentUnit::iuSpace1, " b"},
+      {TIndentUnit::iuSpace2, "  b"},
+      {TIndentUnit::iuSpace3, "   b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inner);
+    EXPECT_EQ(Beautified({"If a Then", "b", "End If"}, SettingsWith(false, true, c.unit)),
+              (Lines{"If a Then", c.inner, "End If"}));
+  }
+}
+
+TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
+  struct Case { const char* name; TIndentUnit unit; bool html; Lines input; Lines expected; };
+  const Case cases[] = {
+      {"one tab per level", TIndentUnit::iuTab1, false,
+       {"For i = 1 To 2", "If a Then", "b", "", "End If", "Next"},
+       {"For i = 1 To 2", "\tIf a Then", "\t\tb", "\t\t", "\tEnd If", "Next"}},
+      {"two tabs per level", TIndentUnit::iuTab2, false,
+       {"If a Then", "b", "End If"},
+       {"If a Then", "\t\tb", "End If"}},
+      {"tabs, then the blanks of the line's own margin", TIndentUnit::iuTab1, false,
+       {"If a Then", "   b = 1 ", "\tc", "End If"},
+       {"If a Then", "\t  b = 1", "\t c", "End If"}},
+      {"level zero keeps the margin as blanks", TIndentUnit::iuTab2, false,
+       {"\tx", "y "},
+       {" x", " y"}},
+      {"below zero as a space unit would", TIndentUnit::iuTab1, false,
+       {"Next", "\t\t\tx", "Next", "\t\t\tx"},
+       {"Next", "  x", "Next", " x"}},
+      {"html: the unpadded step puts tabs too", TIndentUnit::iuTab1, true,
+       {"<html>", "<table>", "<tr>", "<td>x</td>", "</tr>", "<%", "</html>"},
+       {"<html>", "\t<table>", "\t\t<tr>", "\t\t\t\t<td>x</td>", "\t\t</tr>", "\t\t<%",
+        "\t\t</html>"}},
+      {"html with two tabs per level", TIndentUnit::iuTab2, true,
+       {"<html>", "<body>", "</body>", "<%"},
+       {"<html>", "\t\t<body>", "\t\t</body>", "\t\t<%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Beautified(c.input, SettingsWith(c.html, true, c.unit)), c.expected);
+  }
+}
+
+TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
+  struct Case { const char* name; std::vector<std::string> indent; Lines expected; };
+  const Lines input = {"ElseIf x Then", "y", "Foo", "z"};
+  const Case cases[] = {
+      {"an empty list matches nothing", {}, {"ElseIf x Then", "y", "Foo", "z"}},
+      {"an empty entry matches nothing", {""}, {"ElseIf x Then", "y", "Foo", "z"}},
+      {"an entry without word marks matches inside words", {"IF"},
+       {"ElseIf x Then", "  y", "  Foo", "  z"}},
+      {"an entry in small letters never matches", {M("³foo³")},
+       {"ElseIf x Then", "y", "Foo", "z"}},
+      {"a custom entry", {M("³FOO³")}, {"ElseIf x Then", "y", "Foo", "  z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBeautifySettings settings;
+    settings.indent = c.indent;
+    settings.outdent = {};
+    EXPECT_EQ(Beautified(input, settings), c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The five-stage run: progress reports, line normalisation, guards, repair and restore.
+#include "pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+
+namespace {
+
+// Writes down every call in order, and what the list held at each Pump.
+class RecordingProgress final : public TBeautifyProgress {
+ public:
+  explicit RecordingProgress(const TLineList* watched = nullptr) : watched_(watched) {}
+
+  void SetBusy(bool on) override { calls.push_back(on ? "SetBusy on" : "SetBusy off"); }
+  void SetStatus(std::string_view text) override {
+    calls.push_back("SetStatus " + std::string(text));
+  }
+  void SetBarVisible(bool visible) override {
+    calls.push_back(visible ? "SetBarVisible on" : "SetBarVisible off");
+  }
+  void StepBar() override { calls.push_back("StepBar"); }
+  void Pump() override {
+    calls.push_back("Pump");
+    if (watched_ != nullptr) at_pump.push_back(LinesOf(*watched_));
+  }
+
+  std::vector<std::string> calls;
+  std::vector<Lines> at_pump;  ///< at_pump[k]: the list at the Pump before "Working: Step k+1"
+
+ private:
+  const TLineList* watched_;
+};
+
+const std::vector<std::string> kRunCalls = {
+    "SetBusy on",
+    "Pump", "SetStatus Working: Step 1", "SetBarVisible on", "StepBar",
+    "Pump", "SetStatus Working: Step 2", "StepBar",
+    "Pump", "SetStatus Working: Step 3", "StepBar",
+    "Pump", "SetStatus Working: Step 4", "StepBar",
+    "Pump", "SetStatus Working: Step 5", "StepBar",
+    "SetBarVisible off", "SetBusy off",
+};
+
+TEST(BeautifyLines, ReportsEveryStepInOrder) {
+  const Lines inputs[] = {{}, {"If a Then", "b", "End If"}};
+  for (const Lines& input : inputs) {
+    TLineList list = ListOf(input);
+    RecordingProgress progress;
+    BeautifyLines(list, TBeautifySettings{}, progress);
+    EXPECT_EQ(progress.calls, kRunCalls);
+  }
+}
+
+TEST(BeautifyLines, NormalisesBlanksBracketsMarksAndTabs) {
+  struct Case { const char* name; std::string input; std::string expected; };
+  const Case cases[] = {
+      {"run of blanks between words", "a    b", "a b"},
+      {"margin of blanks keeps one", "    x = 1", " x = 1"},
+      {"trailing blanks keep one", "x   ", "x "},
+      {"two tabs become two blanks", "\t\tx", "  x"},
+      {"a tab ends a run of blanks", "a \t  b", "a   b"},
+      {"blanks and tabs alone", " \t ", "   "},
+      {"string keeps its blanks", "x  =  \"a    b\"  &  y", "x = \"a    b\" & y"},
+      {"after a lone quote all blanks stay", "x  = \"a    b", "x = \"a    b"},
+      {"expression block guarded", "<%= x %>", "%%<<<<= x >>>>%%"},
+      {"every expression opener", "<%=a<%=b", "%%<<<<=a%%<<<<=b"},
+      {"every closer", "a %> b %>", "a >>>>%% b >>>>%%"},
+      {"script opener stays", "<% x %>", "<% x >>>>%%"},
+      {"opener guarded before the closer is looked for", "<%=%>", "%%<<<<=>>>>%%"},
+      {"percent before the closer", "x %%>", "x %>>>>%%"},
+      {"two marks become one", "a\xB3\xB3" "b", "a\xB3" "b"},
+      {"three marks become two", "\xB3\xB3\xB3", "\xB3\xB3"},
+      {"four marks become two", "\xB3\xB3\xB3\xB3", "\xB3\xB3"},
+      {"empty line", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Normalised({c.input}), (Lines{c.expected}));
+  }
+}
+
+TEST(BeautifyLines, GuardsHoldFromNormalisingUntilTheEnd) {
+  const Lines input = {"<p><%= x %></p>", "If a Then", "<%= y %>", "End If"};
+  TLineList list = ListOf(input);
+  RecordingProgress progress(&list);
+  BeautifyLines(list, TBeautifySettings{}, progress);
+  ASSERT_EQ(progress.at_pump.size(), 5u);
+  EXPECT_EQ(progress.at_pump[1], input) << "nothing changes before normalising";
+  const Lines guarded = {"<p>%%<<<<= x >>>>%%</p>", "If a Then", "%%<<<<= y >>>>%%", "End If"};
+  EXPECT_EQ(progress.at_pump[2], guarded);
+  EXPECT_EQ(progress.at_pump[3], guarded) << "resetting the levels changes no line";
+  EXPECT_EQ(progress.at_pump[4],
+            (Lines{"<p>%%<<<<= x >>>>%%</p>", "If a Then", "  %%<<<<= y >>>>%%", "End If"}))
+      << "the indentation pass sees and keeps the guards";
+  EXPECT_EQ(LinesOf(list), (Lines{"<p><%= x %></p>", "If a Then", "  <%= y %>", "End If"}));
+}
+
+// With script indentation off and no margins, the indentation pass moves nothing, so these
+// show the repair and the restore alone.
+Lines Repaired(const Lines& input) { return Beautified(input, SettingsWith(false, false)); }
+
+struct LinesCase { const char* name; Lines input; Lines expected; };
+
+TEST(BeautifyLines, RepairsEndifOutsideStringsAndRestoresBrackets) {
+  const LinesCase cases[] = {
+      {"the word endif", {"endif"}, {"end if"}},
+      {"tail of a longer word", {"myendif"}, {"myend if"}},
+      {"other letter case stays", {"EndIf", "ENDIF", "Endif"}, {"EndIf", "ENDIF", "Endif"}},
+      {"inside a string stays", {"x = \"endif\" & endif"}, {"x = \"endif\" & end if"}},
+      {"every one in a line", {"endif:endif"}, {"end if:end if"}},
+      {"a lone quote turns the following lines inside out",
+       {"x = \"abc", "endif", "y = \"endif\"", "endif"},
+       {"x = \"abc", "endif", "y = \"end if\"", "endif"}},
+      {"tokens the input held", {">>>>%%", "a %%<<<<= b"}, {"%>", "a <%= b"}},
+      {"expression block", {"<p><%= x %></p>"}, {"<p><%= x %></p>"}},
+      {"a repaired endif next to a guard", {"<%=endif%>"}, {"<%=end if%>"}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repaired(c.input), c.expected);
+  }
+}
+
+TEST(BeautifyLines, NeverChangesTheNumberOfLines) {
+  const LinesCase cases[] = {
+      {"empty list", {}, {}},
+      {"one empty line", {""}, {""}},
+      {"empty lines", {"", "", ""}, {"", "", ""}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
+  }
+  const Lines page = {"<html>", "<%", "If a Then", "\"", "endif \"", "%>", "", "</html>",
+                      "x %%>", "<%= y %>", "\t\t", "Next"};
+  for (const bool html : {false, true}) {
+    EXPECT_EQ(Beautified(page, SettingsWith(html, true)).size(), page.size());
+  }
+}
+
+TEST(CollapseBlanks, ShrinksRunsOfBlanksOutsideStrings) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"a  b", "a b"},
+      {"   a   ", " a "},
+      {"     ", " "},
+      {"\"a  b\"  c", "\"a  b\" c"},
+      {"a  \"  b  \"  c", "a \"  b  \" c"},
+      {"a \"b  c", "a \"b  c"},            // a quote without a partner: the rest is copied
+      {"\"\"  x  \"\"", "\"\" x \"\""},
+      {"a \t  b", "a \t b"},               // only the blank counts
+      {"\t\t  x", "\t\t x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CollapseBlanks(c.text), c.expected);
+  }
+}
+
+TEST(ReplaceOutsideQuotes, ReplacesOnlyOutsideStrings) {
+  struct Case { const char* text; const char* old_text; const char* new_text;
+                const char* expected; };
+  const Case cases[] = {
+      {"endif", "endif", "end if", "end if"},
+      {"", "endif", "end if", ""},
+      {"a \"endif\" endif", "endif", "end if", "a \"endif\" end if"},
+      {"\"endif", "endif", "end if", "\"endif"},
+      {"endif\"endif\"endif", "endif", "end if", "end if\"endif\"end if"},
+      {"\"a\r\nendif\r\n\"endif\r\n", "endif", "end if", "\"a\r\nendif\r\n\"end if\r\n"},
+      {"x\"x\"x\"x", "x", "yy", "yy\"x\"yy\"x"},
+      {"a\"b\"", "a\"b", "X", "a\"b\""},  // no match spans two segments
+      {"\"\"x", "x", "y", "\"\"y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReplaceOutsideQuotes(c.text, c.old_text, c.new_text), c.expected);
+  }
+}
+
+}  // namespace
