@@ -1,0 +1,77 @@
+// BeautifyLines on any bytes with any settings. The first byte picks the toggles and the unit
+// (bit 5: keyword lists taken from the bytes after the text's first NUL); the rest is the text.
+//
+// What must hold for every input, line by line (input line = as the list took it in):
+//   - no exception, the number of lines unchanged, no CR, LF or NUL in any line;
+//   - no "%%<<<<=" at all in the output, and ">>>>%%" only where the input line held it:
+//     every guard put in is taken out, and a guard text of the input comes out as a bracket;
+//   - the same content: the output line without its bytes 0 to 32 equals the input line
+//     without them after only the rewrites that touch such bytes, which are halving runs of
+//     word marks, the expression opener and closer to their guards and all guard texts back
+//     ("endif" to "end if" adds a blank only);
+//   - the exact line the literal reading of the rules gives (reference_model.cpp).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "line_list.h"
+#include "pipeline.h"
+#include "progress.h"
+#include "reference_model.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::size_t line) {
+  std::fprintf(stderr, "invariant broken: %s (line %zu)\n", what, line);
+  std::abort();
+}
+
+std::string SameContent(const std::string& line) {
+  std::string text = model::Replace(line, model::kOpenExpr, model::kOpenGuard);
+  text = model::Replace(text, model::kClose, model::kCloseGuard);
+  text = model::Replace(text, "\xB3\xB3", "\xB3");
+  text = model::Replace(text, model::kOpenGuard, model::kOpenExpr);
+  text = model::Replace(text, model::kCloseGuard, model::kClose);
+  return model::WithoutControls(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  TBeautifySettings settings = model::SettingsFromByte(data[0]);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if ((data[0] & 0x20) != 0 && text.find('\0') != std::string_view::npos) {
+    model::ListsFromBytes(text.substr(text.find('\0') + 1), settings);
+  }
+
+  TLineList lines;
+  lines.SetText(text);
+  const model::Lines input = model::SplitText(text);
+  if (lines.Count() != static_cast<int>(input.size())) Fail("line count of the text", 0);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (lines.Get(static_cast<int>(i)) != input[i]) Fail("lines of the text", i);
+  }
+
+  TSilentProgress progress;
+  BeautifyLines(lines, settings, progress);  // an exception ends the run as a finding
+
+  if (lines.Count() != static_cast<int>(input.size())) Fail("line count changed", 0);
+  const model::Lines expected = model::Beautify(input, settings);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::string line = lines.Get(static_cast<int>(i));
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      Fail("CR, LF or NUL in a line", i);
+    }
+    if (model::Holds(line, model::kOpenGuard)) Fail("expression guard left", i);
+    if (model::Holds(line, model::kCloseGuard) && !model::Holds(input[i], model::kCloseGuard)) {
+      Fail("closer guard left that the input did not hold", i);
+    }
+    if (model::WithoutControls(line) != SameContent(input[i])) Fail("content changed", i);
+    if (line != expected[i]) Fail("differs from the literal rules", i);
+  }
+  return 0;
+}
