@@ -56,6 +56,9 @@ TEST(CliStandardInput, ResultsByteForByte) {
       {"--no-banner --unit tab2", "page.asp", "page.tab2.out"},
       {"--no-banner --unit=space3", "page.asp", "page.space3.out"},
       {"--no-banner --unit space2", "page.asp", "page.default.out"},
+      {"--no-banner --no-html --html", "page.asp", "page.html.out"},  // the last one counts
+      {"--no-banner --html --no-html", "page.asp", "page.default.out"},
+      {"--no-banner --no-script --script", "page.asp", "page.default.out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

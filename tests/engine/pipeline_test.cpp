@@ -99,6 +99,86 @@ TEST(BeautifyLines, GuardsHoldFromNormalisingUntilTheEnd) {
   EXPECT_EQ(LinesOf(list), (Lines{"<p><%= x %></p>", "If a Then", "  <%= y %>", "End If"}));
 }
 
+// Calls `action` at the Pump before "Working: Step `step`", then goes on silently.
+template <typename Action>
+class PumpHook final : public TBeautifyProgress {
+ public:
+  PumpHook(int step, Action action) : step_(step), action_(action) {}
+  void SetBusy(bool on) override { busy = on; }
+  void SetStatus(std::string_view text) override { status = text; }
+  void SetBarVisible(bool visible) override { bar = visible; }
+  void StepBar() override {}
+  void Pump() override {
+    if (++pumps_ == step_) action_();
+  }
+  bool busy = false;
+  bool bar = false;
+  std::string status;
+
+ private:
+  int step_;
+  Action action_;
+  int pumps_ = 0;
+};
+
+struct Interrupted {};
+
+TEST(BeautifyLines, AnErrorEndsTheRunAndLeavesEverythingAsFarAsItGot) {
+  TLineList list = ListOf({"<%= x %>", "If a Then", "b"});
+  PumpHook progress(3, [] { throw Interrupted{}; });
+  EXPECT_THROW(BeautifyLines(list, TBeautifySettings{}, progress), Interrupted);
+  EXPECT_EQ(LinesOf(list), (Lines{"%%<<<<= x >>>>%%", "If a Then", "b"}));
+  EXPECT_TRUE(progress.busy);
+  EXPECT_TRUE(progress.bar);
+  EXPECT_EQ(progress.status, "Working: Step 2");
+}
+
+TEST(BeautifyLines, AfterARunTheStatusStaysAtStepFive) {
+  TLineList list = ListOf({"x"});
+  PumpHook progress(0, [] {});
+  BeautifyLines(list, TBeautifySettings{}, progress);
+  EXPECT_FALSE(progress.busy);
+  EXPECT_FALSE(progress.bar);
+  EXPECT_EQ(progress.status, "Working: Step 5");
+}
+
+TEST(BeautifyLines, ARunStartedInsideAPumpFinishesOnItsOwnList) {
+  TLineList inner = ListOf({"For i = 1 To 2", "x", "Next"});
+  TLineList outer = ListOf({"If a Then", "b", "End If"});
+  PumpHook progress(2, [&] {
+    TSilentProgress silent;
+    BeautifyLines(inner, SettingsWith(false, true, TIndentUnit::iuSpace3), silent);
+  });
+  BeautifyLines(outer, TBeautifySettings{}, progress);
+  EXPECT_EQ(LinesOf(inner), (Lines{"For i = 1 To 2", "   x", "Next"}));
+  EXPECT_EQ(LinesOf(outer), (Lines{"If a Then", "  b", "End If"}));
+}
+
+TEST(BeautifyLines, SettingsChangedDuringARunCountWhereTheyAreReadLater) {
+  const Lines input = {"If a Then", "b", "End If"};
+  struct Case { const char* name; int step; bool script_after; TIndentUnit unit_after;
+                Lines expected; };
+  const Case cases[] = {
+      {"the unit is read before the first report", 1, true, TIndentUnit::iuSpace3,
+       {"If a Then", "  b", "End If"}},
+      {"the toggles are read while re-indenting", 4, false, TIndentUnit::iuSpace2,
+       {"If a Then", "b", "End If"}},
+      {"after re-indenting nothing is read", 5, false, TIndentUnit::iuSpace3,
+       {"If a Then", "  b", "End If"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBeautifySettings settings;
+    TLineList list = ListOf(input);
+    PumpHook progress(c.step, [&] {
+      settings.ScriptIndention = c.script_after;
+      settings.IndentUnit = c.unit_after;
+    });
+    BeautifyLines(list, settings, progress);
+    EXPECT_EQ(LinesOf(list), c.expected);
+  }
+}
+
 // With script indentation off and no margins, the indentation pass moves nothing, so these
 // show the repair and the restore alone.
 Lines Repaired(const Lines& input) { return Beautified(input, SettingsWith(false, false)); }
