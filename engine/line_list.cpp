@@ -100,8 +100,8 @@ void TLineList::SetText(std::string_view text) {
   const char* const end = begin + bytes_.size();
   const char* line = begin;
   auto end_line = [&](const char* at) {
-    spans_.push_back(Span{static_cast<std::size_t>(line - begin),
-                          static_cast<std::size_t>(at - line)});
+    spans_.push_back(
+        Span{static_cast<std::size_t>(line - begin), static_cast<std::size_t>(at - line)});
   };
   while (line < end) {
     const char* lf = static_cast<const char*>(std::memchr(line, '\n', end - line));
@@ -125,7 +125,7 @@ void TLineList::SetText(std::string_view text) {
 
 void TLineList::LoadFile(const std::string& name) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) throw QuillmarkError("Cannot open file " + name);
   std::string bytes;
   char chunk[1 << 16];
@@ -137,7 +137,7 @@ void TLineList::LoadFile(const std::string& name) {
 
 void TLineList::SaveFile(const std::string& name) const {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "wb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) throw QuillmarkError("Cannot create file " + name);
   const std::string text = Text();
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&

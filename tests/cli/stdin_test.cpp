@@ -45,7 +45,11 @@ int LineCount(const std::string& text) {
 }
 
 TEST(CliStandardInput, ResultsByteForByte) {
-  struct Case { const char* args; const char* input; const char* expected; };
+  struct Case {
+    const char* args;
+    const char* input;
+    const char* expected;
+  };
   const Case cases[] = {
       {"--no-banner", "page.asp", "page.default.out"},
       {"--no-banner -", "page.asp", "page.default.out"},

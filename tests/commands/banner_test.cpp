@@ -33,7 +33,11 @@ class BannerInCLocale : public ::testing::Test {
 };
 
 TEST_F(BannerInCLocale, PiecesJoinedWithNothingBetween) {
-  struct Case { const char* name; std::tm moment; const char* date_time; };
+  struct Case {
+    const char* name;
+    std::tm moment;
+    const char* date_time;
+  };
   const Case cases[] = {
       {"morning", Moment(2026, 12, 22, 10, 40, 5), "12/22/26 10:40:05"},
       {"one second after midnight", Moment(2026, 1, 2, 0, 0, 1), "01/02/26 00:00:01"},
@@ -62,14 +66,18 @@ class SourceDateEpoch {
  public:
   explicit SourceDateEpoch(const char* value) {
     if (const char* old = std::getenv(kName)) old_ = old;
-    if (value) ::setenv(kName, value, 1);
-    else ::unsetenv(kName);
+    if (value)
+      ::setenv(kName, value, 1);
+    else
+      ::unsetenv(kName);
   }
   SourceDateEpoch(const SourceDateEpoch&) = delete;
   SourceDateEpoch& operator=(const SourceDateEpoch&) = delete;
   ~SourceDateEpoch() {
-    if (old_) ::setenv(kName, old_->c_str(), 1);
-    else ::unsetenv(kName);
+    if (old_)
+      ::setenv(kName, old_->c_str(), 1);
+    else
+      ::unsetenv(kName);
   }
 
  private:
@@ -78,7 +86,10 @@ class SourceDateEpoch {
 };
 
 TEST(BannerMoment, SourceDateEpochGivesThatMomentInUtc) {
-  struct Case { const char* epoch; int year, month, day, hour, minute, second; };
+  struct Case {
+    const char* epoch;
+    int year, month, day, hour, minute, second;
+  };
   const Case cases[] = {
       {"1798000000", 2026, 12, 23, 4, 26, 40},
       {"0", 1970, 1, 1, 0, 0, 0},
@@ -119,7 +130,11 @@ std::vector<std::string> LinesOf(const TLineList& list) {
 TEST(StampBanner, ReplacesAnEarlierBannerOnTheFirstLineOrInsertsOnTop) {
   using Lines = std::vector<std::string>;
   const std::string old_banner = "<!--'Code beautified 01/01/26 by Quillmark V1.5  x-->";
-  struct Case { const char* name; Lines before; Lines after; };
+  struct Case {
+    const char* name;
+    Lines before;
+    Lines after;
+  };
   const Case cases[] = {
       {"empty list", {}, {"NEW"}},
       {"one empty line", {""}, {"NEW", ""}},
@@ -127,10 +142,12 @@ TEST(StampBanner, ReplacesAnEarlierBannerOnTheFirstLineOrInsertsOnTop) {
       {"an earlier banner is replaced", {old_banner, "x"}, {"NEW", "x"}},
       {"the marker anywhere in the first line", {"' see Quillmark V2 notes", "x"}, {"NEW", "x"}},
       {"the marker alone", {"Quillmark V"}, {"NEW"}},
-      {"other letter case is not the marker", {"QUILLMARK V1.5", "x"},
+      {"other letter case is not the marker",
+       {"QUILLMARK V1.5", "x"},
        {"NEW", "QUILLMARK V1.5", "x"}},
       {"small v is not the marker", {"Quillmark v1.5"}, {"NEW", "Quillmark v1.5"}},
-      {"an old banner on the second line stays", {"added", old_banner, "x"},
+      {"an old banner on the second line stays",
+       {"added", old_banner, "x"},
        {"NEW", "added", old_banner, "x"}},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@ std::tm Morning() {
 }
 
 std::string Bytes(const std::string& bytes, const std::optional<std::tm>& moment,
-                const TBeautifySettings& settings = TBeautifySettings{}) {
+                  const TBeautifySettings& settings = TBeautifySettings{}) {
   TSilentProgress progress;
   return BeautifyBytes(bytes, settings, progress, moment);
 }
@@ -30,14 +30,18 @@ TEST(BeautifyBytes, BannerOnTopAndCrLfAfterEveryLine) {
   std::setlocale(LC_ALL, "C");
   const std::string banner = BannerLine(Morning()) + "\r\n";
   const std::string bom = "\xEF\xBB\xBF";
-  struct Case { const char* name; std::string input; bool banner; std::string expected; };
+  struct Case {
+    const char* name;
+    std::string input;
+    bool banner;
+    std::string expected;
+  };
   const Case cases[] = {
       {"script text", "If a Then\nb\nEnd If", true, banner + "If a Then\r\n  b\r\nEnd If\r\n"},
       {"without banner", "If a Then\r\nb\r\n", false, "If a Then\r\n  b\r\n"},
       {"empty text", "", true, banner},
       {"empty text without banner", "", false, ""},
-      {"the mark stays first", bom + "If a Then\r\nb", true,
-       bom + banner + "If a Then\r\n  b\r\n"},
+      {"the mark stays first", bom + "If a Then\r\nb", true, bom + banner + "If a Then\r\n  b\r\n"},
       {"the mark alone", bom, true, bom + banner},
       {"the mark without banner", bom + "x", false, bom + "x\r\n"},
       {"a mark elsewhere is text", "x" + bom, false, "x" + bom + "\r\n"},

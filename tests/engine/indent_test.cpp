@@ -70,9 +70,7 @@ TEST(IndentPass, ScriptText) {
         {"End If", "  End If", 1},
         {"Next", "Next", 0}}},
       {"own margin and trailing blank count in the width",
-       {{"If a Then", "If a Then", 1},
-        {"   b = 1 ", "    b = 1", 1},
-        {"End If", "End If", 0}}},
+       {{"If a Then", "If a Then", 1}, {"   b = 1 ", "    b = 1", 1}, {"End If", "End If", 0}}},
       {"else and case else stand one level out",
        {{"If a Then", "If a Then", 1},
         {"b", "  b", 1},
@@ -102,15 +100,15 @@ TEST(IndentPass, ScriptText) {
         {"c", "c", 0},
         {"Next", "Next", -1}}},
       {"levels below zero take a line's own margin away",
-       {{"End If", "End If", -1},
-        {"  x = 1", "x = 1", -1}}},
+       {{"End If", "End If", -1}, {"  x = 1", "x = 1", -1}}},
       {"script indentation off: nothing moves but the margins",
        {{"If a Then ", " If a Then", 0},
         {"b", "b", 0},
         {"If c Then d End If", "If c Then d End If", 0},
         {"e", "e", 0},
         {"End If", "End If", 0}},
-       false, false},
+       false,
+       false},
   };
   for (const Example& example : examples) ExpectExample(example);
 }
@@ -163,12 +161,9 @@ TEST(IndentPass, FurtherEdges) {
         {"End If", "  End If", 1},
         {"Next", "Next", 0}}},
       {"a comment cut off by the signature does not count",
-       {{"If a Then ' For each one", "If a Then ' For each one", 1},
-        {"b", "  b", 1}}},
+       {{"If a Then ' For each one", "If a Then ' For each one", 1}, {"b", "  b", 1}}},
       {"a closer with a percent sign in front opens and closes nothing",
-       {{"For i = 1 To 2", "For i = 1 To 2", 1},
-        {"Next %%>", "  Next %%>", 1},
-        {"y", "  y", 1}}},
+       {{"For i = 1 To 2", "For i = 1 To 2", 1}, {"Next %%>", "  Next %%>", 1}, {"y", "  y", 1}}},
       {"function and sub open a level, their ends close it",
        {{"Function f(x)", "Function f(x)", 1},
         {"f = x", "  f = x", 1},
@@ -187,9 +182,7 @@ TEST(IndentPass, FurtherEdges) {
         {"x", "  x", 1},
         {"</script >", "</script >", 0},
         {"y", "y", 0}}},
-      {"the word script alone opens a level",
-       {{"script", "script", 1},
-        {"x", "  x", 1}}},
+      {"the word script alone opens a level", {{"script", "script", 1}, {"x", "  x", 1}}},
       {"an opener line is re-padded and moves no level",
        {{"<html>", "<html>", 0},
         {"If a Then", "If a Then", 0},
@@ -209,15 +202,17 @@ TEST(IndentPass, FurtherEdges) {
         {"<%", "  <%", 0, 1}},
        true},
       {"an html line without html indentation keeps its normalised margins",
-       {{"  <html>  ", " <html> ", 0},
-        {"<%", "<%", 0}},
+       {{"  <html>  ", " <html> ", 0}, {"<%", "<%", 0}},
        false},
   };
   for (const Example& example : examples) ExpectExample(example);
 }
 
 TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
-  struct Case { TIndentUnit unit; const char* inner; };
+  struct Case {
+    TIndentUnit unit;
+    const char* inner;
+  };
   const Case cases[] = {
       {TIndentUnit::iuSpace1, " b"},
       {TIndentUnit::iuSpace2, "  b"},
@@ -231,28 +226,48 @@ TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
 }
 
 TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
-  struct Case { const char* name; TIndentUnit unit; bool html; Lines input; Lines expected; };
+  struct Case {
+    const char* name;
+    TIndentUnit unit;
+    bool html;
+    Lines input;
+    Lines expected;
+  };
   const Case cases[] = {
-      {"one tab per level", TIndentUnit::iuTab1, false,
+      {"one tab per level",
+       TIndentUnit::iuTab1,
+       false,
        {"For i = 1 To 2", "If a Then", "b", "", "End If", "Next"},
        {"For i = 1 To 2", "\tIf a Then", "\t\tb", "\t\t", "\tEnd If", "Next"}},
-      {"two tabs per level", TIndentUnit::iuTab2, false,
+      {"two tabs per level",
+       TIndentUnit::iuTab2,
+       false,
        {"If a Then", "b", "End If"},
        {"If a Then", "\t\tb", "End If"}},
-      {"tabs, then the blanks of the line's own margin", TIndentUnit::iuTab1, false,
+      {"tabs, then the blanks of the line's own margin",
+       TIndentUnit::iuTab1,
+       false,
        {"If a Then", "   b = 1 ", "\tc", "End If"},
        {"If a Then", "\t  b = 1", "\t c", "End If"}},
-      {"level zero keeps the margin as blanks", TIndentUnit::iuTab2, false,
+      {"level zero keeps the margin as blanks",
+       TIndentUnit::iuTab2,
+       false,
        {"\tx", "y "},
        {" x", " y"}},
-      {"below zero as a space unit would", TIndentUnit::iuTab1, false,
+      {"below zero as a space unit would",
+       TIndentUnit::iuTab1,
+       false,
        {"Next", "\t\t\tx", "Next", "\t\t\tx"},
        {"Next", "  x", "Next", " x"}},
-      {"html: the unpadded step puts tabs too", TIndentUnit::iuTab1, true,
+      {"html: the unpadded step puts tabs too",
+       TIndentUnit::iuTab1,
+       true,
        {"<html>", "<table>", "<tr>", "<td>x</td>", "</tr>", "<%", "</html>"},
        {"<html>", "\t<table>", "\t\t<tr>", "\t\t\t\t<td>x</td>", "\t\t</tr>", "\t\t<%",
         "\t\t</html>"}},
-      {"html with two tabs per level", TIndentUnit::iuTab2, true,
+      {"html with two tabs per level",
+       TIndentUnit::iuTab2,
+       true,
        {"<html>", "<body>", "</body>", "<%"},
        {"<html>", "\t\t<body>", "\t\t</body>", "\t\t<%"}},
   };
@@ -263,15 +278,19 @@ TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
 }
 
 TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
-  struct Case { const char* name; std::vector<std::string> indent; Lines expected; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> indent;
+    Lines expected;
+  };
   const Lines input = {"ElseIf x Then", "y", "Foo", "z"};
   const Case cases[] = {
       {"an empty list matches nothing", {}, {"ElseIf x Then", "y", "Foo", "z"}},
       {"an empty entry matches nothing", {""}, {"ElseIf x Then", "y", "Foo", "z"}},
-      {"an entry without word marks matches inside words", {"IF"},
+      {"an entry without word marks matches inside words",
+       {"IF"},
        {"ElseIf x Then", "  y", "  Foo", "  z"}},
-      {"an entry in small letters never matches", {M("³foo³")},
-       {"ElseIf x Then", "y", "Foo", "z"}},
+      {"an entry in small letters never matches", {M("³foo³")}, {"ElseIf x Then", "y", "Foo", "z"}},
       {"a custom entry", {M("³FOO³")}, {"ElseIf x Then", "y", "Foo", "  z"}},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,11 @@ void ExpectError(Action action, const std::string& message) {
 }
 
 TEST(TLineListText, WritingCutsAtEveryKindOfBreak) {
-  struct Case { const char* name; std::string text; Lines expected; };
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines expected;
+  };
   const Case cases[] = {
       {"empty text", "", {}},
       {"lone carriage return", "\r", {""}},
@@ -56,7 +60,10 @@ TEST(TLineListText, WritingCutsAtEveryKindOfBreak) {
 }
 
 TEST(TLineListText, ReadingPutsCrLfAfterEveryLine) {
-  struct Case { Lines lines; std::string expected; };
+  struct Case {
+    Lines lines;
+    std::string expected;
+  };
   const Case cases[] = {
       {{}, ""},
       {{""}, "\r\n"},
@@ -87,7 +94,7 @@ TEST(TLineList, AddInsertPutGetClear) {
   list.Insert(0, "a");
   list.Insert(2, "d");  // Insert may append: index Count is allowed
   list.Insert(2, "c");
-  list.Add("d");        // equal lines are kept, nothing is sorted
+  list.Add("d");  // equal lines are kept, nothing is sorted
   EXPECT_EQ(LinesOf(list), (Lines{"a", "b", "c", "d", "d"}));
   list.Put(1, "a much longer line than before");
   list.Put(2, "");
@@ -114,7 +121,7 @@ TEST(TLineList, IndexOutOfBoundsNamesTheIndex) {
 
 TEST(TLineList, PuttingAViewOfTheSameList) {
   TLineList list = ListOf({"short", "a line that is longer", "mid line"});
-  list.Put(0, list.View(1));  // grows line 0 from another line's bytes
+  list.Put(0, list.View(1));            // grows line 0 from another line's bytes
   list.Put(2, list.View(2).substr(4));  // shrinks a line from its own bytes
   list.Put(1, list.View(0).substr(2, 4));
   list.Insert(0, list.View(2));
@@ -129,9 +136,12 @@ TEST(TLineList, PuttingAViewOfTheSameList) {
 }
 
 TEST(TLineList, WritingTheTextOfItsOwnLine) {
-  TLineList list = ListOf({"a", "b\xB3" "cdefghij"});
+  TLineList list = ListOf({"a",
+                           "b\xB3"
+                           "cdefghij"});
   list.SetText(list.View(1));
-  EXPECT_EQ(LinesOf(list), (Lines{"b\xB3" "cdefghij"}));
+  EXPECT_EQ(LinesOf(list), (Lines{"b\xB3"
+                                  "cdefghij"}));
 }
 
 class TLineListFiles : public ::testing::Test {

@@ -37,12 +37,24 @@ class RecordingProgress final : public TBeautifyProgress {
 
 const std::vector<std::string> kRunCalls = {
     "SetBusy on",
-    "Pump", "SetStatus Working: Step 1", "SetBarVisible on", "StepBar",
-    "Pump", "SetStatus Working: Step 2", "StepBar",
-    "Pump", "SetStatus Working: Step 3", "StepBar",
-    "Pump", "SetStatus Working: Step 4", "StepBar",
-    "Pump", "SetStatus Working: Step 5", "StepBar",
-    "SetBarVisible off", "SetBusy off",
+    "Pump",
+    "SetStatus Working: Step 1",
+    "SetBarVisible on",
+    "StepBar",
+    "Pump",
+    "SetStatus Working: Step 2",
+    "StepBar",
+    "Pump",
+    "SetStatus Working: Step 3",
+    "StepBar",
+    "Pump",
+    "SetStatus Working: Step 4",
+    "StepBar",
+    "Pump",
+    "SetStatus Working: Step 5",
+    "StepBar",
+    "SetBarVisible off",
+    "SetBusy off",
 };
 
 TEST(BeautifyLines, ReportsEveryStepInOrder) {
@@ -56,7 +68,11 @@ TEST(BeautifyLines, ReportsEveryStepInOrder) {
 }
 
 TEST(BeautifyLines, NormalisesBlanksBracketsMarksAndTabs) {
-  struct Case { const char* name; std::string input; std::string expected; };
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
   const Case cases[] = {
       {"run of blanks between words", "a    b", "a b"},
       {"margin of blanks keeps one", "    x = 1", " x = 1"},
@@ -72,7 +88,11 @@ TEST(BeautifyLines, NormalisesBlanksBracketsMarksAndTabs) {
       {"script opener stays", "<% x %>", "<% x >>>>%%"},
       {"opener guarded before the closer is looked for", "<%=%>", "%%<<<<=>>>>%%"},
       {"percent before the closer", "x %%>", "x %>>>>%%"},
-      {"two marks become one", "a\xB3\xB3" "b", "a\xB3" "b"},
+      {"two marks become one",
+       "a\xB3\xB3"
+       "b",
+       "a\xB3"
+       "b"},
       {"three marks become two", "\xB3\xB3\xB3", "\xB3\xB3"},
       {"four marks become two", "\xB3\xB3\xB3\xB3", "\xB3\xB3"},
       {"empty line", "", ""},
@@ -156,14 +176,28 @@ TEST(BeautifyLines, ARunStartedInsideAPumpFinishesOnItsOwnList) {
 
 TEST(BeautifyLines, SettingsChangedDuringARunCountWhereTheyAreReadLater) {
   const Lines input = {"If a Then", "b", "End If"};
-  struct Case { const char* name; int step; bool script_after; TIndentUnit unit_after;
-                Lines expected; };
+  struct Case {
+    const char* name;
+    int step;
+    bool script_after;
+    TIndentUnit unit_after;
+    Lines expected;
+  };
   const Case cases[] = {
-      {"the unit is read before the first report", 1, true, TIndentUnit::iuSpace3,
+      {"the unit is read before the first report",
+       1,
+       true,
+       TIndentUnit::iuSpace3,
        {"If a Then", "  b", "End If"}},
-      {"the toggles are read while re-indenting", 4, false, TIndentUnit::iuSpace2,
+      {"the toggles are read while re-indenting",
+       4,
+       false,
+       TIndentUnit::iuSpace2,
        {"If a Then", "b", "End If"}},
-      {"after re-indenting nothing is read", 5, false, TIndentUnit::iuSpace3,
+      {"after re-indenting nothing is read",
+       5,
+       false,
+       TIndentUnit::iuSpace3,
        {"If a Then", "  b", "End If"}},
   };
   for (const Case& c : cases) {
@@ -183,7 +217,11 @@ TEST(BeautifyLines, SettingsChangedDuringARunCountWhereTheyAreReadLater) {
 // show the repair and the restore alone.
 Lines Repaired(const Lines& input) { return Beautified(input, SettingsWith(false, false)); }
 
-struct LinesCase { const char* name; Lines input; Lines expected; };
+struct LinesCase {
+  const char* name;
+  Lines input;
+  Lines expected;
+};
 
 TEST(BeautifyLines, RepairsEndifOutsideStringsAndRestoresBrackets) {
   const LinesCase cases[] = {
@@ -215,15 +253,18 @@ TEST(BeautifyLines, NeverChangesTheNumberOfLines) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
   }
-  const Lines page = {"<html>", "<%", "If a Then", "\"", "endif \"", "%>", "", "</html>",
-                      "x %%>", "<%= y %>", "\t\t", "Next"};
+  const Lines page = {"<html>", "<%",      "If a Then", "\"",       "endif \"", "%>",
+                      "",       "</html>", "x %%>",     "<%= y %>", "\t\t",     "Next"};
   for (const bool html : {false, true}) {
     EXPECT_EQ(Beautified(page, SettingsWith(html, true)).size(), page.size());
   }
 }
 
 TEST(CollapseBlanks, ShrinksRunsOfBlanksOutsideStrings) {
-  struct Case { const char* text; const char* expected; };
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
   const Case cases[] = {
       {"", ""},
       {"abc", "abc"},
@@ -232,9 +273,9 @@ TEST(CollapseBlanks, ShrinksRunsOfBlanksOutsideStrings) {
       {"     ", " "},
       {"\"a  b\"  c", "\"a  b\" c"},
       {"a  \"  b  \"  c", "a \"  b  \" c"},
-      {"a \"b  c", "a \"b  c"},            // a quote without a partner: the rest is copied
+      {"a \"b  c", "a \"b  c"},  // a quote without a partner: the rest is copied
       {"\"\"  x  \"\"", "\"\" x \"\""},
-      {"a \t  b", "a \t b"},               // only the blank counts
+      {"a \t  b", "a \t b"},  // only the blank counts
       {"\t\t  x", "\t\t x"},
   };
   for (const Case& c : cases) {
@@ -244,8 +285,12 @@ TEST(CollapseBlanks, ShrinksRunsOfBlanksOutsideStrings) {
 }
 
 TEST(ReplaceOutsideQuotes, ReplacesOnlyOutsideStrings) {
-  struct Case { const char* text; const char* old_text; const char* new_text;
-                const char* expected; };
+  struct Case {
+    const char* text;
+    const char* old_text;
+    const char* new_text;
+    const char* expected;
+  };
   const Case cases[] = {
       {"endif", "endif", "end if", "end if"},
       {"", "endif", "end if", ""},

@@ -8,6 +8,7 @@
 namespace {
 
 // The default lists, written here byte by byte; "\xB3" is the word mark.
+// clang-format off
 const Lines kIndent = {
     "\xB3" "FOR\xB3",   "\xB3" "IF\xB3",    "\xB3" "ELSE\xB3",           "\xB3" "REPEAT\xB3",
     "\xB3" "DO\xB3",    "\xB3" "SELECT\xB3" "CASE\xB3",                  "\xB3" "FUNCTION\xB3",
@@ -21,6 +22,7 @@ const Lines kIndent2 = {"\xB3<HTML", "\xB3<BODY", "\xB3<TABLE", "\xB3<TR",
                         "\xB3<TD",   "\xB3<FONT", "\xB3<TH"};
 const Lines kOutdent2 = {"\xB3</HTML", "\xB3</BODY", "\xB3</TABLE", "\xB3</TR",
                          "\xB3</TD",   "\xB3</FONT", "\xB3</TH"};
+// clang-format on
 
 TEST(DefaultLists, EntryByEntry) {
   EXPECT_EQ(DefaultIndent(), kIndent);
@@ -45,7 +47,11 @@ TEST(DefaultLists, EntriesAreUpperCaseAndBeginWithTheWordMark) {
 }
 
 TEST(LevelWidth, OfTheFiveUnits) {
-  struct Case { TIndentUnit unit; int width; bool tabs; };
+  struct Case {
+    TIndentUnit unit;
+    int width;
+    bool tabs;
+  };
   const Case cases[] = {
       {TIndentUnit::iuSpace1, 1, false}, {TIndentUnit::iuSpace2, 2, false},
       {TIndentUnit::iuSpace3, 3, false}, {TIndentUnit::iuTab1, 1, true},

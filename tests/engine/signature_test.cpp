@@ -9,7 +9,10 @@
 
 namespace {
 
-struct Case { const char* line; const char* signature; };
+struct Case {
+  const char* line;
+  const char* signature;
+};
 
 const Case kSignatures[] = {
     {"If x > 0 Then", "³IF³X³>³³0³THEN³"},
@@ -49,9 +52,9 @@ TEST(LineSignature, FurtherEdges) {
       {"x = \"a<b>\" & y", "³X³=³³&³Y³"},  // brackets inside a string go with it
       {"a\tb", "³A\tB³"},                  // a tab is kept as it is
       {"\xE9t\xE9", "³\xC9T\xC9³"},
-      {"a  b", "³A³³B³"},                  // each blank gives its own mark
+      {"a  b", "³A³³B³"},  // each blank gives its own mark
       {"<%", "³³<%³"},
-      {"x = \"a'b\" & \"c\"", "³X³=³³"},    // the apostrophe cuts inside the string
+      {"x = \"a'b\" & \"c\"", "³X³=³³"},  // the apostrophe cuts inside the string
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -85,7 +88,11 @@ TEST(ScriptWords, WordFormWithoutOuterMarks) {
 }
 
 TEST(LineSignature, KeywordMatchingFacts) {
-  struct Match { const char* line; const char* pattern; bool found; };
+  struct Match {
+    const char* line;
+    const char* pattern;
+    bool found;
+  };
   const Match cases[] = {
       {"If x > 0 Then", "³IF³", true},
       {" If x > 0 Then", "³IF³", true},
@@ -99,13 +106,13 @@ TEST(LineSignature, KeywordMatchingFacts) {
       {"</TD>", "³</TD", true},
       {"<td>Remember</td>", "³<TD", true},
       {"<td>Remember</td>", "³</TD", false},
-      {"<thead>", "³<TH", true},            // a longer tag name matches too
+      {"<thead>", "³<TH", true},  // a longer tag name matches too
       {"x:If", "³IF³", false},
-      {"Else<br>", "³ELSE³", true},         // a bracket brings its own mark
+      {"Else<br>", "³ELSE³", true},  // a bracket brings its own mark
       {"<script>", "³SCRIPT³", false},
       {"</script >", "³</SCRIPT³", true},
-      {"If x Then", "³if³", false},         // entries are not case-folded
-      {"If x Then", "", false},             // an empty entry never matches
+      {"If x Then", "³if³", false},  // entries are not case-folded
+      {"If x Then", "", false},      // an empty entry never matches
   };
   for (const Match& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + M(c.pattern));
@@ -114,8 +121,8 @@ TEST(LineSignature, KeywordMatchingFacts) {
 }
 
 TEST(LineSignature, HoldsNoBlankQuoteApostropheOrSmallLetter) {
-  const char* lines[] = {"x = \"a' b\" ' c", "<a href='x'>y</a>", "  lower case words  ",
-                         "\"\"\"", "'"};
+  const char* lines[] = {"x = \"a' b\" ' c", "<a href='x'>y</a>", "  lower case words  ", "\"\"\"",
+                         "'"};
   for (const char* line : lines) {
     const std::string signature = LineSignature(line);
     SCOPED_TRACE(line);

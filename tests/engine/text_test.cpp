@@ -8,12 +8,15 @@
 namespace {
 
 TEST(TextPos, FirstOccurrenceCountedFromOne) {
-  struct Case { const char* pattern; const char* text; int expected; };
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int expected;
+  };
   const Case cases[] = {
-      {"b", "abcb", 2},       {"a", "abc", 1},      {"c", "abc", 3},
-      {"abc", "abc", 1},      {"bc", "abcbc", 2},   {"x", "abc", 0},
-      {"", "abc", 0},         {"a", "", 0},         {"", "", 0},
-      {"abcd", "abc", 0},     {"A", "abc", 0},      {"\xB3", "a\xB3", 2},
+      {"b", "abcb", 2},   {"a", "abc", 1},    {"c", "abc", 3}, {"abc", "abc", 1},
+      {"bc", "abcbc", 2}, {"x", "abc", 0},    {"", "abc", 0},  {"a", "", 0},
+      {"", "", 0},        {"abcd", "abc", 0}, {"A", "abc", 0}, {"\xB3", "a\xB3", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
@@ -22,7 +25,11 @@ TEST(TextPos, FirstOccurrenceCountedFromOne) {
 }
 
 TEST(LeftPart, FirstCharacters) {
-  struct Case { const char* text; int n; const char* expected; };
+  struct Case {
+    const char* text;
+    int n;
+    const char* expected;
+  };
   const Case cases[] = {
       {"abcdef", 3, "abc"}, {"abcdef", 0, ""},  {"", 3, ""},
       {"abc", 3, "abc"},    {"abc", 10, "abc"}, {"abc", 1, "a"},
@@ -34,7 +41,11 @@ TEST(LeftPart, FirstCharacters) {
 }
 
 TEST(RightFrom, CharactersFromPosition) {
-  struct Case { const char* text; int p; const char* expected; };
+  struct Case {
+    const char* text;
+    int p;
+    const char* expected;
+  };
   const Case cases[] = {
       {"abcdef", 1, "abcdef"}, {"abcdef", 3, "cdef"}, {"abcdef", 6, "f"},
       {"abcdef", 7, ""},       {"abcdef", 0, ""},     {"", 1, ""},
@@ -46,11 +57,16 @@ TEST(RightFrom, CharactersFromPosition) {
 }
 
 TEST(PadLeft, FillsInFrontUpToWidth) {
-  struct Case { const char* text; int width; char fill; const char* expected; };
+  struct Case {
+    const char* text;
+    int width;
+    char fill;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"ab", 5, ' ', "   ab"},  {"ab", 3, '.', ".ab"},   {"", 4, ' ', "    "},
-      {"", 1, '\t', "\t"},      {"abc", 3, ' ', "abc"},  {"abc", 2, ' ', "abc"},
-      {"abc", 0, ' ', "abc"},   {"abc", -5, ' ', "abc"}, {"", 0, ' ', ""},
+      {"ab", 5, ' ', "   ab"}, {"ab", 3, '.', ".ab"},   {"", 4, ' ', "    "},
+      {"", 1, '\t', "\t"},     {"abc", 3, ' ', "abc"},  {"abc", 2, ' ', "abc"},
+      {"abc", 0, ' ', "abc"},  {"abc", -5, ' ', "abc"}, {"", 0, ' ', ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "' to " + std::to_string(c.width));
@@ -70,16 +86,33 @@ TEST(PadLeft, EveryWidthAboveTheLengthGivesThatWidthWithTheTextAtTheRight) {
 }
 
 TEST(TrimEnds, DropsControlCharactersAndBlanksAtBothEnds) {
-  struct Case { std::string text; std::string expected; };
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
   const Case cases[] = {
       {"  a b  ", "a b"},
       {"\t\r\n x \t", "x"},
       {" \t \t ", ""},
       {"", ""},
-      {std::string("\x01\x1F" "a" "\x20", 4), "a"},
+      {std::string("\x01\x1F"
+                   "a"
+                   "\x20",
+                   4),
+       "a"},
       {std::string("\0a\0", 3), "a"},
-      {"\xA0" "a" "\xA0", "\xA0" "a" "\xA0"},  // the no-break space stays
-      {"\x7F" "a" "\xFF", "\x7F" "a" "\xFF"},
+      {"\xA0"
+       "a"
+       "\xA0",
+       "\xA0"
+       "a"
+       "\xA0"},  // the no-break space stays
+      {"\x7F"
+       "a"
+       "\xFF",
+       "\x7F"
+       "a"
+       "\xFF"},
       {"a  b", "a  b"},
   };
   for (const Case& c : cases) {
@@ -92,11 +125,16 @@ TEST(TrimEnds, DropsControlCharactersAndBlanksAtBothEnds) {
 int ExpectedCapital(int c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: break;
+    case 0x9A:
+      return 0x8A;  // s caron
+    case 0x9C:
+      return 0x8C;  // oe
+    case 0x9E:
+      return 0x8E;  // z caron
+    case 0xFF:
+      return 0x9F;  // y diaeresis
+    default:
+      break;
   }
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
   return c;
@@ -112,13 +150,22 @@ TEST(UpperText, CapitalsOfCodePage1252EveryOtherByteKept) {
 }
 
 TEST(UpperText, WholeTexts) {
-  struct Case { std::string text; std::string expected; };
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
   const Case cases[] = {
       {"If x Then", "IF X THEN"},
       {"", ""},
-      {"\xB3" "if\xB3", "\xB3" "IF\xB3"},
+      {"\xB3"
+       "if\xB3",
+       "\xB3"
+       "IF\xB3"},
       {"caf\xE9 \xE0\xF7\xFE", "CAF\xC9 \xC0\xF7\xDE"},  // division sign stays
-      {"stra\xDF" "e \xB5", "STRA\xDF" "E \xB5"},        // sharp s and micro have no capital
+      {"stra\xDF"
+       "e \xB5",
+       "STRA\xDF"
+       "E \xB5"},  // sharp s and micro have no capital
       {std::string("a\0b", 3), std::string("A\0B", 3)},
   };
   for (const Case& c : cases) {
@@ -128,15 +175,23 @@ TEST(UpperText, WholeTexts) {
 }
 
 TEST(ReplaceAll, OneCopyPerOccurrence) {
-  struct Case { const char* text; const char* old_text; const char* new_text;
-                const char* expected; int count_out; };
+  struct Case {
+    const char* text;
+    const char* old_text;
+    const char* new_text;
+    const char* expected;
+    int count_out;
+  };
   const Case cases[] = {
       {"a b c", " ", "_", "a_b_c", 2},
-      {"aaa", "aa", "b", "ba", 1},           // occurrences never overlap
-      {"abab", "ab", "", "", 2},             // an empty new text deletes
-      {"xay", "x", "<", "<ay", 1},           // at the very start
-      {"xay", "y", ">", "xa>", 1},           // at the very end
-      {"a>b>", ">", ">\xB3", "a>\xB3" "b>\xB3", 2},  // inserted text is not searched again
+      {"aaa", "aa", "b", "ba", 1},  // occurrences never overlap
+      {"abab", "ab", "", "", 2},    // an empty new text deletes
+      {"xay", "x", "<", "<ay", 1},  // at the very start
+      {"xay", "y", ">", "xa>", 1},  // at the very end
+      {"a>b>", ">", ">\xB3",
+       "a>\xB3"
+       "b>\xB3",
+       2},  // inserted text is not searched again
       {"abc", "x", "y", "abc", 0},
       {"", "x", "y", "", 0},
       {"abc", "", "y", "abc", 0},
@@ -153,12 +208,17 @@ TEST(ReplaceAll, OneCopyPerOccurrence) {
 }
 
 TEST(ReplaceAll, CountOnEntryIsTheNumberOfCopies) {
-  struct Case { const char* text; int count_in; const char* expected; int count_out; };
+  struct Case {
+    const char* text;
+    int count_in;
+    const char* expected;
+    int count_out;
+  };
   const Case cases[] = {
-      {"a.b.c", 0, "abc", 0},          // zero copies delete every occurrence, and return 0
-      {"a.b.c", 2, "a--b--c", 4},      // copies appended, not occurrences
+      {"a.b.c", 0, "abc", 0},      // zero copies delete every occurrence, and return 0
+      {"a.b.c", 2, "a--b--c", 4},  // copies appended, not occurrences
       {"a.b.c", 3, "a---b---c", 6},
-      {"abc", 2, "abc", 0},            // nothing found: 0 whatever came in
+      {"abc", 2, "abc", 0},  // nothing found: 0 whatever came in
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.count_in));
