@@ -1,0 +1,245 @@
+// The main window: its menus, the settings they hold and the engine's progress display.
+#include "mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include "error.h"
+#include "error_display.h"
+#include "splash.h"
+#include "ui_mainform.h"
+
+namespace {
+
+std::unique_ptr<Ui::TForm1> BuildUi(TForm1* form) {
+  auto ui = std::make_unique<Ui::TForm1>();
+  ui->setupUi(form);
+  return ui;
+}
+
+void FillList(QPlainTextEdit* memo, const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "\r\n";
+  TEditorLines(memo).SetText(text);
+}
+
+// Reassigns only on a change: a run may be reading the old lists while a click is handled.
+void Assign(std::vector<std::string>& list, std::vector<std::string> lines) {
+  if (list != lines) list = std::move(lines);
+}
+
+// The working area of the window: the top panel and the status panel under it.
+constexpr int kClientWidth = 629;
+constexpr int kClientHeight = 599;
+constexpr int kBarStep = 1;
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      ui_(BuildUi(this)),
+      OpenDialog1(new QFileDialog(this)),
+      editor_lines_(ui_->Memo1),
+      prompter_(std::make_unique<TDialogPrompter>(OpenDialog1)) {
+  OpenDialog1->setObjectName("OpenDialog1");
+  // The designer leaves separators unnamed; they keep the names the menu gives them.
+  const QList<QAction*> file_items = ui_->File1->actions();
+  const QList<QAction*> settings_items = ui_->Settings1->actions();
+  const QList<QAction*> unit_items = ui_->IndentusingSpaces1->actions();
+  file_items.at(1)->setObjectName("N2");
+  settings_items.at(2)->setObjectName("N3");
+  unit_items.at(3)->setObjectName("N4");
+
+  setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
+  FillList(ui_->indent, DefaultIndent());
+  FillList(ui_->outdent, DefaultOutdent());
+  FillList(ui_->indent2, DefaultIndent2());
+  FillList(ui_->outdent2, DefaultOutdent2());
+  ReadSettings();
+
+  resize(kClientWidth, kClientHeight + ui_->MainMenu1->sizeHint().height());
+  if (const QScreen* shown_on = screen()) {
+    const QRect area = shown_on->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  ConnectHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ConnectClick(QAction* action, Handler handler) {
+  connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+    if (action->isCheckable()) action->setChecked(!checked);
+    RunGuarded([this, handler] { (this->*handler)(); });
+  });
+}
+
+void TForm1::ConnectHandlers() {
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+  connect(ui_->BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
+  ConnectClick(ui_->BeautifyFiles1, &TForm1::BitBtn3Click);
+  ConnectClick(ui_->FileExit, &TForm1::FileExitClick);
+  ConnectClick(ui_->PasteandBeautify1, &TForm1::BitBtn1Click);
+  ConnectClick(ui_->paste1, &TForm1::paste);
+  ConnectClick(ui_->Beautify1, &TForm1::dobeautify);
+  ConnectClick(ui_->Copy1, &TForm1::copyit);
+  ConnectClick(ui_->dohtml, &TForm1::dohtmlClick);
+  ConnectClick(ui_->doscript, &TForm1::doscriptClick);
+  ConnectClick(ui_->sp1, &TForm1::sp1Click);
+  ConnectClick(ui_->sp2, &TForm1::sp2Click);
+  ConnectClick(ui_->sp3, &TForm1::sp3Click);
+  ConnectClick(ui_->tab1, &TForm1::tab1Click);
+  ConnectClick(ui_->tab2, &TForm1::tab2Click);
+  ConnectClick(ui_->About1, &TForm1::BitBtn4Click);
+}
+
+void TForm1::ReadSettings() {
+  settings_.HtmlIndention = ui_->dohtml->isChecked();
+  settings_.ScriptIndention = ui_->doscript->isChecked();
+  const std::pair<QAction*, TIndentUnit> units[] = {
+      {ui_->sp1, TIndentUnit::iuSpace1}, {ui_->sp2, TIndentUnit::iuSpace2},
+      {ui_->sp3, TIndentUnit::iuSpace3}, {ui_->tab1, TIndentUnit::iuTab1},
+      {ui_->tab2, TIndentUnit::iuTab2}};
+  for (const auto& [item, unit] : units) {
+    if (item->isChecked()) {
+      settings_.IndentUnit = unit;
+      break;
+    }
+  }
+  Assign(settings_.indent, TEditorLines(ui_->indent).Lines());
+  Assign(settings_.outdent, TEditorLines(ui_->outdent).Lines());
+  Assign(settings_.indent2, TEditorLines(ui_->indent2).Lines());
+  Assign(settings_.outdent2, TEditorLines(ui_->outdent2).Lines());
+}
+
+void TForm1::FormCreate() { setWindowTitle(QString::fromLatin1(kStartCaption)); }
+
+void TForm1::dohtmlClick() {
+  ui_->dohtml->setChecked(!ui_->dohtml->isChecked());
+  ReadSettings();
+}
+
+void TForm1::doscriptClick() {
+  ui_->doscript->setChecked(!ui_->doscript->isChecked());
+  ReadSettings();
+}
+
+// Each unit handler changes the marks in its own order; the clicked item ends up marked.
+void TForm1::sp1Click() {
+  ui_->tab2->setChecked(false);
+  ui_->tab1->setChecked(false);
+  ui_->sp3->setChecked(false);
+  ui_->sp2->setChecked(false);
+  ui_->sp1->setChecked(true);
+  ReadSettings();
+}
+
+void TForm1::sp2Click() {
+  ui_->tab2->setChecked(false);
+  ui_->tab1->setChecked(false);
+  ui_->sp1->setChecked(false);
+  ui_->sp3->setChecked(false);
+  ui_->sp2->setChecked(true);
+  ReadSettings();
+}
+
+void TForm1::sp3Click() {
+  ui_->tab2->setChecked(false);
+  ui_->tab1->setChecked(false);
+  ui_->sp1->setChecked(false);
+  ui_->sp2->setChecked(false);
+  ui_->sp3->setChecked(true);
+  ReadSettings();
+}
+
+void TForm1::tab1Click() {
+  ui_->tab1->setChecked(true);
+  ui_->tab2->setChecked(false);
+  ui_->sp1->setChecked(false);
+  ui_->sp2->setChecked(false);
+  ui_->sp3->setChecked(false);
+  ReadSettings();
+}
+
+void TForm1::tab2Click() {
+  ui_->tab2->setChecked(true);
+  ui_->tab1->setChecked(false);
+  ui_->sp1->setChecked(false);
+  ui_->sp2->setChecked(false);
+  ui_->sp3->setChecked(false);
+  ReadSettings();
+}
+
+// No question and no close query: the loop ends as soon as the running handler returns.
+void TForm1::FileExitClick() { QCoreApplication::exit(0); }
+
+void TForm1::BitBtn4Click() {
+  Tmysplash box(this);
+  box.Timer1()->stop();
+  box.Label2()->setText(QString::fromLatin1(kVersionCaption));
+  box.exec();
+}
+
+void TForm1::paste() {}
+void TForm1::dobeautify() {}
+void TForm1::copyit() {}
+void TForm1::BitBtn1Click() {}
+void TForm1::BitBtn3Click() {}
+
+void TForm1::SetStatusText(std::string_view text, bool repaint_now) {
+  ui_->info->setText(DecodeShown(text));
+  if (repaint_now) ui_->info->repaint();
+}
+
+void TForm1::FocusEditor() {
+  if (ui_->Memo1->isHidden() || !ui_->Memo1->isEnabled()) {
+    throw QuillmarkError("Cannot focus a disabled or invisible window");
+  }
+  ui_->Memo1->setFocus();
+}
+
+TForm1::TCommandLock::TCommandLock(TForm1& form) : form_(form) {
+  if (form_.command_depth_++ == 0) form_.SetCommandsEnabled(false);
+}
+
+TForm1::TCommandLock::~TCommandLock() {
+  if (--form_.command_depth_ == 0) form_.SetCommandsEnabled(true);
+}
+
+void TForm1::SetCommandsEnabled(bool enabled) {
+  for (QWidget* button : {static_cast<QWidget*>(ui_->BitBtn1), static_cast<QWidget*>(ui_->BitBtn3)}) {
+    button->setEnabled(enabled);
+  }
+  for (QAction* item : {ui_->BeautifyFiles1, ui_->PasteandBeautify1, ui_->paste1, ui_->Beautify1,
+                        ui_->Copy1}) {
+    item->setEnabled(enabled);
+  }
+}
+
+void TForm1::SetBusy(bool on) {
+  if (on) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    ++busy_depth_;
+  } else if (busy_depth_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --busy_depth_;
+  }
+}
+
+void TForm1::SetStatus(std::string_view text) { SetStatusText(text, true); }
+
+void TForm1::SetBarVisible(bool visible) { ui_->PBar->setVisible(visible); }
+
+void TForm1::StepBar() {
+  const int next = ui_->PBar->value() + kBarStep;
+  ui_->PBar->setValue(next > ui_->PBar->maximum() ? ui_->PBar->minimum() : next);
+}
+
+void TForm1::Pump() { QCoreApplication::processEvents(); }

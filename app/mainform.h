@@ -1,0 +1,111 @@
+// The main window: editor, status panel, progress bar, menus, and the settings the engine
+// reads.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include <QMainWindow>
+
+#include "editor_lines.h"
+#include "progress.h"
+#include "prompter.h"
+#include "settings.h"
+
+class QAction;
+class QFileDialog;
+
+namespace Ui {
+class TForm1;
+}
+
+/// The window caption from creation until a command sets another.
+inline constexpr const char* kStartCaption = "Orven's Quillmark V1.5 ";
+
+/// The main window. It keeps the settings the engine reads (the Settings menu's marks and
+/// the four hidden keyword lists) and is the engine's progress display.
+class TForm1 : public QMainWindow, public TBeautifyProgress {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  /// The settings as the Settings menu and the keyword lists hold them, kept up to date by
+  /// every Settings click; a run reads them while it goes on.
+  [[nodiscard]] const TBeautifySettings& Settings() const { return settings_; }
+
+  /// The lines of the editor `Memo1`.
+  [[nodiscard]] TEditorLines& EditorLines() { return editor_lines_; }
+
+  /// The dialogs the commands ask through; the window owns them.
+  [[nodiscard]] Prompter& Prompts() { return *prompter_; }
+  void SetPrompter(std::unique_ptr<Prompter> prompter) { prompter_ = std::move(prompter); }
+
+  /// Sets the status text of `info`; with `repaint_now`, repainted before the call returns.
+  void SetStatusText(std::string_view text, bool repaint_now);
+
+  /// Gives the editor the keyboard focus. Throws "Cannot focus a disabled or invisible
+  /// window" while it is hidden or disabled.
+  void FocusEditor();
+
+  /// While one lives, the commands are refused: both buttons, "Beautify File(s)..." and the
+  /// Edit menu's items are disabled. Settings, About and Exit stay live. Nests.
+  class TCommandLock {
+   public:
+    explicit TCommandLock(TForm1& form);
+    ~TCommandLock();
+    TCommandLock(const TCommandLock&) = delete;
+    TCommandLock& operator=(const TCommandLock&) = delete;
+
+   private:
+    TForm1& form_;
+  };
+
+  /// True while a command runs (a TCommandLock lives).
+  [[nodiscard]] bool CommandRunning() const { return command_depth_ > 0; }
+
+  // The engine's progress display.
+  void SetBusy(bool on) override;
+  void SetStatus(std::string_view text) override;
+  void SetBarVisible(bool visible) override;
+  void StepBar() override;
+  void Pump() override;
+
+  // Handlers of the window, its menu and its buttons.
+  void FormCreate();
+  void dohtmlClick();
+  void doscriptClick();
+  void sp1Click();
+  void sp2Click();
+  void sp3Click();
+  void tab1Click();
+  void tab2Click();
+  void FileExitClick();
+  void BitBtn4Click();
+
+  // The commands.
+  void paste();
+  void dobeautify();
+  void copyit();
+  void BitBtn1Click();
+  void BitBtn3Click();
+
+ private:
+  using Handler = void (TForm1::*)();
+  /// Runs `handler` on each click of `action`, through the error display. A checkable
+  /// action's mark is left to the handler: Qt's own toggle before the click is undone.
+  void ConnectClick(QAction* action, Handler handler);
+  void ConnectHandlers();
+  void SetCommandsEnabled(bool enabled);
+  /// Reads the marks and the keyword lists into `settings_`.
+  void ReadSettings();
+
+  std::unique_ptr<Ui::TForm1> ui_;
+  QFileDialog* OpenDialog1;
+  TEditorLines editor_lines_;
+  std::unique_ptr<Prompter> prompter_;
+  TBeautifySettings settings_;
+  int busy_depth_ = 0;
+  int command_depth_ = 0;
+};

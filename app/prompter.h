@@ -1,0 +1,33 @@
+// The questions the main window asks its user, behind an interface so that tests can answer.
+#pragma once
+
+#include <QMessageBox>
+#include <QStringList>
+
+class QFileDialog;
+class QWidget;
+
+/// The open dialog and the message boxes with buttons that the commands use.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  /// Full names of the files the user chose, in the dialog's order; empty when cancelled.
+  virtual QStringList ChooseFiles(QWidget* parent) = 0;
+  /// A modal message box with no icon; the button the user pressed.
+  virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& title,
+                                          const QString& text,
+                                          QMessageBox::StandardButtons buttons) = 0;
+};
+
+/// The real dialogs. The open dialog is the window's `OpenDialog1`, so that what it
+/// remembers between runs (the filter last chosen, the folder) stays with the window.
+class TDialogPrompter final : public Prompter {
+ public:
+  explicit TDialogPrompter(QFileDialog* dialog) : dialog_(dialog) {}
+  QStringList ChooseFiles(QWidget* parent) override;
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
+                                  QMessageBox::StandardButtons buttons) override;
+
+ private:
+  QFileDialog* dialog_;
+};

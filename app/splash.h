@@ -1,0 +1,59 @@
+// The about box, which also serves as the splash at start-up.
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+class QTimer;
+
+namespace Ui {
+class Tmysplash;
+}
+
+/// The version text each use puts in `Label2`; it ends in one blank.
+inline constexpr const char* kVersionCaption = "Version 1.5 ";
+
+/// How long the splash stays when nobody clicks it.
+inline constexpr int kSplashMilliseconds = 1500;
+
+/// A small fixed box with the product's name, version, picture and the maker's notice. Its
+/// timer runs from creation and closes it at the first tick; a click on the box, its
+/// picture, labels or notice closes it too. Created for each use and destroyed after it.
+class Tmysplash : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Tmysplash(QWidget* parent = nullptr);
+  ~Tmysplash() override;
+
+  // What each use sets up before showing the box.
+  [[nodiscard]] QTimer* Timer1() const { return Timer1_; }
+  [[nodiscard]] QLabel* Label2() const;
+  [[nodiscard]] QPushButton* BitBtn1() const;
+  [[nodiscard]] QPushButton* BitBtn2() const;
+
+  void FormCreate();
+  /// Closes the box with OK.
+  void Memo1Click();
+  /// Closes the box with OK.
+  void Timer1Timer();
+  /// Opens the maker's home page in the default browser; the box stays open.
+  void BitBtn2Click();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::Tmysplash> ui_;
+  QTimer* Timer1_;
+  bool pressed_ = false;
+};
+
+/// The splash at start-up: a fresh box with its version text, its timer started afresh and
+/// its buttons hidden, shown modally until the timer or a click closes it, then destroyed.
+void ShowSplash();
