@@ -42,7 +42,6 @@ bool Replace(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 void KeepPermissions(int, const std::string&) {}
-void SyncFolder(const std::string&) {}
 #else
 int OpenNew(const std::string& name) {
   // 0666: the kernel takes the umask off, so a new target gets the user's usual bits.
@@ -65,13 +64,6 @@ void KeepPermissions(int fd, const std::string& target) {
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   }
-}
-// Makes the rename itself durable; the new bytes are in place already, so this is best effort.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  static_cast<void>(::fsync(fd));
-  static_cast<void>(::close(fd));
 }
 #endif
 
@@ -164,6 +156,8 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   KeepPermissions(temporary.Descriptor(), name);
   temporary.WriteAll(bytes);
   temporary.Finish();
+  // The bytes are on the disk before the name moves, so after a crash the target is either
+  // the old file or the whole new one. The folder itself is not synced: that would only make
+  // the new name durable sooner, at the price of a second disk flush per file.
   temporary.RenameTo(name);
-  SyncFolder(FolderPart(name));
 }
