@@ -69,7 +69,9 @@ std::vector<Job> Jobs(const CliOptions& options) {
     if (!std::filesystem::is_directory(name, ignored)) {
       jobs.push_back({Job::Kind::kFile, name, {}, {}});
     } else if (!options.recursive) {
-      jobs.push_back({Job::Kind::kFailed, name, {},
+      jobs.push_back({Job::Kind::kFailed,
+                      name,
+                      {},
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {

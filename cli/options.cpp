@@ -9,10 +9,11 @@
 namespace {
 
 const std::map<std::string, TIndentUnit>& Units() {
-  static const std::map<std::string, TIndentUnit> units = {
-      {"space1", TIndentUnit::iuSpace1}, {"space2", TIndentUnit::iuSpace2},
-      {"space3", TIndentUnit::iuSpace3}, {"tab1", TIndentUnit::iuTab1},
-      {"tab2", TIndentUnit::iuTab2}};
+  static const std::map<std::string, TIndentUnit> units = {{"space1", TIndentUnit::iuSpace1},
+                                                           {"space2", TIndentUnit::iuSpace2},
+                                                           {"space3", TIndentUnit::iuSpace3},
+                                                           {"tab1", TIndentUnit::iuTab1},
+                                                           {"tab2", TIndentUnit::iuTab2}};
   return units;
 }
 
@@ -39,7 +40,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   bool no_banner = false;
   app.add_flag("--no-banner", no_banner, "leave the banner comment out");
   app.add_flag("-s,--save", options.save,
-               "write each result to its target, \"beautified \" and the file's name, next to it");
+               "write each result next to its file, named \"beautified \" and the file's name");
   app.add_flag("-r,--recursive", options.recursive,
                "a folder stands for its .asp, .htm and .html files below it");
   options.jobs = DefaultJobs();

@@ -10,9 +10,9 @@ struct CliOptions {
   TBeautifySettings settings;
   bool banner = true;
   std::vector<std::string> files;  ///< "-" stands for standard input; none means "-"
-  bool save = false;       ///< each result to its TargetName instead of standard output
-  bool recursive = false;  ///< a folder stands for the pages below it
-  unsigned jobs = 1;       ///< files beautified at once; the number of cores unless given
+  bool save = false;               ///< each result to its TargetName instead of standard output
+  bool recursive = false;          ///< a folder stands for the pages below it
+  unsigned jobs = 1;               ///< files beautified at once; the number of cores unless given
 };
 
 /// What parsing asks of main: go on, or stop with `exit_code` after `message` (help and

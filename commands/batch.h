@@ -24,8 +24,7 @@
 
 /// The result `source` beautifies to, the banner for `banner_moment` on top (none when it
 /// is empty). Throws "Cannot open file NAME".
-[[nodiscard]] std::string BeautifyFile(const std::string& source,
-                                       const TBeautifySettings& settings,
+[[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                                        const std::optional<std::tm>& banner_moment);
 
 /// Beautifies `source` and saves the result as its TargetName; returns that name. The source

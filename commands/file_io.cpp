@@ -2,13 +2,13 @@
 // disk, an immutable target) leaves the old target as it was.
 #include "file_io.h"
 
+#include <sys/stat.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -47,9 +47,7 @@ int OpenNew(const std::string& name) {
   // 0666: the kernel takes the umask off, so a new target gets the user's usual bits.
   return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
-long long WriteSome(int fd, const char* data, std::size_t size) {
-  return ::write(fd, data, size);
-}
+long long WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int Flush(int fd) { return ::fsync(fd); }
 int Close(int fd) { return ::close(fd); }
 int Unlink(const std::string& name) { return ::unlink(name.c_str()); }
@@ -71,14 +69,14 @@ void KeepPermissions(int fd, const std::string& target) {
 // the rare clash.
 std::string TemporaryName(const std::string& folder) {
   static std::atomic<unsigned long> counter{0};
-  thread_local std::mt19937_64 random{std::random_device{}()};
+  thread_local std::mt19937_64 generator{std::random_device{}()};
   std::string name = folder;
   name += kTemporaryPrefix;
   name += std::to_string(ProcessId());
   name += '-';
   name += std::to_string(counter.fetch_add(1));
   name += '-';
-  name += std::to_string(random() % 1000000000ULL);
+  name += std::to_string(generator() % 1000000000ULL);
   name += ".tmp";
   return name;
 }
@@ -137,7 +135,7 @@ class TemporaryFile {
 
 std::string ReadFileBytes(const std::string& name) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) throw QuillmarkError("Cannot open file " + name);
   std::string bytes;
   std::error_code ignored;

@@ -38,14 +38,12 @@ std::string Page(int i, std::mt19937& sizes) {
   return page;
 }
 
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // Seconds of one run of quillmark-cli --save -r over `site` with `jobs` jobs.
 double TimeCli(const std::string& cli, const fs::path& site, unsigned jobs) {
-  const std::string command = "'" + cli + "' --save -r -j " + std::to_string(jobs) + " '" +
-                              site.string() + "'";
+  const std::string command =
+      "'" + cli + "' --save -r -j " + std::to_string(jobs) + " '" + site.string() + "'";
   const Clock::time_point start = Clock::now();
   const int status = std::system(command.c_str());
   const Clock::time_point stop = Clock::now();
@@ -60,7 +58,8 @@ double TimeCli(const std::string& cli, const fs::path& site, unsigned jobs) {
 
 int main(int argc, char** argv) {
   const std::string cli = argc > 1 ? argv[1] : QUILLMARK_CLI;
-  const fs::path site = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "quillmark-batch-bench";
+  const fs::path site =
+      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "quillmark-batch-bench";
   unsigned cores = std::thread::hardware_concurrency();
   if (cores == 0) cores = 1;
 
@@ -104,12 +103,13 @@ int main(int argc, char** argv) {
   std::printf("pages: %d, %.1f MB, in %s (result bytes checked: %zu)\n", kPages, megabytes,
               site.c_str(), sink / kRounds);
   std::printf("engine in memory, 1 thread: %8.3f s  %7.1f MB/s\n", engine_best, engine_rate);
-  std::printf("quillmark-cli --save -j 1:  %8.3f s  %7.1f MB/s  (%.0f %% of the engine; target 60 %%)\n",
-              serial, serial_rate, 100.0 * serial_rate / engine_rate);
+  std::printf(
+      "quillmark-cli --save -j 1:  %8.3f s  %7.1f MB/s  (%.0f %% of the engine; target 60 %%)\n",
+      serial, serial_rate, 100.0 * serial_rate / engine_rate);
   std::printf("quillmark-cli --save -j %-3u %8.3f s  %7.1f MB/s\n", cores, parallel,
               megabytes / parallel);
-  std::printf("speed-up at %u cores: %.2f (%.2f x cores; target 0.7 x cores from 4 cores)\n",
-              cores, speedup, speedup / cores);
+  std::printf("speed-up at %u cores: %.2f (%.2f x cores; target 0.7 x cores from 4 cores)\n", cores,
+              speedup, speedup / cores);
   fs::remove_all(site);
   return 0;
 }

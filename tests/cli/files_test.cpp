@@ -38,9 +38,9 @@ Outcome RunCli(const fs::path& folder, const std::string& args, const std::strin
   const TempFolder io;
   WriteBytes(io / "in", input);
   const std::string command = "cd " + Quote(folder.string()) +
-                              " && LC_ALL=C SOURCE_DATE_EPOCH=1798000000 " +
-                              Quote(QUILLMARK_CLI) + " " + args + " < " + Quote(io / "in") +
-                              " > " + Quote(io / "out") + " 2> " + Quote(io / "err");
+                              " && LC_ALL=C SOURCE_DATE_EPOCH=1798000000 " + Quote(QUILLMARK_CLI) +
+                              " " + args + " < " + Quote(io / "in") + " > " + Quote(io / "out") +
+                              " 2> " + Quote(io / "err");
   const int status = std::system(command.c_str());
   Outcome outcome;
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -81,8 +81,7 @@ void ExpectResult(const std::string& bytes, const std::string& expected) {
   EXPECT_EQ(saved.out + saved.err, "");
   EXPECT_TRUE(ReadBytes(folder / "beautified page.asp") == expected) << "target differs";
   EXPECT_TRUE(ReadBytes(folder / "page.asp") == bytes) << "source changed";
-  EXPECT_EQ(EntriesOf(folder.Path()),
-            (std::set<std::string>{"page.asp", "beautified page.asp"}));
+  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"page.asp", "beautified page.asp"}));
 }
 
 TEST(CliFiles, ResultsOfFixtures) {
@@ -170,13 +169,13 @@ TEST(CliFiles, FullDisk) {
   while (source.size() < 9000) source += Fixture("lf_only.asp");
   WriteBytes(folder / "source", source);
   WriteBytes(folder / "old", "good earlier target");
-  const std::string script =
-      "mount -t tmpfs -o size=16k tmpfs " + disk + " && cd " + disk +
-      " && cp ../source page.asp && cp ../old 'beautified page.asp'"
-      " && { SOURCE_DATE_EPOCH=1798000000 " + Quote(QUILLMARK_CLI) +
-      " --save page.asp > ../out 2> ../err; echo $? > ../code; }"
-      " && ls -A > ../entries && cp page.asp ../source.after"
-      " && cp 'beautified page.asp' ../old.after";
+  const std::string script = "mount -t tmpfs -o size=16k tmpfs " + disk + " && cd " + disk +
+                             " && cp ../source page.asp && cp ../old 'beautified page.asp'"
+                             " && { SOURCE_DATE_EPOCH=1798000000 " +
+                             Quote(QUILLMARK_CLI) +
+                             " --save page.asp > ../out 2> ../err; echo $? > ../code; }"
+                             " && ls -A > ../entries && cp page.asp ../source.after"
+                             " && cp 'beautified page.asp' ../old.after";
   ASSERT_TRUE(Shell("unshare -m sh -c " + Quote(script)));
   EXPECT_EQ(ReadBytes(folder / "code"), "1\n");
   EXPECT_EQ(ReadBytes(folder / "out"), "");
@@ -261,8 +260,8 @@ TEST(CliFiles, RecursiveSavesPagesNextToTheirSources) {
 TEST(CliFiles, UsageErrors) {
   const TempFolder folder;
   WriteBytes(folder / "a.asp", "x");
-  for (const char* args : {"-j 0 a.asp", "--jobs x a.asp", "--unit space9 a.asp",
-                           "--bogus a.asp", "--save --save-all a.asp"}) {
+  for (const char* args : {"-j 0 a.asp", "--jobs x a.asp", "--unit space9 a.asp", "--bogus a.asp",
+                           "--save --save-all a.asp"}) {
     SCOPED_TRACE(args);
     const Outcome outcome = RunCli(folder.Path(), args);
     EXPECT_EQ(outcome.exit_code, 2);
@@ -279,8 +278,8 @@ std::string GeneratedPage(int i) {
                           "empty.asp"};
   std::string page = i % 10 == 0 ? "\xEF\xBB\xBF" : "";
   const std::string shape = Fixture(shapes[i % 5]);
-  for (int k = 0; k < (i * 37) % 900; ++k) page += shape + "Response.Write \"" +
-                                                   std::to_string(k) + "  x\"\n";
+  for (int k = 0; k < (i * 37) % 900; ++k)
+    page += shape + "Response.Write \"" + std::to_string(k) + "  x\"\n";
   return page;
 }
 
@@ -289,8 +288,8 @@ TEST(CliFiles, ParallelSavesEqualSerialOnes) {
   constexpr int kPages = 200;
   for (const char* copy : {"one", "two"}) {
     for (int i = 0; i < kPages; ++i) {
-      const std::string name = std::string(copy) + "/sub" + std::to_string(i % 7) + "/p" +
-                               std::to_string(i) + ".asp";
+      const std::string name =
+          std::string(copy) + "/sub" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".asp";
       fs::create_directories(fs::path(folder / name).parent_path());
       WriteBytes(folder / name, GeneratedPage(i));
     }
@@ -301,10 +300,9 @@ TEST(CliFiles, ParallelSavesEqualSerialOnes) {
   EXPECT_EQ(serial.exit_code, 0);
   EXPECT_EQ(parallel.err + serial.err, "");
   for (int i = 0; i < kPages; ++i) {
-    const std::string name = "/sub" + std::to_string(i % 7) + "/beautified p" +
-                             std::to_string(i) + ".asp";
-    ASSERT_TRUE(ReadBytes(folder / ("one" + name)) == ReadBytes(folder / ("two" + name)))
-        << name;
+    const std::string name =
+        "/sub" + std::to_string(i % 7) + "/beautified p" + std::to_string(i) + ".asp";
+    ASSERT_TRUE(ReadBytes(folder / ("one" + name)) == ReadBytes(folder / ("two" + name))) << name;
   }
   const Outcome printed_parallel = RunCli(folder.Path(), "-j 8 -r one");
   const Outcome printed_serial = RunCli(folder.Path(), "-j 1 -r one");

@@ -22,10 +22,10 @@ TEST(IsPageName, TheOpenDialogsPatternsInAnyCase) {
     bool page;
   };
   const Case cases[] = {
-      {"a.asp", true},      {"A.ASP", true},       {"a.Htm", true},      {"a.html", true},
-      {"a b.HTML", true},   {".asp", true},        {"a.aspx", false},    {"a.asp.bak", false},
-      {"a.txt", false},     {"asp", false},        {"a_asp", false},     {"a.ht", false},
-      {"a.shtml", false},    {"", false},
+      {"a.asp", true},    {"A.ASP", true}, {"a.Htm", true},   {"a.html", true},
+      {"a b.HTML", true}, {".asp", true},  {"a.aspx", false}, {"a.asp.bak", false},
+      {"a.txt", false},   {"asp", false},  {"a_asp", false},  {"a.ht", false},
+      {"a.shtml", false}, {"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,12 +44,11 @@ TEST(CollectPages, PagesBelowTheFolderSortedWithoutEarlierResults) {
     WriteBytes(site / name, "x");
   }
   const std::string root = site.Path().string();
-  const std::vector<std::string> expected = {
-      root + "/B.HTM", root + "/a.asp/inner.htm", root + "/b/deep/x.Asp",
-      root + "/b/y.asp", root + "/index.html", root + "/z.asp"};
+  const std::vector<std::string> expected = {root + "/B.HTM",        root + "/a.asp/inner.htm",
+                                             root + "/b/deep/x.Asp", root + "/b/y.asp",
+                                             root + "/index.html",   root + "/z.asp"};
   EXPECT_EQ(CollectPages(root), expected);
-  EXPECT_EQ(CollectPages(site / "b/deep"),
-            std::vector<std::string>{root + "/b/deep/x.Asp"});
+  EXPECT_EQ(CollectPages(site / "b/deep"), std::vector<std::string>{root + "/b/deep/x.Asp"});
 }
 
 TEST(CollectPages, AFolderThatCannotBeReadFails) {
@@ -73,13 +72,12 @@ TEST(SaveBeautifiedFile, WritesTheTargetAndOnlyReadsTheSource) {
   moment.tm_mon = 11;
   moment.tm_mday = 22;
   EXPECT_EQ(SaveBeautifiedFile(source, TBeautifySettings{}, moment), TargetName(source));
-  const std::string expected = "\xEF\xBB\xBF" + BannerLine(moment) +
-                               "\r\n<%\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n";
+  const std::string expected =
+      "\xEF\xBB\xBF" + BannerLine(moment) + "\r\n<%\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n";
   EXPECT_EQ(ReadBytes(folder / "beautified page.asp"), expected);
   EXPECT_EQ(BeautifyFile(source, TBeautifySettings{}, moment), expected);
   EXPECT_EQ(ReadBytes(source), bytes);
-  EXPECT_EQ(EntriesOf(folder.Path()),
-            (std::set<std::string>{"page.asp", "beautified page.asp"}));
+  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"page.asp", "beautified page.asp"}));
 }
 
 TEST(SaveBeautifiedFile, AMissingSourceWritesNothing) {

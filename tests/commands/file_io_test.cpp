@@ -42,7 +42,8 @@ class UmaskScope {
 
 TEST(ReadFileBytes, GivesEveryByteAsItIs) {
   TempFolder folder;
-  const std::string bytes = AllByteValues() + "\r\n\n\r" + std::string(200000, 'x') + AllByteValues();
+  const std::string bytes =
+      AllByteValues() + "\r\n\n\r" + std::string(200000, 'x') + AllByteValues();
   WriteBytes(folder / "all.asp", bytes);
   EXPECT_EQ(ReadFileBytes(folder / "all.asp"), bytes);
   WriteBytes(folder / "empty.asp", "");
@@ -95,8 +96,7 @@ TEST(WriteFileAtomically, FailuresLeaveEverythingAsItWas) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(c.target, "new bytes"); }),
               "Cannot create file " + c.target);
-    EXPECT_EQ(EntriesOf(folder.Path()),
-              (std::set<std::string>{"plain", "folder.asp"}));
+    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"plain", "folder.asp"}));
     EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
     EXPECT_EQ(EntriesOf(folder / "folder.asp"), std::set<std::string>{"inside"});
   }
