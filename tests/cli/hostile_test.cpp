@@ -1,0 +1,282 @@
+// quillmark-cli on input nobody planned for: every byte value, NULs, breaks alone, guard
+// texts, word-mark runs, quotes left open over thousands of lines and nesting far beyond any
+// page. Each case checks the exit code, that nothing was written to standard error, and the
+// exact bytes of the result, worked out from the rules case by case.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "../commands/temp_folder.h"
+#include "banner.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  int exit_code = -1;  ///< -1 when the program did not exit by itself
+  int signal = 0;      ///< the signal that ended it, if one did
+  std::string out;
+  std::string err;
+};
+
+// Runs quillmark-cli with `args`, `input` on standard input and standard output and error
+// caught in files, in the C locale, with SOURCE_DATE_EPOCH set to `epoch` (unset when empty).
+// `stdin_path` stands in for the input file when given (a folder, for instance). Spawned
+// directly, not through a shell, so that a crash shows as the signal it was.
+Outcome RunCli(const std::vector<std::string>& args, const std::string& input,
+               const std::string& epoch = "", const std::string& stdin_path = "") {
+  const TempFolder io;
+  const std::string in = stdin_path.empty() ? io / "in" : stdin_path;
+  if (stdin_path.empty()) WriteBytes(in, input);
+
+  std::vector<std::string> environment = {"LC_ALL=C"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("SOURCE_DATE_EPOCH=")) {
+      environment.push_back(entry);
+    }
+  }
+  if (!epoch.empty()) environment.push_back("SOURCE_DATE_EPOCH=" + epoch);
+
+  std::vector<std::string> words = {QUILLMARK_CLI};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  const std::string out = io / "out";
+  const std::string err = io / "err";
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Outcome outcome;
+  if (spawned != 0) {
+    outcome.err = "cannot start " + std::string(QUILLMARK_CLI);
+    return outcome;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  outcome.out = ReadBytes(out);
+  outcome.err = ReadBytes(err);
+  return outcome;
+}
+
+std::string Bytes(int first, int last) {
+  std::string bytes;
+  for (int value = first; value <= last; ++value) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string Marks(std::size_t n) { return std::string(n, '\xB3'); }
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string expected;  ///< standard output with --no-banner
+  std::vector<std::string> args = {};
+};
+
+// Every byte value 1 to 255, one a line: byte 10 ends its line and the separator ends an
+// empty one, byte 13 with the separator is one CR LF break. A byte of code 0 to 32 is trimmed
+// and comes back as the one blank of its own margin. The line "}" matches "³}³" and lowers
+// the level to -1, which takes no blank from the lines after it: they have none.
+std::string EachByteOnItsLine() {
+  std::string expected;
+  for (int value = 1; value <= 255; ++value) {
+    if (value == '\n') {
+      expected += "\r\n\r\n";
+    } else if (value == '\r') {
+      expected += "\r\n";
+    } else if (value <= 32) {
+      expected += " \r\n";
+    } else {
+      expected += static_cast<char>(value);
+      expected += "\r\n";
+    }
+  }
+  return expected;
+}
+
+std::vector<Case> HostileCases() {
+  // Each line of the "say" text holds five quotes, so the quote state flips from line to
+  // line: an endif behind the fifth quote of a line begun outside a string stands inside one
+  // and stays; on the next line, begun inside, it stands outside and is repaired.
+  const std::string say = "s = \"say \"\"hi\"\" endif";
+  const std::string said = "s = \"say \"\"hi\"\" end if";
+  std::string flipping_in;
+  std::string flipping_out;
+  for (int line = 0; line < 4000; ++line) {
+    flipping_in += say + "\n";
+    flipping_out += (line % 2 == 0 ? say : said) + "\r\n";
+  }
+
+  return {
+      {"empty file", "", ""},
+      {"only breaks: CR LF, CR LF, LF, CR, CR", "\r\n\r\n\n\r\r", Repeat("\r\n", 5)},
+      {"CR only", "a\rb\rc", "a\r\nb\r\nc\r\n"},
+      {"LF CR: two breaks with an empty line between", "a\n\rb\n\rc\n\r",
+       "a\r\n\r\nb\r\n\r\nc\r\n\r\n"},
+      {"NUL first: nothing is left", std::string("\0If a Then\n", 11), ""},
+      {"NUL in the middle ends the text", std::string("ab\0cd\nIf a Then\n", 16), "ab\r\n"},
+      {"NUL at the end", std::string("ab\ncd\0", 6), "ab\r\ncd\r\n"},
+      {"bytes 0 to 255 on one line: the NUL in front leaves nothing", Bytes(0, 255), ""},
+      // Bytes 1 to 255 break at LF and CR into three lines. Each is trimmed of its bytes 0
+      // to 32 and keeps one blank per byte trimmed; the last line loses 14 to 32 from its
+      // front. Nothing else applies: no "<%", no "%>", no "endif", one word mark alone.
+      {"bytes 1 to 255 on one line", Bytes(1, 255),
+       std::string(9, ' ') + "\r\n" + std::string(2, ' ') + "\r\n" + std::string(19, ' ') +
+           Bytes(33, 255) + "\r\n"},
+      {"bytes 1 to 255 one a line", [] {
+         std::string input;
+         for (int value = 1; value <= 255; ++value) input += static_cast<char>(value) + std::string("\n");
+         return input;
+       }(), EachByteOnItsLine()},
+      {"literal guard texts become brackets", "a %%<<<<= b >>>>%% c\n", "a <%= b %> c\r\n"},
+      // "<%=" behind "%%<<<<" is guarded and restored into the same bytes; ">>>>%%%>" is a
+      // guard text and then a closer, and both come out as closers.
+      {"guard texts against brackets", "%%<<<<<%= x\n>>>>%%%>\n", "%%<<<<<%= x\r\n%>%>\r\n"},
+      {"word-mark runs halve, rounded up",
+       Marks(1) + "\n" + Marks(2) + "\n" + Marks(3) + "\n" + Marks(4) + "\n" + Marks(5) + "\n" +
+           Marks(100000) + "\n" + Marks(3) + " " + Marks(3) + "\n",
+       Marks(1) + "\r\n" + Marks(1) + "\r\n" + Marks(2) + "\r\n" + Marks(2) + "\r\n" + Marks(3) +
+           "\r\n" + Marks(50000) + "\r\n" + Marks(2) + " " + Marks(2) + "\r\n"},
+      {"a quote left open keeps endif over thousands of lines",
+       "x = \"a\n" + Repeat("endif\n", 3000) + "\"\n" + Repeat("endif\n", 3000),
+       "x = \"a\r\n" + Repeat("endif\r\n", 3000) + "\"\r\n" + Repeat("end if\r\n", 3000)},
+      {"doubled quotes close on their line", Repeat("x = \"\" : endif\n", 3000),
+       Repeat("x = \"\" : end if\r\n", 3000)},
+      {"five quotes a line flip the state line by line", flipping_in, flipping_out},
+      // Every End If closes a level that was never opened; the levels go to -10^6 and take
+      // the margin of the last line away.
+      {"a million End If lines", Repeat("End If\n", 1000000) + "  x = 1\n",
+       Repeat("End If\r\n", 1000000) + "x = 1\r\n"},
+      {"a million If lines with script indentation off", Repeat("If a Then\n", 1000000),
+       Repeat("If a Then\r\n", 1000000), {"--no-script"}},
+  };
+}
+
+TEST(CliHostileInput, ExactBytes) {
+  for (const Case& c : HostileCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--no-banner"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = RunCli(args, c.input);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(outcome.out == c.expected)
+        << "output of " << outcome.out.size() << " bytes, expected " << c.expected.size();
+  }
+}
+
+// With the banner in, the same results come after it; a first line that an earlier run
+// stamped is replaced rather than kept under the new one.
+TEST(CliHostileInput, BannerInFront) {
+  const std::time_t zero = 0;
+  std::tm epoch{};
+  gmtime_r(&zero, &epoch);
+  const std::string banner = BannerLine(epoch) + "\r\n";
+  struct BannerCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const BannerCase cases[] = {
+      {"empty file", "", banner},
+      {"NUL first", std::string("\0x\n", 3), banner},
+      {"only breaks", "\n\n", banner + "\r\n\r\n"},
+      {"guard texts", ">>>>%%\n", banner + "%>\r\n"},
+      {"an earlier banner is replaced", "<!--'Code beautified by Quillmark V1.0-->\nEnd If\n",
+       banner + "End If\r\n"},
+      {"an earlier banner after a byte-order mark", "\xEF\xBB\xBF<!-- Quillmark V1.4 -->\r\nx\r\n",
+       "\xEF\xBB\xBF" + banner + "x\r\n"},
+  };
+  for (const BannerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunCli({}, c.input, "0");
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, c.expected);
+  }
+}
+
+// Line k (from 0) of a run of "If a Then" lines stands at level k, 2k blanks in front, so n
+// lines give n^2 - n blanks in all. 10^6 lines would be some 10^12 bytes; 9,000 lines give
+// 81 MB, as deep as a test can go without turning into a benchmark of the disk.
+TEST(CliHostileInput, NestingThousandsDeep) {
+  constexpr std::size_t kLines = 9000;
+  for (const char* unit : {"space2", "tab1"}) {
+    SCOPED_TRACE(unit);
+    const bool tabs = std::string(unit) == "tab1";
+    const Outcome outcome = RunCli({"--no-banner", "--unit", unit}, Repeat("If a Then\n", kLines));
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    std::size_t at = 0;
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < kLines; ++k) {
+      const std::size_t fill = tabs ? k : 2 * k;
+      const std::string_view out(outcome.out);
+      const bool right = out.substr(at, fill).find_first_not_of(tabs ? '\t' : ' ') ==
+                             std::string_view::npos &&
+                         out.substr(at + fill, 11) == "If a Then\r\n";
+      if (!right && wrong++ < 3) ADD_FAILURE() << "line " << k;
+      at += fill + 11;
+    }
+    EXPECT_EQ(outcome.out.size(), at);
+  }
+}
+
+// A SOURCE_DATE_EPOCH that is no count of seconds, or one beyond any calendar, still gives
+// a banner and a result.
+TEST(CliHostileInput, SourceDateEpochNobodyMeant) {
+  for (const char* epoch : {"-1", "abc", "12x", "99999999999999999999", "67768036191676800",
+                            "9223372036854775807"}) {
+    SCOPED_TRACE(epoch);
+    const Outcome outcome = RunCli({}, "If a Then\nb\nEnd If\n", epoch);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    const std::size_t end = outcome.out.find("\r\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string first = outcome.out.substr(0, end);
+    EXPECT_TRUE(first.starts_with("<!--'Code beautified ") && first.ends_with("-->")) << first;
+    EXPECT_EQ(outcome.out.substr(end + 2), "If a Then\r\n  b\r\nEnd If\r\n");
+  }
+}
+
+TEST(CliHostileInput, UnreadableInputIsAnErrorNotAnEmptyResult) {
+  const TempFolder folder;
+  const Outcome outcome = RunCli({"--no-banner"}, "", "", folder.Path().string());
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "quillmark-cli: Cannot open file -\n");
+}
+
+}  // namespace
