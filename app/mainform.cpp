@@ -64,15 +64,29 @@ TForm1::TForm1(QWidget* parent)
   ReadSettings();
 
   resize(kClientWidth, kClientHeight + ui_->MainMenu1->sizeHint().height());
-  if (const QScreen* shown_on = screen()) {
-    const QRect area = shown_on->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen();
   ConnectHandlers();
   FormCreate();
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::CentreOnScreen() {
+  if (const QScreen* shown_on = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(shown_on->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  // The frame's size is known once the window exists: centre it again, frame included.
+  if (!placed_) {
+    placed_ = true;
+    CentreOnScreen();
+  }
+  QMainWindow::showEvent(event);
+}
 
 void TForm1::ConnectClick(QAction* action, Handler handler) {
   connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {

@@ -91,7 +91,11 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void BitBtn1Click();
   void BitBtn3Click();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void CentreOnScreen();
   using Handler = void (TForm1::*)();
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.
@@ -108,4 +112,5 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   TBeautifySettings settings_;
   int busy_depth_ = 0;
   int command_depth_ = 0;
+  bool placed_ = false;
 };

@@ -1,0 +1,13 @@
+// The steps of start-up that set the application up, in the order the program runs them.
+#pragma once
+
+/// The application's title; it names the program to the desktop and captions the error
+/// display.
+inline constexpr const char* kApplicationTitle = "Quillmark";
+
+/// Start-up step 1: the application's title. Allowed before the application object exists.
+/// Set as the application's name: a display name would be appended to every window caption.
+void SetApplicationTitle();
+
+/// Start-up step 2, after the splash: version, maker, desktop entry name and icon.
+void InitialiseApplication();

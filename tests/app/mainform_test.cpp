@@ -1,0 +1,451 @@
+// The main window: caption, layout, menus and their marks, the settings the engine gets,
+// the progress display, the about box, the command lock and Exit.
+#include "mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "error.h"
+#include "pipeline.h"
+#include "splash.h"
+#include "startup.h"
+
+namespace {
+
+const char* const kUnitItems[] = {"sp1", "sp2", "sp3", "tab1", "tab2"};
+
+QAction* Item(const TForm1& form, const char* name) {
+  auto* item = form.findChild<QAction*>(name);
+  if (item == nullptr) qFatal("no menu item %s", name);
+  return item;
+}
+
+QStringList MarkedUnits(const TForm1& form) {
+  QStringList marked;
+  for (const char* name : kUnitItems) {
+    if (Item(form, name)->isChecked()) marked << name;
+  }
+  return marked;
+}
+
+// Records what the user sees at each status text the engine reports.
+class TWatchedForm : public TForm1 {
+ public:
+  struct Seen {
+    QString status;
+    int bar;
+    bool bar_shown;
+    bool busy;
+    bool operator==(const Seen&) const = default;
+  };
+  QList<Seen> seen;
+  int pumps = 0;
+
+  void SetStatus(std::string_view text) override {
+    TForm1::SetStatus(text);
+    const auto* bar = findChild<QProgressBar*>("PBar");
+    const QCursor* cursor = QApplication::overrideCursor();
+    seen.append({findChild<QLabel*>("info")->text(), bar->value(), bar->isVisible(),
+                 cursor != nullptr && cursor->shape() == Qt::WaitCursor});
+  }
+  void Pump() override {
+    ++pumps;
+    TForm1::Pump();
+  }
+};
+
+// Runs QApplication's event loop until the window ends it, or five seconds pass.
+int RunLoopUntilEnded() {
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+  return QCoreApplication::exec();
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void CaptionAndTitle();
+  void Layout();
+  void Editor();
+  void Menus_data();
+  void Menus();
+  void MenuOrder();
+  void IndentGroupIsExclusive();
+  void IndentMarksChangeInOrder_data();
+  void IndentMarksChangeInOrder();
+  void Toggles();
+  void SettingsTheEngineGets();
+  void ProgressAroundTwoRuns();
+  void StatusText();
+  void FocusRefusedWhileHidden();
+  void CommandLock();
+  void AboutBox();
+  void ExitEndsAtOnce();
+  void CloseButtonEndsTheProgram();
+};
+
+void TestMainForm::initTestCase() {
+  SetApplicationTitle();
+  InitialiseApplication();
+}
+
+void TestMainForm::CaptionAndTitle() {
+  TForm1 form;
+  QCOMPARE(form.windowTitle(), QString("Orven's Quillmark V1.5 "));
+  QCOMPARE(QApplication::applicationDisplayName(), QString("Quillmark"));
+  QCOMPARE(QApplication::applicationVersion(), QString("1.5.0.0"));
+  QVERIFY(!form.windowIcon().isNull());
+}
+
+void TestMainForm::Layout() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.centralWidget()->size(), QSize(629, 599));
+  const auto* panel = form.findChild<QWidget*>("Panel1");
+  const auto* info = form.findChild<QLabel*>("info");
+  QCOMPARE(panel->geometry(), QRect(0, 0, 629, 41));
+  QCOMPARE(info->geometry(), QRect(0, 41, 629, 558));
+  QCOMPARE(info->text(), QString("info"));
+  QCOMPARE(form.findChild<QPushButton*>("BitBtn1")->geometry(), QRect(8, 4, 105, 25));
+  QCOMPARE(form.findChild<QPushButton*>("BitBtn1")->text(), QString("Beautify Clipboard"));
+  QCOMPARE(form.findChild<QPushButton*>("BitBtn3")->geometry(), QRect(120, 4, 81, 25));
+  QCOMPARE(form.findChild<QPushButton*>("BitBtn3")->text(), QString("Beautify File(s)"));
+  const auto* bar = form.findChild<QProgressBar*>("PBar");
+  QCOMPARE(bar->geometry(), QRect(208, 8, 409, 17));
+  QCOMPARE(bar->minimum(), 0);
+  QCOMPARE(bar->maximum(), 5);
+  QCOMPARE(bar->value(), 0);
+  QVERIFY(!bar->isVisible());
+  // The settings panel and its lists never appear.
+  for (const char* name : {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6"}) {
+    QVERIFY2(!form.findChild<QWidget*>(name)->isVisible(), name);
+  }
+  // Centred on the screen.
+  const QRect screen = form.screen()->availableGeometry();
+  QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
+  QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
+  // A wider window widens the panels; the top panel keeps its height.
+  form.resize(800, 700);
+  QCOMPARE(panel->height(), 41);
+  QCOMPARE(info->width(), 800);
+}
+
+void TestMainForm::Editor() {
+  TForm1 form;
+  form.show();
+  const auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  const auto* info = form.findChild<QLabel*>("info");
+  QCOMPARE(memo->parentWidget(), info);
+  // It covers the status panel, so a status text is not seen while it is shown.
+  QCOMPARE(memo->geometry(), info->contentsRect());
+  QCOMPARE(memo->font().family(), QString("Courier New"));
+  QCOMPARE(memo->font().pointSize(), 10);
+  QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QVERIFY(memo->tabChangesFocus());
+  QVERIFY(!memo->isReadOnly());
+}
+
+void TestMainForm::Menus_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("mark");  // -1: not checkable
+  QTest::newRow("BeautifyFiles1") << "BeautifyFiles1" << "Beautify File(s)..." << -1;
+  QTest::newRow("FileExit") << "FileExit" << "E&xit" << -1;
+  QTest::newRow("PasteandBeautify1") << "PasteandBeautify1" << "&Paste, Beautify, Copy" << -1;
+  QTest::newRow("paste1") << "paste1" << "P&aste" << -1;
+  QTest::newRow("Beautify1") << "Beautify1" << "&Beautify" << -1;
+  QTest::newRow("Copy1") << "Copy1" << "&Copy All" << -1;
+  QTest::newRow("dohtml") << "dohtml" << "HTML Indention" << 0;
+  QTest::newRow("doscript") << "doscript" << "VBScript Indention" << 1;
+  QTest::newRow("sp1") << "sp1" << "1 Space Per Level" << 0;
+  QTest::newRow("sp2") << "sp2" << "2 Spaces Per Level" << 1;
+  QTest::newRow("sp3") << "sp3" << "3 Spaces Per Level" << 0;
+  QTest::newRow("tab1") << "tab1" << "1 Tab Per Level" << 0;
+  QTest::newRow("tab2") << "tab2" << "2 Tabs Per Level" << 0;
+  QTest::newRow("About1") << "About1" << "&About" << -1;
+}
+
+void TestMainForm::Menus() {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QFETCH(int, mark);
+  TForm1 form;
+  const QAction* item = Item(form, qPrintable(name));
+  QCOMPARE(item->text(), caption);
+  QCOMPARE(item->isCheckable(), mark >= 0);
+  if (mark >= 0) QCOMPARE(item->isChecked(), mark == 1);
+  QVERIFY(item->shortcut().isEmpty());
+  QVERIFY(item->actionGroup() == nullptr);  // plain check marks, kept by the handlers
+}
+
+void TestMainForm::MenuOrder() {
+  TForm1 form;
+  auto names = [](const QWidget* menu) {
+    QStringList list;
+    for (const QAction* item : menu->actions()) {
+      list << (item->menu() != nullptr ? item->menu()->objectName() : item->objectName());
+    }
+    return list;
+  };
+  const auto* bar = form.findChild<QMenuBar*>("MainMenu1");
+  QVERIFY(bar == form.menuBar());
+  QCOMPARE(names(bar), QStringList({"File1", "Edit1", "Settings1", "About1"}));
+  QCOMPARE(names(form.findChild<QMenu*>("File1")), QStringList({"BeautifyFiles1", "N2", "FileExit"}));
+  QCOMPARE(names(form.findChild<QMenu*>("Edit1")),
+           QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1"}));
+  QCOMPARE(names(form.findChild<QMenu*>("Settings1")),
+           QStringList({"dohtml", "doscript", "N3", "IndentusingSpaces1"}));
+  QCOMPARE(names(form.findChild<QMenu*>("IndentusingSpaces1")),
+           QStringList({"sp1", "sp2", "sp3", "N4", "tab1", "tab2"}));
+  QCOMPARE(form.findChild<QMenu*>("File1")->title(), QString("&File"));
+  QCOMPARE(form.findChild<QMenu*>("Edit1")->title(), QString("&Edit"));
+  QCOMPARE(form.findChild<QMenu*>("Settings1")->title(), QString("&Settings"));
+  QCOMPARE(form.findChild<QMenu*>("IndentusingSpaces1")->title(), QString("Indent Using"));
+  for (const char* separator : {"N2", "N3", "N4"}) QVERIFY(Item(form, separator)->isSeparator());
+}
+
+void TestMainForm::IndentGroupIsExclusive() {
+  TForm1 form;
+  // Clicks through the menu items, as the user makes them.
+  const struct {
+    const char* clicked;
+    const char* marked;
+  } clicks[] = {{"sp2", "sp2"},  {"sp1", "sp1"},  {"sp1", "sp1"}, {"tab2", "tab2"},
+                {"tab2", "tab2"}, {"sp3", "sp3"}, {"tab1", "tab1"}, {"sp2", "sp2"}};
+  for (const auto& click : clicks) {
+    Item(form, click.clicked)->trigger();
+    QCOMPARE(MarkedUnits(form), QStringList({click.marked}));
+  }
+}
+
+void TestMainForm::IndentMarksChangeInOrder_data() {
+  QTest::addColumn<QString>("clicked");
+  QTest::addColumn<QStringList>("changes");
+  QTest::newRow("sp1") << "sp1" << QStringList({"-tab2", "-tab1", "-sp3", "-sp2", "+sp1"});
+  QTest::newRow("sp2") << "sp2" << QStringList({"-tab2", "-tab1", "-sp1", "-sp3", "+sp2"});
+  QTest::newRow("sp3") << "sp3" << QStringList({"-tab2", "-tab1", "-sp1", "-sp2", "+sp3"});
+  QTest::newRow("tab1") << "tab1" << QStringList({"+tab1", "-tab2", "-sp1", "-sp2", "-sp3"});
+  QTest::newRow("tab2") << "tab2" << QStringList({"+tab2", "-tab1", "-sp1", "-sp2", "-sp3"});
+}
+
+void TestMainForm::IndentMarksChangeInOrder() {
+  QFETCH(QString, clicked);
+  QFETCH(QStringList, changes);
+  TForm1 form;
+  // Every other item marked and the clicked one not, so that each step is a change.
+  QStringList seen;
+  for (const char* name : kUnitItems) {
+    QAction* item = Item(form, name);
+    item->setChecked(clicked != name);
+    connect(item, &QAction::toggled, &form,
+            [&seen, name](bool on) { seen << (on ? "+" : "-") + QString(name); });
+  }
+  Item(form, qPrintable(clicked))->trigger();
+  // Qt marks a checkable item itself before it reports the click; the handler's own changes
+  // follow.
+  QCOMPARE(seen.mid(seen.lastIndexOf(changes.first())), changes);
+  QCOMPARE(MarkedUnits(form), QStringList({clicked}));
+}
+
+void TestMainForm::Toggles() {
+  TForm1 form;
+  QAction* html = Item(form, "dohtml");
+  QAction* script = Item(form, "doscript");
+  html->trigger();
+  QVERIFY(html->isChecked());
+  QVERIFY(script->isChecked());
+  html->trigger();
+  QVERIFY(!html->isChecked());  // twice brings it back
+  script->trigger();
+  QVERIFY(!script->isChecked());
+  QVERIFY(!html->isChecked());
+  QCOMPARE(MarkedUnits(form), QStringList({"sp2"}));
+  form.dohtmlClick();  // the handler alone inverts, as the click does
+  QVERIFY(html->isChecked());
+}
+
+void TestMainForm::SettingsTheEngineGets() {
+  TForm1 form;
+  const TBeautifySettings& settings = form.Settings();
+  const TBeautifySettings defaults;
+  QCOMPARE(settings.HtmlIndention, false);
+  QCOMPARE(settings.ScriptIndention, true);
+  QVERIFY(settings.IndentUnit == TIndentUnit::iuSpace2);
+  QVERIFY(settings.indent == defaults.indent);
+  QVERIFY(settings.outdent == defaults.outdent);
+  QVERIFY(settings.indent2 == defaults.indent2);
+  QVERIFY(settings.outdent2 == defaults.outdent2);
+  QCOMPARE(settings.indent.front(), std::string("\xB3" "FOR\xB3"));  // WordMark as its byte
+
+  const struct {
+    const char* clicked;
+    bool html;
+    bool script;
+    TIndentUnit unit;
+  } steps[] = {{"dohtml", true, true, TIndentUnit::iuSpace2},
+               {"tab2", true, true, TIndentUnit::iuTab2},
+               {"doscript", true, false, TIndentUnit::iuTab2},
+               {"sp3", true, false, TIndentUnit::iuSpace3},
+               {"tab1", true, false, TIndentUnit::iuTab1},
+               {"dohtml", false, false, TIndentUnit::iuTab1},
+               {"sp1", false, false, TIndentUnit::iuSpace1}};
+  for (const auto& step : steps) {
+    Item(form, step.clicked)->trigger();
+    QCOMPARE(settings.HtmlIndention, step.html);
+    QCOMPARE(settings.ScriptIndention, step.script);
+    QVERIFY(settings.IndentUnit == step.unit);
+  }
+  QVERIFY(settings.indent == defaults.indent);
+}
+
+void TestMainForm::ProgressAroundTwoRuns() {
+  TWatchedForm form;
+  form.show();
+  const auto* bar = form.findChild<QProgressBar*>("PBar");
+  TLineList lines;
+  lines.SetText("<%\r\nIf x Then\r\ny\r\nEnd If\r\n%>\r\n");
+  BeautifyLines(lines, form.Settings(), form);
+  QCOMPARE(lines.Get(2), std::string("  y"));
+  using Seen = TWatchedForm::Seen;
+  QCOMPARE(form.seen, QList<Seen>({{"Working: Step 1", 0, false, true},
+                                   {"Working: Step 2", 1, true, true},
+                                   {"Working: Step 3", 2, true, true},
+                                   {"Working: Step 4", 3, true, true},
+                                   {"Working: Step 5", 4, true, true}}));
+  QCOMPARE(form.pumps, 5);
+  QCOMPARE(bar->value(), 5);
+  QVERIFY(!bar->isVisible());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+
+  // The bar is never reset: the next run goes on from 5 and starts over past the end.
+  form.seen.clear();
+  BeautifyLines(lines, form.Settings(), form);
+  QCOMPARE(form.seen.at(1).bar, 0);
+  QCOMPARE(bar->value(), 4);
+  QVERIFY(!bar->isVisible());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestMainForm::StatusText() {
+  TForm1 form;
+  form.show();
+  auto* info = form.findChild<QLabel*>("info");
+  form.SetStatus("Working: Step 3");
+  QCOMPARE(info->text(), QString("Working: Step 3"));
+  form.SetStatusText("", false);
+  QCOMPARE(info->text(), QString());
+  QCOMPARE(info->alignment(), Qt::AlignCenter);
+}
+
+void TestMainForm::FocusRefusedWhileHidden() {
+  TForm1 form;
+  form.show();
+  auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  memo->hide();
+  QString error;
+  try {
+    form.FocusEditor();
+  } catch (const QuillmarkError& e) {
+    error = e.what();
+  }
+  QCOMPARE(error, QString("Cannot focus a disabled or invisible window"));
+  memo->show();
+  form.FocusEditor();  // no error once shown
+}
+
+void TestMainForm::CommandLock() {
+  TForm1 form;
+  const char* const commands[] = {"BeautifyFiles1", "PasteandBeautify1", "paste1", "Beautify1",
+                                  "Copy1"};
+  const char* const always_live[] = {"dohtml", "doscript", "sp1", "tab2", "About1", "FileExit"};
+  auto commands_enabled = [&](bool enabled) {
+    for (const char* name : commands) {
+      if (Item(form, name)->isEnabled() != enabled) return false;
+    }
+    return form.findChild<QPushButton*>("BitBtn1")->isEnabled() == enabled &&
+           form.findChild<QPushButton*>("BitBtn3")->isEnabled() == enabled;
+  };
+  QVERIFY(commands_enabled(true));
+  {
+    TForm1::TCommandLock outer(form);
+    QVERIFY(form.CommandRunning());
+    QVERIFY(commands_enabled(false));
+    {
+      TForm1::TCommandLock inner(form);  // a command run by another
+    }
+    QVERIFY(commands_enabled(false));  // still the outer one's run
+    for (const char* name : always_live) QVERIFY2(Item(form, name)->isEnabled(), name);
+    Item(form, "sp1")->trigger();  // a settings click during a run takes effect
+    QVERIFY(form.Settings().IndentUnit == TIndentUnit::iuSpace1);
+  }
+  QVERIFY(!form.CommandRunning());
+  QVERIFY(commands_enabled(true));
+}
+
+void TestMainForm::AboutBox() {
+  TForm1 form;
+  form.show();
+  bool timer_stopped = false, buttons_shown = false;
+  QString version;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<Tmysplash*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    timer_stopped = !box->Timer1()->isActive();
+    buttons_shown = box->BitBtn1()->isVisible() && box->BitBtn2()->isVisible();
+    version = box->Label2()->text();
+    box->BitBtn1()->click();
+  });
+  Item(form, "About1")->trigger();
+  QVERIFY(timer_stopped);
+  QVERIFY(buttons_shown);
+  QCOMPARE(version, QString("Version 1.5 "));
+  QVERIFY(form.findChildren<Tmysplash*>().isEmpty());  // destroyed once closed
+}
+
+void TestMainForm::ExitEndsAtOnce() {
+  TForm1 form;
+  form.show();
+  form.EditorLines().SetText("unsaved text");
+  int close_events = 0;
+  struct TCloseCounter : QObject {
+    int* count;
+    explicit TCloseCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) ++*count;
+      return false;
+    }
+  } counter(&close_events);
+  form.installEventFilter(&counter);
+  QTimer::singleShot(0, &form, [&] { Item(form, "FileExit")->trigger(); });
+  QCOMPARE(RunLoopUntilEnded(), 0);
+  QCOMPARE(close_events, 0);  // no close query ran
+  QVERIFY(form.isVisible());
+  form.removeEventFilter(&counter);
+}
+
+void TestMainForm::CloseButtonEndsTheProgram() {
+  QApplication::setQuitOnLastWindowClosed(true);
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTimer::singleShot(0, &form, [&] { form.close(); });
+  QCOMPARE(RunLoopUntilEnded(), 0);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "mainform_test.moc"

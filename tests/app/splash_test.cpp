@@ -1,0 +1,143 @@
+// The about box and the splash: how each use sets it up, closes it and opens the home page.
+#include "splash.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "banner.h"
+#include "editor_lines.h"
+
+namespace {
+
+// Answers the default browser's part in tests: remembers every address it is asked to open.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+// Every Tmysplash that still exists as a top-level window.
+int LiveBoxes() {
+  int boxes = 0;
+  for (QWidget* window : QApplication::topLevelWidgets()) boxes += qobject_cast<Tmysplash*>(window) != nullptr;
+  return boxes;
+}
+
+}  // namespace
+
+class TestSplash : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void TheBox();
+  void SplashClosesByItsTimer();
+  void ClickClosesTheBox_data();
+  void ClickClosesTheBox();
+  void AboutBoxButtons();
+};
+
+void TestSplash::TheBox() {
+  Tmysplash box;
+  QCOMPARE(box.windowTitle(), QString("About Quillmark"));
+  const Qt::WindowFlags flags = box.windowFlags();
+  QVERIFY(flags.testFlag(Qt::Tool));
+  QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+  QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+  QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+  QCOMPARE(box.width(), 592);
+  QVERIFY(box.Timer1()->isActive());  // from creation
+  QCOMPARE(box.Timer1()->interval(), 1500);
+
+  const auto* picture = box.findChild<QLabel*>("Image1");
+  QVERIFY(picture != nullptr);
+  QCOMPARE(picture->pixmap().size(), QSize(200, 181));
+  QCOMPARE(box.findChild<QLabel*>("Label1")->text(), QString("Orven's Quillmark"));
+
+  auto* notice = box.findChild<QPlainTextEdit*>("Memo1");
+  QVERIFY(notice != nullptr);
+  QVERIFY(!notice->isEnabled());
+  QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+  // The lone carriage return in front became an empty first line; the home page is named.
+  const std::string text = TEditorLines(notice).Text();
+  QVERIFY(text.starts_with("\r\nCopyright"));
+  QVERIFY(text.find(kHomePage) != std::string::npos);
+  QCOMPARE(TEditorLines(notice).Count(), 4);
+  QVERIFY(box.BitBtn1()->isDefault());
+}
+
+void TestSplash::SplashClosesByItsTimer() {
+  bool buttons_hidden = false;
+  bool timer_running = false;
+  QString version;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<Tmysplash*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    buttons_hidden = box->BitBtn1()->isHidden() && box->BitBtn2()->isHidden();
+    timer_running = box->Timer1()->isActive();
+    version = box->Label2()->text();
+  });
+  ShowSplash();  // returns once the timer has closed the box, nobody clicking
+  QVERIFY(buttons_hidden);
+  QVERIFY(timer_running);
+  QCOMPARE(version, QString("Version 1.5 "));
+  QCOMPARE(LiveBoxes(), 0);  // destroyed after use
+}
+
+void TestSplash::ClickClosesTheBox_data() {
+  QTest::addColumn<QString>("target");
+  QTest::newRow("the window") << QString();
+  QTest::newRow("picture") << QString("Image1");
+  QTest::newRow("title") << QString("Label1");
+  QTest::newRow("version") << QString("Label2");
+  QTest::newRow("notice") << QString("Memo1");
+}
+
+void TestSplash::ClickClosesTheBox() {
+  QFETCH(QString, target);
+  Tmysplash box;
+  QSignalSpy ticks(box.Timer1(), &QTimer::timeout);
+  QTimer::singleShot(0, [&] {
+    QWidget* clicked = target.isEmpty() ? &box : box.findChild<QWidget*>(target);
+    QVERIFY(clicked != nullptr);
+    // A point of the window outside its controls: left of the picture, below the notice.
+    const QPoint at = target.isEmpty() ? QPoint(200, 230) : clicked->rect().center();
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, at);
+  });
+  QCOMPARE(box.exec(), int(QDialog::Accepted));
+  QCOMPARE(ticks.count(), 0);
+}
+
+void TestSplash::AboutBoxButtons() {
+  TUrlCatcher browser;
+  QDesktopServices::setUrlHandler("https", &browser, "Open");
+  Tmysplash box;
+  box.Timer1()->stop();
+  bool open_after_homepage = false;
+  QTimer::singleShot(0, [&] {
+    QVERIFY(box.BitBtn1()->isVisible());
+    QVERIFY(box.BitBtn2()->isVisible());
+    QCOMPARE(box.BitBtn1()->text(), QString("OK"));
+    QCOMPARE(box.BitBtn2()->text(), QString("Homepage"));
+    box.BitBtn2()->click();
+    open_after_homepage = box.isVisible();
+    QTest::keyClick(&box, Qt::Key_Return);  // OK is the default button
+  });
+  QCOMPARE(box.exec(), int(QDialog::Accepted));
+  QDesktopServices::unsetUrlHandler("https");
+  QVERIFY(open_after_homepage);
+  QCOMPARE(browser.opened, QList<QUrl>({QUrl(QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())))}));
+}
+
+QTEST_MAIN(TestSplash)
+#include "splash_test.moc"
