@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch.h"
 #include "beautify_bytes.h"
 #include "corpus.h"
 #include "file_io.h"
@@ -76,19 +77,31 @@ int main(int argc, char** argv) {
   }
   const double megabytes = static_cast<double>(total) / 1e6;
 
-  // The engine alone: bytes in memory to result bytes in memory, one thread.
+  // The engine alone: bytes in memory to result bytes in memory, on one thread and on one
+  // thread per core through the batch runner, which tells the machine's own limit apart from
+  // the files'.
   const TBeautifySettings settings;
   const std::optional<std::tm> moment = std::tm{};
-  double engine_best = 1e300;
-  std::size_t sink = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  std::vector<std::size_t> sizes_out(pages.size(), 0);
+  auto engine_run = [&](unsigned jobs) {
     const Clock::time_point start = Clock::now();
-    for (const std::string& page : pages) {
-      TSilentProgress progress;
-      sink += BeautifyBytes(page, settings, progress, moment).size();
-    }
-    engine_best = std::min(engine_best, Seconds(Clock::now() - start));
+    RunInOrder(
+        pages.size(), jobs,
+        [&](std::size_t i) {
+          TSilentProgress progress;
+          sizes_out[i] = BeautifyBytes(pages[i], settings, progress, moment).size();
+        },
+        [](std::size_t) { return true; });
+    return Seconds(Clock::now() - start);
+  };
+  double engine_best = 1e300;
+  double engine_parallel = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    engine_best = std::min(engine_best, engine_run(1));
+    engine_parallel = std::min(engine_parallel, engine_run(cores));
   }
+  std::size_t sink = 0;
+  for (const std::size_t size : sizes_out) sink += size;
 
   double serial = 1e300;
   double parallel = 1e300;
@@ -101,8 +114,10 @@ int main(int argc, char** argv) {
   const double serial_rate = megabytes / serial;
   const double speedup = serial / parallel;
   std::printf("pages: %d, %.1f MB, in %s (result bytes checked: %zu)\n", kPages, megabytes,
-              site.c_str(), sink / kRounds);
+              site.c_str(), sink);
   std::printf("engine in memory, 1 thread: %8.3f s  %7.1f MB/s\n", engine_best, engine_rate);
+  std::printf("engine in memory, %u threads: %7.3f s  %7.1f MB/s  (speed-up %.2f)\n", cores,
+              engine_parallel, megabytes / engine_parallel, engine_best / engine_parallel);
   std::printf(
       "quillmark-cli --save -j 1:  %8.3f s  %7.1f MB/s  (%.0f %% of the engine; target 60 %%)\n",
       serial, serial_rate, 100.0 * serial_rate / engine_rate);
