@@ -42,6 +42,8 @@ bool Replace(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 void KeepPermissions(int, const std::string&) {}
+// MoveFileEx refuses a read-only target by itself.
+bool RefusesWriting(const std::string&) { return false; }
 #else
 int OpenNew(const std::string& name) {
   // 0666: the kernel takes the umask off, so a new target gets the user's usual bits.
@@ -62,6 +64,11 @@ void KeepPermissions(int fd, const std::string& target) {
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   }
+}
+// A read-only target is not replaced, as it would not be when written in place; a rename
+// alone would replace it, since only the folder's rights count for that.
+bool RefusesWriting(const std::string& target) {
+  return ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0;
 }
 #endif
 
@@ -150,6 +157,7 @@ std::string ReadFileBytes(const std::string& name) {
 }
 
 void WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);
   TemporaryFile temporary(name);
   KeepPermissions(temporary.Descriptor(), name);
   temporary.WriteAll(bytes);

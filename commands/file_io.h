@@ -11,7 +11,8 @@
 /// renamed over the old file; on any failure the temporary file is gone and an old file stays
 /// as it was. Throws "Cannot create file NAME" or "Stream write error".
 ///
-/// The new file takes the old file's permission bits; a new name gets 0666 less the umask.
+/// An old file that the user may not write is left alone ("Cannot create file NAME"). The new
+/// file takes the old file's permission bits; a new name gets 0666 less the umask.
 /// The temporary file's name begins with `kTemporaryPrefix` and ends in ".tmp".
 void WriteFileAtomically(const std::string& name, std::string_view bytes);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -100,6 +101,18 @@ TEST(WriteFileAtomically, FailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
     EXPECT_EQ(EntriesOf(folder / "folder.asp"), std::set<std::string>{"inside"});
   }
+}
+
+TEST(WriteFileAtomically, ReadOnlyTargetIsLeftAlone) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempFolder folder;
+  const std::string target = folder / "beautified a.asp";
+  WriteBytes(target, "old target");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(target, "new bytes"); }),
+            "Cannot create file " + target);
+  EXPECT_EQ(ReadBytes(target), "old target");
+  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"beautified a.asp"});
 }
 
 TEST(WriteFileAtomically, ImmutableTargetOrFolder) {
