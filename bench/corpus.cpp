@@ -8,33 +8,45 @@
 namespace {
 
 constexpr std::array<std::string_view, 16> kVariables = {
-    "i",     "j",     "total", "rs",   "name",  "count",  "price", "customer",
-    "order", "item",  "qty",   "html", "sql",   "result", "msg",   "discount"};
+    "i",     "j",    "total", "rs",   "name", "count",  "price", "customer",
+    "order", "item", "qty",   "html", "sql",  "result", "msg",   "discount"};
 
 constexpr std::array<std::string_view, 12> kFields = {
     "\"Customer\"", "\"Amount\"",  "\"OrderID\"", "\"Name\"", "\"Price\"", "\"Qty\"",
     "\"Email\"",    "\"Created\"", "\"Status\"",  "\"City\"", "\"Zip\"",   "\"Notes\""};
 
-constexpr std::array<std::string_view, 14> kStrings = {
-    "\"<td>\"",         "\"</td>\"",          "\"<b>\"",       "\"</b>\"",
-    "\"N/A\"",          "\"He said \"\"hi\"\"\"", "\"it's done\"", "\"Total: \"",
-    "\"<br>\"",         "\"  spaced  out  \"", "\"&nbsp;\"",   "\"<tr><td>\"",
-    "\"Remove item\"", "\"endif\""};
+constexpr std::array<std::string_view, 14> kStrings = {"\"<td>\"",        "\"</td>\"",
+                                                       "\"<b>\"",         "\"</b>\"",
+                                                       "\"N/A\"",         "\"He said \"\"hi\"\"\"",
+                                                       "\"it's done\"",   "\"Total: \"",
+                                                       "\"<br>\"",        "\"  spaced  out  \"",
+                                                       "\"&nbsp;\"",      "\"<tr><td>\"",
+                                                       "\"Remove item\"", "\"endif\""};
 
-constexpr std::array<std::string_view, 10> kConditions = {
-    "x > 0",          "rs.EOF",          "Not rs.EOF",         "total >= 1000",
-    "name = \"\"",    "IsNull(price)",   "i Mod 2 = 0",        "Len(msg) > 0",
-    "qty < 5 And price > 10", "Request.Form(\"go\") <> \"\""};
+constexpr std::array<std::string_view, 10> kConditions = {"x > 0",
+                                                          "rs.EOF",
+                                                          "Not rs.EOF",
+                                                          "total >= 1000",
+                                                          "name = \"\"",
+                                                          "IsNull(price)",
+                                                          "i Mod 2 = 0",
+                                                          "Len(msg) > 0",
+                                                          "qty < 5 And price > 10",
+                                                          "Request.Form(\"go\") <> \"\""};
 
-constexpr std::array<std::string_view, 10> kComments = {
-    "' check the order first",       "' TODO: remove this hack",
-    "REM old code kept for reference", "' loop over every row",
-    "'-- premium customers only --",   "REM  two blanks after rem",
-    "' endif was here",                "'",
-    "' \"quoted\" in a comment",       "' Select Case would be nicer"};
+constexpr std::array<std::string_view, 10> kComments = {"' check the order first",
+                                                        "' TODO: remove this hack",
+                                                        "REM old code kept for reference",
+                                                        "' loop over every row",
+                                                        "'-- premium customers only --",
+                                                        "REM  two blanks after rem",
+                                                        "' endif was here",
+                                                        "'",
+                                                        "' \"quoted\" in a comment",
+                                                        "' Select Case would be nicer"};
 
-constexpr std::array<std::string_view, 8> kWords = {
-    "Orders", "Customers", "Premium", "Report", "Summary", "Monthly", "Remember", "Items"};
+constexpr std::array<std::string_view, 8> kWords = {"Orders",  "Customers", "Premium",  "Report",
+                                                    "Summary", "Monthly",   "Remember", "Items"};
 
 // Pages are balanced as the keyword lists see them: a line that opens a level without a
 // partner (a one-line If, a lowercase endif, a For in HTML text) would push every later
@@ -103,35 +115,57 @@ class PageWriter {
 
   std::string Expression() {
     switch (Draw(6)) {
-      case 0: return Pick(kVariables) + " + " + Number(10);
-      case 1: return "rs(" + Pick(kFields) + ")";
-      case 2: return Pick(kStrings) + " & " + Pick(kVariables) + " & " + Pick(kStrings);
-      case 3: return "FormatNumber(" + Pick(kVariables) + ", 2)";
-      case 4: return "Trim(Request.QueryString(" + Pick(kFields) + "))";
-      default: return Number(1000);
+      case 0:
+        return Pick(kVariables) + " + " + Number(10);
+      case 1:
+        return "rs(" + Pick(kFields) + ")";
+      case 2:
+        return Pick(kStrings) + " & " + Pick(kVariables) + " & " + Pick(kStrings);
+      case 3:
+        return "FormatNumber(" + Pick(kVariables) + ", 2)";
+      case 4:
+        return "Trim(Request.QueryString(" + Pick(kFields) + "))";
+      default:
+        return Number(1000);
     }
   }
 
   void Statement(int depth) {
     switch (Draw(12)) {
       case 0:
-      case 1: Line(depth, Pick(kVariables) + " = " + Expression()); break;
+      case 1:
+        Line(depth, Pick(kVariables) + " = " + Expression());
+        break;
       case 2:
-      case 3: Line(depth, "Response.Write " + Expression()); break;
-      case 4: Line(depth, Pick(kComments)); break;
-      case 5: Line(depth, Pick(kVariables) + " = " + Expression() + " " + Pick(kComments)); break;
+      case 3:
+        Line(depth, "Response.Write " + Expression());
+        break;
+      case 4:
+        Line(depth, Pick(kComments));
+        break;
+      case 5:
+        Line(depth, Pick(kVariables) + " = " + Expression() + " " + Pick(kComments));
+        break;
       case 6:
-        Line(depth, "Set rs = conn.Execute(\"SELECT * FROM " + Pick(kWords) +
-                        " WHERE id = \" & " + Pick(kVariables) + ")");
+        Line(depth, "Set rs = conn.Execute(\"SELECT * FROM " + Pick(kWords) + " WHERE id = \" & " +
+                        Pick(kVariables) + ")");
         break;
-      case 7: Line(depth, "rs.MoveNext"); break;
-      case 8: Line(depth, "Call ShowRow(rs(" + Pick(kFields) + "),  " + Pick(kVariables) + ")");
+      case 7:
+        Line(depth, "rs.MoveNext");
         break;
-      case 9: Line(depth, "Response.Write \"<td>\" & rs.Fields(" + Number(9) + ").Value & \"</td>\"");
+      case 8:
+        Line(depth, "Call ShowRow(rs(" + Pick(kFields) + "),  " + Pick(kVariables) + ")");
         break;
-      case 10: Line(depth, "Response.Write(\"<td align=\"\"right\"\">\" & " + Expression() + " & \"</td>\")");
+      case 9:
+        Line(depth, "Response.Write \"<td>\" & rs.Fields(" + Number(9) + ").Value & \"</td>\"");
         break;
-      default: Line(depth, "Dim " + Pick(kVariables)); break;
+      case 10:
+        Line(depth,
+             "Response.Write(\"<td align=\"\"right\"\">\" & " + Expression() + " & \"</td>\")");
+        break;
+      default:
+        Line(depth, "Dim " + Pick(kVariables));
+        break;
     }
   }
 
@@ -258,7 +292,9 @@ class PageWriter {
         Body(0, 3 + static_cast<int>(Draw(8)));
         Line(depth, "%>");
         break;
-      case 2: Table(depth); break;
+      case 2:
+        Table(depth);
+        break;
       case 3:
         Line(depth, "<% If " + Pick(kConditions) + " Then %>");
         Line(depth + 1, "<p>" + Pick(kWords) + ": <%= " + Pick(kVariables) + " %></p>");
@@ -267,8 +303,8 @@ class PageWriter {
         Line(depth, "<% End If %>");
         break;
       default:
-        Line(depth, "<p>" + Pick(kWords) + "   of <%= name %> &nbsp;  <i>(" + Number(99) +
-                        ")</i></p>");
+        Line(depth,
+             "<p>" + Pick(kWords) + "   of <%= name %> &nbsp;  <i>(" + Number(99) + ")</i></p>");
         Line(depth, "<a href=\"detail.asp?id=<%= rs(\"OrderID\") %>\">Details</a><br>");
         break;
     }

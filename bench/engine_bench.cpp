@@ -157,9 +157,8 @@ void RegisterAll() {
     for (const Kind& kind : kinds) {
       const std::string name = std::string(kind.name) + "/" + input.name;
       auto* bench = benchmark::RegisterBenchmark(
-          name.c_str(), [input, kind](benchmark::State& state) {
-            kind.run(state, input.make(input.bytes));
-          });
+          name.c_str(),
+          [input, kind](benchmark::State& state) { kind.run(state, input.make(input.bytes)); });
       bench->Unit(benchmark::kMillisecond)->UseRealTime();
       if (input.bytes > kMiB) bench->MinTime(1.0);
     }

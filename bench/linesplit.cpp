@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   std::size_t from = 0;
   while (from < bytes.size()) {
     const void* lf = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
-    std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data())
-                          : bytes.size();
+    std::size_t stop =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) : bytes.size();
     const std::size_t next = stop + 1;
     if (stop > from && bytes[stop - 1] == '\r') --stop;  // CR LF input keeps one break
     out.append(bytes, from, stop - from);
