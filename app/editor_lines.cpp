@@ -224,8 +224,9 @@ std::string TEditorLines::Text() const {
 void TEditorLines::SetText(std::string_view text) {
   const std::string bytes = WithCrLf(UpToNul(text));
   const bool as_utf8 = encoding_ == Encoding::Utf8 && IsValidUtf8(bytes);
-  const QString shown = as_utf8 ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                                : DecodeCp1252(bytes);
+  const QString shown = as_utf8
+                            ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                            : DecodeCp1252(bytes);
   CheckFits(static_cast<std::size_t>(shown.size()));
   Show(shown);
   if (!as_utf8) {

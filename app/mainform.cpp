@@ -117,10 +117,11 @@ void TForm1::ConnectHandlers() {
 void TForm1::ReadSettings() {
   settings_.HtmlIndention = ui_->dohtml->isChecked();
   settings_.ScriptIndention = ui_->doscript->isChecked();
-  const std::pair<QAction*, TIndentUnit> units[] = {
-      {ui_->sp1, TIndentUnit::iuSpace1}, {ui_->sp2, TIndentUnit::iuSpace2},
-      {ui_->sp3, TIndentUnit::iuSpace3}, {ui_->tab1, TIndentUnit::iuTab1},
-      {ui_->tab2, TIndentUnit::iuTab2}};
+  const std::pair<QAction*, TIndentUnit> units[] = {{ui_->sp1, TIndentUnit::iuSpace1},
+                                                    {ui_->sp2, TIndentUnit::iuSpace2},
+                                                    {ui_->sp3, TIndentUnit::iuSpace3},
+                                                    {ui_->tab1, TIndentUnit::iuTab1},
+                                                    {ui_->tab2, TIndentUnit::iuTab2}};
   for (const auto& [item, unit] : units) {
     if (item->isChecked()) {
       settings_.IndentUnit = unit;
@@ -228,11 +229,12 @@ TForm1::TCommandLock::~TCommandLock() {
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {
-  for (QWidget* button : {static_cast<QWidget*>(ui_->BitBtn1), static_cast<QWidget*>(ui_->BitBtn3)}) {
+  for (QWidget* button :
+       {static_cast<QWidget*>(ui_->BitBtn1), static_cast<QWidget*>(ui_->BitBtn3)}) {
     button->setEnabled(enabled);
   }
-  for (QAction* item : {ui_->BeautifyFiles1, ui_->PasteandBeautify1, ui_->paste1, ui_->Beautify1,
-                        ui_->Copy1}) {
+  for (QAction* item :
+       {ui_->BeautifyFiles1, ui_->PasteandBeautify1, ui_->paste1, ui_->Beautify1, ui_->Copy1}) {
     item->setEnabled(enabled);
   }
 }

@@ -72,8 +72,8 @@ void Tmysplash::Memo1Click() { done(QDialog::Accepted); }
 void Tmysplash::Timer1Timer() { done(QDialog::Accepted); }
 
 void Tmysplash::BitBtn2Click() {
-  QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHomePage.data(),
-                                                   static_cast<qsizetype>(kHomePage.size()))));
+  QDesktopServices::openUrl(
+      QUrl(QString::fromUtf8(kHomePage.data(), static_cast<qsizetype>(kHomePage.size()))));
 }
 
 void Tmysplash::mousePressEvent(QMouseEvent* event) {
@@ -82,7 +82,8 @@ void Tmysplash::mousePressEvent(QMouseEvent* event) {
 }
 
 void Tmysplash::mouseReleaseEvent(QMouseEvent* event) {
-  if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  if (pressed_ && event->button() == Qt::LeftButton &&
+      rect().contains(event->position().toPoint())) {
     pressed_ = false;
     RunGuarded([this] { Memo1Click(); });
   }

@@ -42,9 +42,13 @@ void DrawPage(QPainter& p) {
   p.drawPath(fold);
 
   // Lines of source, indented by nesting level.
-  struct Row { double indent; double length; QColor colour; };
+  struct Row {
+    double indent;
+    double length;
+    QColor colour;
+  };
   const QColor tag(40, 90, 170), script(170, 60, 50), text(90, 90, 90);
-  const Row rows[] = {{0, 34, tag},  {6, 30, tag},    {12, 26, script}, {18, 22, text},
+  const Row rows[] = {{0, 34, tag},   {6, 30, tag},     {12, 26, script}, {18, 22, text},
                       {18, 16, text}, {12, 20, script}, {6, 28, tag},     {0, 30, tag}};
   p.setPen(Qt::NoPen);
   double y = 16;
@@ -123,14 +127,17 @@ bool SaveIco(const QImage& image, const QString& name) {
   image.save(&buffer, "PNG");
   QByteArray ico;
   auto put16 = [&](int v) { ico.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-  auto put32 = [&](qsizetype v) { put16(int(v & 0xFFFF)); put16(int((v >> 16) & 0xFFFF)); };
+  auto put32 = [&](qsizetype v) {
+    put16(int(v & 0xFFFF));
+    put16(int((v >> 16) & 0xFFFF));
+  };
   put16(0);  // reserved
   put16(1);  // icon
   put16(1);  // one image
   ico.append(char(image.width() & 0xFF)).append(char(image.height() & 0xFF));
   ico.append(char(0)).append(char(0));  // no palette, reserved
-  put16(1);   // planes
-  put16(32);  // bits per pixel
+  put16(1);                             // planes
+  put16(32);                            // bits per pixel
   put32(png.size());
   put32(6 + 16);
   ico.append(png);
@@ -150,10 +157,11 @@ int main(int argc, char** argv) {
   const QImage icon32 = Draw(32, 32, Qt::transparent);
   const QImage icon128 = Draw(128, 128, Qt::transparent);
   // The about box's picture: 200 x 181 on white, in 256 colours.
-  const QImage splash = Draw(200, 181, Qt::white).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-  const bool ok = Save(icon32, folder + "/quillmark-32.png") &&
-                  Save(icon128, folder + "/quillmark-128.png") &&
-                  Save(splash, folder + "/splash.png") &&
-                  SaveIco(icon32, folder + "/quillmark.ico");
+  const QImage splash =
+      Draw(200, 181, Qt::white)
+          .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+  const bool ok =
+      Save(icon32, folder + "/quillmark-32.png") && Save(icon128, folder + "/quillmark-128.png") &&
+      Save(splash, folder + "/splash.png") && SaveIco(icon32, folder + "/quillmark.ico");
   return ok ? 0 : 1;
 }

@@ -183,13 +183,18 @@ void TestEditorLines::Files_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<bool>("utf8");
-  QTest::newRow("UTF-8 with accents") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("caf\u00E9 \u20AC") << true;
-  QTest::newRow("code page 1252") << QByteArray("caf\xE9 \x80") << QString::fromUtf8("caf\u00E9 \u20AC") << false;
+  QTest::newRow("UTF-8 with accents")
+      << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("caf\u00E9 \u20AC") << true;
+  QTest::newRow("code page 1252") << QByteArray("caf\xE9 \x80")
+                                  << QString::fromUtf8("caf\u00E9 \u20AC") << false;
   QTest::newRow("ASCII") << QByteArray("<% x %>") << QString("<% x %>") << false;
   QTest::newRow("broken UTF-8") << QByteArray("\xC3(") << QString::fromUtf8("\u00C3(") << false;
-  QTest::newRow("UTF-8 surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << QString::fromUtf8("\u00ED\u00A0\u20AC") << false;
-  QTest::newRow("overlong form is not UTF-8") << QByteArray("\xC0\xAF") << QString::fromUtf8("\u00C0\u00AF") << false;
-  QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\x96\x8B") << QString::fromUtf8("\U0001F58B") << true;
+  QTest::newRow("UTF-8 surrogate is not UTF-8")
+      << QByteArray("\xED\xA0\x80") << QString::fromUtf8("\u00ED\u00A0\u20AC") << false;
+  QTest::newRow("overlong form is not UTF-8")
+      << QByteArray("\xC0\xAF") << QString::fromUtf8("\u00C0\u00AF") << false;
+  QTest::newRow("four-byte UTF-8")
+      << QByteArray("\xF0\x9F\x96\x8B") << QString::fromUtf8("\U0001F58B") << true;
 }
 
 void TestEditorLines::Files() {
@@ -224,7 +229,8 @@ void TestEditorLines::ByteOrderMarkStaysFirst() {
   QVERIFY(lines.HasByteOrderMark());
   lines.Insert(0, "banner");
   lines.SaveFile(name);
-  QCOMPARE(Bytes(ReadFileBytes(name)), QByteArray("\xEF\xBB\xBF" "banner\r\nx\r\n"));
+  QCOMPARE(Bytes(ReadFileBytes(name)), QByteArray("\xEF\xBB\xBF"
+                                                  "banner\r\nx\r\n"));
   lines.Clear();
   QVERIFY(!lines.HasByteOrderMark());
 }

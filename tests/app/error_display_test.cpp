@@ -23,21 +23,21 @@ class TestErrorDisplay : public QObject {
 void TestErrorDisplay::MessageText_data() {
   QTest::addColumn<QByteArray>("what");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("letter gets a full stop") << QByteArray("Cannot open file a.asp")
-                                           << QString("Cannot open file a.asp.");
-  QTest::newRow("full stop stays one") << QByteArray("Stream write error.")
-                                       << QString("Stream write error.");
-  QTest::newRow("digit sorts after") << QByteArray("List index out of bounds 5")
-                                     << QString("List index out of bounds 5.");
+  QTest::newRow("letter gets a full stop")
+      << QByteArray("Cannot open file a.asp") << QString("Cannot open file a.asp.");
+  QTest::newRow("full stop stays one")
+      << QByteArray("Stream write error.") << QString("Stream write error.");
+  QTest::newRow("digit sorts after")
+      << QByteArray("List index out of bounds 5") << QString("List index out of bounds 5.");
   QTest::newRow("slash sorts after") << QByteArray("in /tmp/") << QString("in /tmp/.");
-  QTest::newRow("bracket sorts before") << QByteArray("List index out of bounds (5)")
-                                        << QString("List index out of bounds (5)");
+  QTest::newRow("bracket sorts before")
+      << QByteArray("List index out of bounds (5)") << QString("List index out of bounds (5)");
   QTest::newRow("exclamation sorts before") << QByteArray("Stop!") << QString("Stop!");
   QTest::newRow("hyphen sorts before") << QByteArray("a-") << QString("a-");
   QTest::newRow("blank sorts before") << QByteArray("a ") << QString("a ");
   QTest::newRow("empty stays empty") << QByteArray() << QString();
-  QTest::newRow("code page 1252 name") << QByteArray("Cannot open file caf\xE9")
-                                       << QString::fromUtf8("Cannot open file caf\u00E9.");
+  QTest::newRow("code page 1252 name")
+      << QByteArray("Cannot open file caf\xE9") << QString::fromUtf8("Cannot open file caf\u00E9.");
   QTest::newRow("UTF-8 name") << QByteArray("Cannot open file caf\xC3\xA9")
                               << QString::fromUtf8("Cannot open file caf\u00E9.");
 }
@@ -74,10 +74,10 @@ void TestErrorDisplay::ThrowingHandlerReachesTheDisplay() {
   QPushButton button;
   int runs = 0;
   QObject::connect(&button, &QPushButton::clicked, &button, Guarded([&] {
-                     ++runs;
-                     if (runs == 1) throw QuillmarkError("Cannot focus a disabled or invisible window");
-                     throw std::runtime_error("second");
-                   }));
+    ++runs;
+    if (runs == 1) throw QuillmarkError("Cannot focus a disabled or invisible window");
+    throw std::runtime_error("second");
+  }));
   button.click();
   button.click();  // the first error ended only its own handler
   QCOMPARE(runs, 2);

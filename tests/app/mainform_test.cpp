@@ -164,20 +164,34 @@ void TestMainForm::Menus_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<int>("mark");  // -1: not checkable
-  QTest::newRow("BeautifyFiles1") << "BeautifyFiles1" << "Beautify File(s)..." << -1;
-  QTest::newRow("FileExit") << "FileExit" << "E&xit" << -1;
-  QTest::newRow("PasteandBeautify1") << "PasteandBeautify1" << "&Paste, Beautify, Copy" << -1;
-  QTest::newRow("paste1") << "paste1" << "P&aste" << -1;
-  QTest::newRow("Beautify1") << "Beautify1" << "&Beautify" << -1;
-  QTest::newRow("Copy1") << "Copy1" << "&Copy All" << -1;
-  QTest::newRow("dohtml") << "dohtml" << "HTML Indention" << 0;
-  QTest::newRow("doscript") << "doscript" << "VBScript Indention" << 1;
-  QTest::newRow("sp1") << "sp1" << "1 Space Per Level" << 0;
-  QTest::newRow("sp2") << "sp2" << "2 Spaces Per Level" << 1;
-  QTest::newRow("sp3") << "sp3" << "3 Spaces Per Level" << 0;
-  QTest::newRow("tab1") << "tab1" << "1 Tab Per Level" << 0;
-  QTest::newRow("tab2") << "tab2" << "2 Tabs Per Level" << 0;
-  QTest::newRow("About1") << "About1" << "&About" << -1;
+  QTest::newRow("BeautifyFiles1") << "BeautifyFiles1"
+                                  << "Beautify File(s)..." << -1;
+  QTest::newRow("FileExit") << "FileExit"
+                            << "E&xit" << -1;
+  QTest::newRow("PasteandBeautify1") << "PasteandBeautify1"
+                                     << "&Paste, Beautify, Copy" << -1;
+  QTest::newRow("paste1") << "paste1"
+                          << "P&aste" << -1;
+  QTest::newRow("Beautify1") << "Beautify1"
+                             << "&Beautify" << -1;
+  QTest::newRow("Copy1") << "Copy1"
+                         << "&Copy All" << -1;
+  QTest::newRow("dohtml") << "dohtml"
+                          << "HTML Indention" << 0;
+  QTest::newRow("doscript") << "doscript"
+                            << "VBScript Indention" << 1;
+  QTest::newRow("sp1") << "sp1"
+                       << "1 Space Per Level" << 0;
+  QTest::newRow("sp2") << "sp2"
+                       << "2 Spaces Per Level" << 1;
+  QTest::newRow("sp3") << "sp3"
+                       << "3 Spaces Per Level" << 0;
+  QTest::newRow("tab1") << "tab1"
+                        << "1 Tab Per Level" << 0;
+  QTest::newRow("tab2") << "tab2"
+                        << "2 Tabs Per Level" << 0;
+  QTest::newRow("About1") << "About1"
+                          << "&About" << -1;
 }
 
 void TestMainForm::Menus() {
@@ -205,7 +219,8 @@ void TestMainForm::MenuOrder() {
   const auto* bar = form.findChild<QMenuBar*>("MainMenu1");
   QVERIFY(bar == form.menuBar());
   QCOMPARE(names(bar), QStringList({"File1", "Edit1", "Settings1", "About1"}));
-  QCOMPARE(names(form.findChild<QMenu*>("File1")), QStringList({"BeautifyFiles1", "N2", "FileExit"}));
+  QCOMPARE(names(form.findChild<QMenu*>("File1")),
+           QStringList({"BeautifyFiles1", "N2", "FileExit"}));
   QCOMPARE(names(form.findChild<QMenu*>("Edit1")),
            QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1"}));
   QCOMPARE(names(form.findChild<QMenu*>("Settings1")),
@@ -225,7 +240,7 @@ void TestMainForm::IndentGroupIsExclusive() {
   const struct {
     const char* clicked;
     const char* marked;
-  } clicks[] = {{"sp2", "sp2"},  {"sp1", "sp1"},  {"sp1", "sp1"}, {"tab2", "tab2"},
+  } clicks[] = {{"sp2", "sp2"},   {"sp1", "sp1"}, {"sp1", "sp1"},   {"tab2", "tab2"},
                 {"tab2", "tab2"}, {"sp3", "sp3"}, {"tab1", "tab1"}, {"sp2", "sp2"}};
   for (const auto& click : clicks) {
     Item(form, click.clicked)->trigger();
@@ -290,20 +305,19 @@ void TestMainForm::SettingsTheEngineGets() {
   QVERIFY(settings.outdent == defaults.outdent);
   QVERIFY(settings.indent2 == defaults.indent2);
   QVERIFY(settings.outdent2 == defaults.outdent2);
-  QCOMPARE(settings.indent.front(), std::string("\xB3" "FOR\xB3"));  // WordMark as its byte
+  QCOMPARE(settings.indent.front(), std::string("\xB3"
+                                                "FOR\xB3"));  // WordMark as its byte
 
   const struct {
     const char* clicked;
     bool html;
     bool script;
     TIndentUnit unit;
-  } steps[] = {{"dohtml", true, true, TIndentUnit::iuSpace2},
-               {"tab2", true, true, TIndentUnit::iuTab2},
-               {"doscript", true, false, TIndentUnit::iuTab2},
-               {"sp3", true, false, TIndentUnit::iuSpace3},
-               {"tab1", true, false, TIndentUnit::iuTab1},
-               {"dohtml", false, false, TIndentUnit::iuTab1},
-               {"sp1", false, false, TIndentUnit::iuSpace1}};
+  } steps[] = {
+      {"dohtml", true, true, TIndentUnit::iuSpace2},  {"tab2", true, true, TIndentUnit::iuTab2},
+      {"doscript", true, false, TIndentUnit::iuTab2}, {"sp3", true, false, TIndentUnit::iuSpace3},
+      {"tab1", true, false, TIndentUnit::iuTab1},     {"dohtml", false, false, TIndentUnit::iuTab1},
+      {"sp1", false, false, TIndentUnit::iuSpace1}};
   for (const auto& step : steps) {
     Item(form, step.clicked)->trigger();
     QCOMPARE(settings.HtmlIndention, step.html);

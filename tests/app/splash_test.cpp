@@ -29,7 +29,8 @@ class TUrlCatcher : public QObject {
 // Every Tmysplash that still exists as a top-level window.
 int LiveBoxes() {
   int boxes = 0;
-  for (QWidget* window : QApplication::topLevelWidgets()) boxes += qobject_cast<Tmysplash*>(window) != nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    boxes += qobject_cast<Tmysplash*>(window) != nullptr;
   return boxes;
 }
 
@@ -136,7 +137,8 @@ void TestSplash::AboutBoxButtons() {
   QCOMPARE(box.exec(), int(QDialog::Accepted));
   QDesktopServices::unsetUrlHandler("https");
   QVERIFY(open_after_homepage);
-  QCOMPARE(browser.opened, QList<QUrl>({QUrl(QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())))}));
+  QCOMPARE(browser.opened,
+           QList<QUrl>({QUrl(QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())))}));
 }
 
 QTEST_MAIN(TestSplash)
