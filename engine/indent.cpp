@@ -1,6 +1,7 @@
 // The indentation pass.
 #include "indent.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,38 +22,57 @@ bool Holds(std::string_view text, std::string_view pattern) {
   return TextPos(pattern, text) > 0;
 }
 
-// One keyword list, ready to be looked for in a signature in a single pass: the entries
-// are chained by their first byte, so each position of the signature tries only the
-// entries that can start there, and an entry later in the list than one already found
-// is never tried.
+// One keyword list, ready to be looked for in a signature in a single pass. Entries are
+// chained by a hash of their first three bytes (fewer for shorter entries), so a position
+// of the signature tries only the entries that can start there; and an entry later in the
+// list than one already found is never tried. Most entries start with the word mark, so
+// chaining by the first byte alone would try nearly all of them at every mark.
 class KeywordScan {
  public:
   explicit KeywordScan(const std::vector<std::string>& entries) : entries_(entries) {
-    heads_.fill(kNone);
     next_.assign(entries.size(), kNone);
     // Chain from the back so that every chain runs in list order.
     for (std::size_t i = entries.size(); i-- > 0;) {
-      if (entries[i].empty()) continue;  // an empty entry never matches
-      int& head = heads_[static_cast<unsigned char>(entries[i][0])];
+      const std::string_view entry = entries[i];
+      if (entry.empty()) continue;  // an empty entry never matches
+      starts_[static_cast<unsigned char>(entry[0])] = true;
+      int& head = Head(entry.size(), entry);
       next_[i] = head;
       head = static_cast<int>(i);
+      has_length_[std::min<std::size_t>(entry.size(), 3) - 1] = true;
     }
+    for (int c = 0; c < 256; ++c) {
+      if (!starts_[static_cast<std::size_t>(c)]) continue;
+      only_start_ = only_start_ == kNoStart ? c : kManyStarts;
+    }
+    if (only_start_ == kNoStart) only_start_ = kManyStarts;
   }
 
   /// Index of the first entry, in list order, that occurs in `signature`; -1 when none does.
   [[nodiscard]] int FirstMatch(std::string_view signature) const {
-    int best = static_cast<int>(entries_.size());
+    const int none = static_cast<int>(entries_.size());
+    int best = none;
     for (std::size_t at = 0; at < signature.size() && best > 0; ++at) {
+      if (only_start_ >= 0) {
+        // One byte starts every entry (the word mark, usually): jump to its next place.
+        at = signature.find(static_cast<char>(only_start_), at);
+        if (at == std::string_view::npos) break;
+      } else if (!starts_[static_cast<unsigned char>(signature[at])]) {
+        continue;
+      }
       const std::string_view rest = signature.substr(at);
-      for (int i = heads_[static_cast<unsigned char>(signature[at])]; i != kNone && i < best;
-           i = next_[static_cast<std::size_t>(i)]) {
-        if (rest.starts_with(entries_[static_cast<std::size_t>(i)])) {
-          best = i;
-          break;
+      for (std::size_t length = 1; length <= 3 && length <= rest.size(); ++length) {
+        if (!has_length_[length - 1]) continue;
+        for (int i = ChainHead(length, rest); i != kNone && i < best;
+             i = next_[static_cast<std::size_t>(i)]) {
+          if (StartsWith(rest, entries_[static_cast<std::size_t>(i)])) {
+            best = i;
+            break;
+          }
         }
       }
     }
-    return best == static_cast<int>(entries_.size()) ? -1 : best;
+    return best == none ? -1 : best;
   }
 
   [[nodiscard]] const std::string& Entry(int i) const {
@@ -61,8 +81,41 @@ class KeywordScan {
 
  private:
   static constexpr int kNone = -1;
+  static constexpr std::size_t kBuckets = 1024;
+
+  static std::size_t Hash(std::string_view key) {
+    std::size_t hash = 0;
+    for (const char c : key) hash = hash * 31 + static_cast<unsigned char>(c);
+    return hash % kBuckets;
+  }
+
+  // Entries of one, two, and three or more bytes have a chain table each.
+  int& Head(std::size_t length, std::string_view key) {
+    const std::size_t table = std::min<std::size_t>(length, 3) - 1;
+    auto& heads = heads_[table];
+    if (heads.empty()) heads.assign(kBuckets, kNone);
+    return heads[Hash(key.substr(0, table + 1))];
+  }
+
+  int ChainHead(std::size_t length, std::string_view rest) const {
+    return heads_[length - 1][Hash(rest.substr(0, length))];
+  }
+
+  static bool StartsWith(std::string_view text, std::string_view entry) {
+    if (entry.size() > text.size()) return false;
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+      if (text[i] != entry[i]) return false;
+    }
+    return true;
+  }
+
   const std::vector<std::string>& entries_;
-  std::array<int, 256> heads_{};
+  static constexpr int kNoStart = -2;
+  static constexpr int kManyStarts = -1;
+  std::array<bool, 256> starts_{};
+  int only_start_ = kNoStart;  // the one byte every entry starts with, or kManyStarts
+  std::array<bool, 3> has_length_{};
+  std::array<std::vector<int>, 3> heads_;
   std::vector<int> next_;
 };
 

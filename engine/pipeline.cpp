@@ -12,6 +12,10 @@ constexpr std::string_view kDoubleMark = "\xB3\xB3";
 constexpr std::string_view kSingleMark = "\xB3";
 
 void AppendCollapsed(std::string& out, std::string_view text) {
+  // Written through a pointer into room made beforehand: the result is never longer.
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* write = out.data() + start;
   enum class State { Plain, AfterBlank, InString } state = State::Plain;
   for (const char c : text) {
     switch (state) {
@@ -27,8 +31,9 @@ void AppendCollapsed(std::string& out, std::string_view text) {
         state = c == '"' ? State::InString : State::Plain;
         break;
     }
-    out.push_back(c);
+    *write++ = c;
   }
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 // Quotes pair across line breaks, so the state is carried from one piece of text to the

@@ -47,26 +47,30 @@ std::string ScriptWords(std::string_view line) {
 void BuildLineSignature(std::string& out, std::string_view line) {
   // The brackets are marked before the cuts in the step-by-step reading; a bracket's mark
   // never touches the letters of "REM" and goes with its string, so one pass gives the same.
-  out.clear();
-  out.push_back(WordMark);
-  ForEachOutsideStrings(line.substr(0, CutPoint(line)), [&out](char c) {
+  // Every character gives at most two, so the room is made once and written through a pointer.
+  const std::string_view kept = line.substr(0, CutPoint(line));
+  out.resize(2 * kept.size() + 2);
+  char* write = out.data();
+  *write++ = WordMark;
+  ForEachOutsideStrings(kept, [&write](char c) {
     switch (c) {
       case ' ':
-        out.push_back(WordMark);
+        *write++ = WordMark;
         break;
       case '>':
-        out.push_back('>');
-        out.push_back(WordMark);
+        *write++ = '>';
+        *write++ = WordMark;
         break;
       case '<':
-        out.push_back(WordMark);
-        out.push_back('<');
+        *write++ = WordMark;
+        *write++ = '<';
         break;
       default:
-        out.push_back(UpperChar(c));
+        *write++ = UpperChar(c);
     }
   });
-  out.push_back(WordMark);
+  *write++ = WordMark;
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 std::string LineSignature(std::string_view line) {
