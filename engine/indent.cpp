@@ -1,7 +1,6 @@
 // The indentation pass.
 #include "indent.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -22,55 +21,51 @@ bool Holds(std::string_view text, std::string_view pattern) {
   return TextPos(pattern, text) > 0;
 }
 
-// One keyword list, ready to be looked for in a signature in a single pass. Entries are
-// chained by a hash of their first three bytes (fewer for shorter entries), so a position
-// of the signature tries only the entries that can start there; and an entry later in the
-// list than one already found is never tried. Most entries start with the word mark, so
-// chaining by the first byte alone would try nearly all of them at every mark.
+// One keyword list, ready to be looked for in a signature in a single pass. A position of
+// the signature tries only the entries that can start there: entries of one byte are
+// chained by that byte, longer ones by their first two bytes, after a bit table of those
+// pairs has said that any entry starts so. Most entries begin with the word mark, so the
+// first byte alone would let nearly all of them be tried at every mark. An entry later in
+// the list than one already found is never tried.
 class KeywordScan {
  public:
   explicit KeywordScan(const std::vector<std::string>& entries) : entries_(entries) {
     next_.assign(entries.size(), kNone);
+    single_heads_.fill(kNone);
+    pair_heads_.fill(kNone);
     // Chain from the back so that every chain runs in list order.
     for (std::size_t i = entries.size(); i-- > 0;) {
       const std::string_view entry = entries[i];
       if (entry.empty()) continue;  // an empty entry never matches
-      starts_[static_cast<unsigned char>(entry[0])] = true;
-      int& head = Head(entry.size(), entry);
-      next_[i] = head;
-      head = static_cast<int>(i);
-      has_length_[std::min<std::size_t>(entry.size(), 3) - 1] = true;
+      const auto first = static_cast<unsigned char>(entry[0]);
+      starts_[first] = true;
+      int* head = nullptr;
+      if (entry.size() == 1) {
+        head = &single_heads_[first];
+      } else {
+        const unsigned pair = Pair(entry);
+        pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+        head = &pair_heads_[PairBucket(pair)];
+      }
+      next_[i] = *head;
+      *head = static_cast<int>(i);
     }
-    for (int c = 0; c < 256; ++c) {
-      if (!starts_[static_cast<std::size_t>(c)]) continue;
-      only_start_ = only_start_ == kNoStart ? c : kManyStarts;
-    }
-    if (only_start_ == kNoStart) only_start_ = kManyStarts;
   }
 
   /// Index of the first entry, in list order, that occurs in `signature`; -1 when none does.
   [[nodiscard]] int FirstMatch(std::string_view signature) const {
     const int none = static_cast<int>(entries_.size());
     int best = none;
-    for (std::size_t at = 0; at < signature.size() && best > 0; ++at) {
-      if (only_start_ >= 0) {
-        // One byte starts every entry (the word mark, usually): jump to its next place.
-        at = signature.find(static_cast<char>(only_start_), at);
-        if (at == std::string_view::npos) break;
-      } else if (!starts_[static_cast<unsigned char>(signature[at])]) {
-        continue;
-      }
+    const std::size_t size = signature.size();
+    for (std::size_t at = 0; at < size && best > 0; ++at) {
+      const auto first = static_cast<unsigned char>(signature[at]);
+      if (!starts_[first]) continue;
       const std::string_view rest = signature.substr(at);
-      for (std::size_t length = 1; length <= 3 && length <= rest.size(); ++length) {
-        if (!has_length_[length - 1]) continue;
-        for (int i = ChainHead(length, rest); i != kNone && i < best;
-             i = next_[static_cast<std::size_t>(i)]) {
-          if (StartsWith(rest, entries_[static_cast<std::size_t>(i)])) {
-            best = i;
-            break;
-          }
-        }
-      }
+      best = FirstInChain(single_heads_[first], rest, best);
+      if (at + 1 == size) continue;
+      const unsigned pair = Pair(rest);
+      if ((pairs_[pair / 64] >> (pair % 64) & 1u) == 0) continue;
+      best = FirstInChain(pair_heads_[PairBucket(pair)], rest, best);
     }
     return best == none ? -1 : best;
   }
@@ -81,41 +76,26 @@ class KeywordScan {
 
  private:
   static constexpr int kNone = -1;
-  static constexpr std::size_t kBuckets = 1024;
 
-  static std::size_t Hash(std::string_view key) {
-    std::size_t hash = 0;
-    for (const char c : key) hash = hash * 31 + static_cast<unsigned char>(c);
-    return hash % kBuckets;
+  static unsigned Pair(std::string_view text) {
+    return static_cast<unsigned char>(text[0]) << 8 | static_cast<unsigned char>(text[1]);
   }
+  static std::size_t PairBucket(unsigned pair) { return (pair * 40503u >> 8) & 255u; }
 
-  // Entries of one, two, and three or more bytes have a chain table each.
-  int& Head(std::size_t length, std::string_view key) {
-    const std::size_t table = std::min<std::size_t>(length, 3) - 1;
-    auto& heads = heads_[table];
-    if (heads.empty()) heads.assign(kBuckets, kNone);
-    return heads[Hash(key.substr(0, table + 1))];
-  }
-
-  int ChainHead(std::size_t length, std::string_view rest) const {
-    return heads_[length - 1][Hash(rest.substr(0, length))];
-  }
-
-  static bool StartsWith(std::string_view text, std::string_view entry) {
-    if (entry.size() > text.size()) return false;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-      if (text[i] != entry[i]) return false;
+  // The first entry of the chain from `head` that `rest` starts with, if it comes before
+  // `best`; else `best`.
+  int FirstInChain(int head, std::string_view rest, int best) const {
+    for (int i = head; i != kNone && i < best; i = next_[static_cast<std::size_t>(i)]) {
+      if (rest.starts_with(entries_[static_cast<std::size_t>(i)])) return i;
     }
-    return true;
+    return best;
   }
 
   const std::vector<std::string>& entries_;
-  static constexpr int kNoStart = -2;
-  static constexpr int kManyStarts = -1;
   std::array<bool, 256> starts_{};
-  int only_start_ = kNoStart;  // the one byte every entry starts with, or kManyStarts
-  std::array<bool, 3> has_length_{};
-  std::array<std::vector<int>, 3> heads_;
+  std::array<std::uint64_t, 65536 / 64> pairs_{};
+  std::array<int, 256> single_heads_{};
+  std::array<int, 256> pair_heads_{};
   std::vector<int> next_;
 };
 
@@ -136,10 +116,12 @@ class Indenter {
     const int count = lines_.Count();
     for (int i = 0; i < count; ++i) {
       const std::string_view line = lines_.View(i);
-      if (Holds(line, kScriptOpener)) {
+      // Both brackets hold a percent sign, and most lines hold none.
+      const bool has_percent = line.find('%') != std::string_view::npos;
+      if (has_percent && Holds(line, kScriptOpener)) {
         in_script = true;
         Repad(i, run_.HtmlLevel + run_.ScriptLevel);
-      } else if (Holds(line, kScriptCloser)) {
+      } else if (has_percent && Holds(line, kScriptCloser)) {
         Repad(i, run_.HtmlLevel + run_.ScriptLevel);
       } else if (in_script) {
         ScriptLine(i);

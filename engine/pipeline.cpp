@@ -16,20 +16,18 @@ void AppendCollapsed(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
   out.resize(start + text.size());
   char* write = out.data() + start;
-  enum class State { Plain, AfterBlank, InString } state = State::Plain;
+  // The three states: plain text, right after a blank, inside a string.
+  bool in_string = false;
+  bool after_blank = false;
   for (const char c : text) {
-    switch (state) {
-      case State::Plain:
-        if (c == ' ') state = State::AfterBlank;
-        else if (c == '"') state = State::InString;
-        break;
-      case State::InString:
-        if (c == '"') state = State::Plain;
-        break;
-      case State::AfterBlank:
-        if (c == ' ') continue;
-        state = c == '"' ? State::InString : State::Plain;
-        break;
+    if (in_string) {
+      in_string = c != '"';
+    } else if (c == ' ') {
+      if (after_blank) continue;
+      after_blank = true;
+    } else {
+      after_blank = false;
+      in_string = c == '"';
     }
     *write++ = c;
   }
@@ -110,6 +108,16 @@ void RepairAndRestore(TLineList& lines) {
   const int count = lines.Count();
   for (int i = 0; i < count; ++i) {
     const std::string_view original = lines.View(i);
+    // Most lines hold neither pattern: they only carry the quote state on.
+    const bool has_endif = original.find("endif") != std::string_view::npos;
+    const bool has_guard = original.find('%') != std::string_view::npos;
+    if (!has_endif && !has_guard) {
+      for (std::size_t at = original.find('"'); at != std::string_view::npos;
+           at = original.find('"', at + 1)) {
+        inside_quotes = !inside_quotes;
+      }
+      continue;
+    }
     line.clear();
     AppendReplacedOutsideQuotes(line, original, "endif", "end if", inside_quotes);
     ReplaceIfHeld(line, spare, OpenExprGuard, kOpenExpr);
