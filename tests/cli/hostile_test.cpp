@@ -159,6 +159,9 @@ std::vector<Case> HostileCases() {
       // "<%=" behind "%%<<<<" is guarded and restored into the same bytes; ">>>>%%%>" is a
       // guard text and then a closer, and both come out as closers.
       {"guard texts against brackets", "%%<<<<<%= x\n>>>>%%%>\n", "%%<<<<<%= x\r\n%>%>\r\n"},
+      // A closer's guard that overlaps a guard text of the input: restoring the leftmost
+      // guard puts the input's bytes back, so a guard text survives beside a closer.
+      {"guard text sharing bytes with a closer", ">>>>%%>\n%>>>>%%\n", ">>>>%%>\r\n%>>>>%%\r\n"},
       {"word-mark runs halve, rounded up",
        Marks(1) + "\n" + Marks(2) + "\n" + Marks(3) + "\n" + Marks(4) + "\n" + Marks(5) + "\n" +
            Marks(100000) + "\n" + Marks(3) + " " + Marks(3) + "\n",
