@@ -57,9 +57,10 @@ model::Lines ResultLines(std::string_view result) {
 class WorkFolder {
  public:
   WorkFolder() {
-    std::string pattern = std::filesystem::exists("/dev/shm")
-                              ? "/dev/shm/quillmark-fuzz-XXXXXX"
-                              : (std::filesystem::temp_directory_path() / "quillmark-fuzz-XXXXXX").string();
+    std::string pattern =
+        std::filesystem::exists("/dev/shm")
+            ? "/dev/shm/quillmark-fuzz-XXXXXX"
+            : (std::filesystem::temp_directory_path() / "quillmark-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Fail("no folder for the round trip");
     path_ = pattern;
   }
@@ -107,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLineList list;
   list.SetText(has_bom ? bytes.substr(kUtf8Bom.size()) : bytes);
   BeautifyLines(list, settings, progress);
-  const bool replaces_banner = list.Count() > 0 && list.Get(0).find(BannerMarker) != std::string::npos;
+  const bool replaces_banner =
+      list.Count() > 0 && list.Get(0).find(BannerMarker) != std::string::npos;
   const std::size_t skip = banner ? 1 : 0;
   const std::size_t kept = banner && replaces_banner ? 1 : 0;
   Expect(lines.size() == static_cast<std::size_t>(list.Count()) + skip - kept,

@@ -6,9 +6,11 @@
 //   - no "%%<<<<=" at all in the output, and ">>>>%%" only where the input line held it:
 //     every guard put in is taken out, and a guard text of the input comes out as a bracket;
 //   - the same content: the output line without its bytes 0 to 32 equals the input line
-//     without them after only the rewrites that touch such bytes, which are halving runs of
-//     word marks, the expression opener and closer to their guards and all guard texts back
-//     ("endif" to "end if" adds a blank only);
+//     without them, once the input line, blanks still in, has had the only rewrites that
+//     change other bytes: the brackets to their guards, runs of word marks halved, every
+//     guard text back to its bracket ("endif" to "end if" only adds a blank). The rewrites
+//     must see the blanks: "\xB3 \xB3" and "\xB3\t\xB3" are not halved, though they read
+//     as a run once blanks and tabs are gone;
 //   - the exact line the literal reading of the rules gives (reference_model.cpp).
 #include <cstddef>
 #include <cstdint>

@@ -161,14 +161,16 @@ void ScriptLine(std::string& line, const TBeautifySettings& settings, Run& run) 
   const std::string mark(1, kMark);
   if (settings.ScriptIndention) {
     if (FirstHeld(signature, settings.outdent) >= 0) --run.script;
-    if (signature.substr(0, 4) == mark + "IF" + mark && Holds(signature, mark + "END" + mark + "IF")) {
+    if (signature.substr(0, 4) == mark + "IF" + mark &&
+        Holds(signature, mark + "END" + mark + "IF")) {
       ++run.script;
     }
   }
   line = Repad(line, run, run.html + run.script);
   if (!settings.ScriptIndention) return;
   const int opened = FirstHeld(signature, settings.indent);
-  if (opened >= 0 && !Holds(signature, mark + "END" + settings.indent[static_cast<std::size_t>(opened)])) {
+  if (opened >= 0 &&
+      !Holds(signature, mark + "END" + settings.indent[static_cast<std::size_t>(opened)])) {
     ++run.script;
   }
 }
@@ -183,7 +185,8 @@ void HtmlLine(std::string& line, const TBeautifySettings& settings, Run& run) {
   if (FirstHeld(signature, settings.indent2) >= 0) {
     // Padded without trimming: the level's characters go in front of the line as it stands.
     const std::int64_t level = run.width * run.html;
-    if (level > 0) line = std::string(static_cast<std::size_t>(level), run.tabs ? '\t' : ' ') + line;
+    if (level > 0)
+      line = std::string(static_cast<std::size_t>(level), run.tabs ? '\t' : ' ') + line;
     ++run.html;
   }
 }
@@ -194,7 +197,8 @@ Lines Beautify(const Lines& input, const TBeautifySettings& settings) {
   static constexpr std::int64_t kWidths[] = {1, 2, 3, 1, 2};
   Run run;
   run.width = kWidths[static_cast<int>(settings.IndentUnit)];
-  run.tabs = settings.IndentUnit == TIndentUnit::iuTab1 || settings.IndentUnit == TIndentUnit::iuTab2;
+  run.tabs =
+      settings.IndentUnit == TIndentUnit::iuTab1 || settings.IndentUnit == TIndentUnit::iuTab2;
 
   Lines lines = input;
   for (std::string& line : lines) {

@@ -61,7 +61,8 @@ void CheckReplaceOutsideQuotes(std::string_view text, std::string_view old_text,
     Expect(out == ReplaceAll(text, old_text, new_text),
            "ReplaceOutsideQuotes without quotes differs from ReplaceAll");
   }
-  if (old_text.find('"') != std::string_view::npos || new_text.find('"') != std::string_view::npos) {
+  if (old_text.find('"') != std::string_view::npos ||
+      new_text.find('"') != std::string_view::npos) {
     return;
   }
   // Quote-free patterns leave the quotes and every string's inside as they were.
@@ -106,8 +107,9 @@ void CheckSignature(std::string_view text) {
 void CheckPrimitives(std::string_view text, std::string_view old_text, std::string_view new_text,
                      std::uint8_t parameters) {
   const std::size_t at = text.find(old_text);
-  const int expected_pos =
-      old_text.empty() || text.empty() || at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+  const int expected_pos = old_text.empty() || text.empty() || at == std::string_view::npos
+                               ? 0
+                               : static_cast<int>(at) + 1;
   Expect(TextPos(old_text, text) == expected_pos, "TextPos");
 
   Expect(std::string(TrimEnds(text)) == model::Trim(text), "TrimEnds");

@@ -2,10 +2,10 @@
 // texts, word-mark runs, quotes left open over thousands of lines and nesting far beyond any
 // page. Each case checks the exit code, that nothing was written to standard error, and the
 // exact bytes of the result, worked out from the rules case by case.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <cstdint>
 #include <ctime>
@@ -150,11 +150,14 @@ std::vector<Case> HostileCases() {
       {"bytes 1 to 255 on one line", Bytes(1, 255),
        std::string(9, ' ') + "\r\n" + std::string(2, ' ') + "\r\n" + std::string(19, ' ') +
            Bytes(33, 255) + "\r\n"},
-      {"bytes 1 to 255 one a line", [] {
+      {"bytes 1 to 255 one a line",
+       [] {
          std::string input;
-         for (int value = 1; value <= 255; ++value) input += static_cast<char>(value) + std::string("\n");
+         for (int value = 1; value <= 255; ++value)
+           input += static_cast<char>(value) + std::string("\n");
          return input;
-       }(), EachByteOnItsLine()},
+       }(),
+       EachByteOnItsLine()},
       {"literal guard texts become brackets", "a %%<<<<= b >>>>%% c\n", "a <%= b %> c\r\n"},
       // "<%=" behind "%%<<<<" is guarded and restored into the same bytes; ">>>>%%%>" is a
       // guard text and then a closer, and both come out as closers.
@@ -177,8 +180,10 @@ std::vector<Case> HostileCases() {
       // the margin of the last line away.
       {"a million End If lines", Repeat("End If\n", 1000000) + "  x = 1\n",
        Repeat("End If\r\n", 1000000) + "x = 1\r\n"},
-      {"a million If lines with script indentation off", Repeat("If a Then\n", 1000000),
-       Repeat("If a Then\r\n", 1000000), {"--no-script"}},
+      {"a million If lines with script indentation off",
+       Repeat("If a Then\n", 1000000),
+       Repeat("If a Then\r\n", 1000000),
+       {"--no-script"}},
   };
 }
 
@@ -245,9 +250,9 @@ TEST(CliHostileInput, NestingThousandsDeep) {
     for (std::size_t k = 0; k < kLines; ++k) {
       const std::size_t fill = tabs ? k : 2 * k;
       const std::string_view out(outcome.out);
-      const bool right = out.substr(at, fill).find_first_not_of(tabs ? '\t' : ' ') ==
-                             std::string_view::npos &&
-                         out.substr(at + fill, 11) == "If a Then\r\n";
+      const bool right =
+          out.substr(at, fill).find_first_not_of(tabs ? '\t' : ' ') == std::string_view::npos &&
+          out.substr(at + fill, 11) == "If a Then\r\n";
       if (!right && wrong++ < 3) ADD_FAILURE() << "line " << k;
       at += fill + 11;
     }
@@ -258,8 +263,8 @@ TEST(CliHostileInput, NestingThousandsDeep) {
 // A SOURCE_DATE_EPOCH that is no count of seconds, or one beyond any calendar, still gives
 // a banner and a result.
 TEST(CliHostileInput, SourceDateEpochNobodyMeant) {
-  for (const char* epoch : {"-1", "abc", "12x", "99999999999999999999", "67768036191676800",
-                            "9223372036854775807"}) {
+  for (const char* epoch :
+       {"-1", "abc", "12x", "99999999999999999999", "67768036191676800", "9223372036854775807"}) {
     SCOPED_TRACE(epoch);
     const Outcome outcome = RunCli({}, "If a Then\nb\nEnd If\n", epoch);
     EXPECT_EQ(outcome.signal, 0);
