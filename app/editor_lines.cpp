@@ -235,9 +235,10 @@ void TEditorLines::SetText(std::string_view text) {
   }
 }
 
-void TEditorLines::LoadFile(const std::string& name) {
-  const std::string file = ReadFileBytes(name);
-  std::string_view bytes = UpToNul(file);
+void TEditorLines::LoadFile(const std::string& name) { LoadBytes(ReadFileBytes(name)); }
+
+void TEditorLines::LoadBytes(std::string_view file_bytes) {
+  std::string_view bytes = UpToNul(file_bytes);
   const bool utf8 = IsUtf8Text(bytes);
   const bool byte_order_mark = utf8 && bytes.starts_with(kUtf8Bom);
   if (byte_order_mark) bytes.remove_prefix(kUtf8Bom.size());
@@ -255,6 +256,29 @@ void TEditorLines::SaveFile(const std::string& name) const {
   bytes += Text();
   WriteFileAtomically(name, bytes);
 }
+
+void TEditorLines::Paste(const QString& text) {
+  const QString pasted = text.left(text.indexOf(QChar(0)));
+  // Every break the editor will make of the text counts as CR LF.
+  auto length_of = [](const QString& chars) {
+    auto at = [&chars](qsizetype i) { return i >= 0 && i < chars.size() ? chars.at(i) : QChar(); };
+    std::size_t length = static_cast<std::size_t>(chars.size());
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+      const QChar c = chars.at(i);
+      if (c == QChar::ParagraphSeparator || (c == u'\r' && at(i + 1) != u'\n') ||
+          (c == u'\n' && at(i - 1) != u'\r')) {
+        ++length;
+      }
+    }
+    return length;
+  };
+  QTextCursor cursor = editor_->textCursor();
+  CheckFits(Length() - length_of(cursor.selectedText()) + length_of(pasted));
+  cursor.insertText(pasted);
+  editor_->setTextCursor(cursor);
+}
+
+QString TEditorLines::ShownText() const { return RawText(editor_); }
 
 std::vector<std::string> TEditorLines::Lines() const {
   std::vector<std::string> lines;

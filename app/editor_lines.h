@@ -77,6 +77,19 @@ class TEditorLines {
   /// unchanged.
   void LoadFile(const std::string& name);
 
+  /// Shows a file's bytes the way LoadFile shows the file. Throws "Text exceeds memo
+  /// capacity"; the editor is then unchanged.
+  void LoadBytes(std::string_view file_bytes);
+
+  /// Puts `text` in place of the selection (at the caret when nothing is selected), as a
+  /// paste from the clipboard does; the text ends at its first NUL, as the system's
+  /// clipboard text does. Throws "Text exceeds memo capacity"; the editor is then unchanged.
+  void Paste(const QString& text);
+
+  /// The characters the editor holds, lines separated by CR LF, no break added after the
+  /// last line: the text as the clipboard gets it.
+  [[nodiscard]] QString ShownText() const;
+
   /// Writes the text, byte for byte, over a file of that name (behind the byte-order mark
   /// when the loaded file had one). Throws "Cannot create file NAME" or
   /// "Stream write error".

@@ -202,12 +202,6 @@ void TForm1::BitBtn4Click() {
   box.exec();
 }
 
-void TForm1::paste() {}
-void TForm1::dobeautify() {}
-void TForm1::copyit() {}
-void TForm1::BitBtn1Click() {}
-void TForm1::BitBtn3Click() {}
-
 void TForm1::SetStatusText(std::string_view text, bool repaint_now) {
   ui_->info->setText(DecodeShown(text));
   if (repaint_now) ui_->info->repaint();
@@ -218,14 +212,27 @@ void TForm1::FocusEditor() {
     throw QuillmarkError("Cannot focus a disabled or invisible window");
   }
   ui_->Memo1->setFocus();
+  command_gave_focus_ = true;
 }
 
 TForm1::TCommandLock::TCommandLock(TForm1& form) : form_(form) {
-  if (form_.command_depth_++ == 0) form_.SetCommandsEnabled(false);
+  if (form_.command_depth_++ == 0) {
+    // Disabling a control that has the focus moves the focus on; the command must not.
+    form_.focus_before_command_ = QApplication::focusWidget();
+    form_.command_gave_focus_ = false;
+    form_.SetCommandsEnabled(false);
+  }
 }
 
 TForm1::TCommandLock::~TCommandLock() {
-  if (--form_.command_depth_ == 0) form_.SetCommandsEnabled(true);
+  if (--form_.command_depth_ == 0) {
+    form_.SetCommandsEnabled(true);
+    QWidget* before = form_.focus_before_command_;
+    if (!form_.command_gave_focus_ && before != nullptr && before != QApplication::focusWidget() &&
+        before->isEnabled() && before->isVisible()) {
+      before->setFocus();
+    }
+  }
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "editor_lines.h"
 #include "progress.h"
@@ -50,7 +52,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void FocusEditor();
 
   /// While one lives, the commands are refused: both buttons, "Beautify File(s)..." and the
-  /// Edit menu's items are disabled. Settings, About and Exit stay live. Nests.
+  /// Edit menu's items are disabled. Settings, About and Exit stay live. Nests. A control
+  /// that had the focus gets it back at the end unless the command gave the focus itself.
   class TCommandLock {
    public:
     explicit TCommandLock(TForm1& form);
@@ -96,6 +99,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
 
  private:
   void CentreOnScreen();
+  /// One file of a batch run: loaded into the editor, beautified there under its banner and,
+  /// with `autosave`, saved as its TargetName.
+  void BeautifyFileInEditor(const std::string& source, bool autosave);
   using Handler = void (TForm1::*)();
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.
@@ -112,5 +118,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   TBeautifySettings settings_;
   int busy_depth_ = 0;
   int command_depth_ = 0;
+  QPointer<QWidget> focus_before_command_;
+  bool command_gave_focus_ = false;
   bool placed_ = false;
 };

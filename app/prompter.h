@@ -20,10 +20,13 @@ class Prompter {
 };
 
 /// The real dialogs. The open dialog is the window's `OpenDialog1`, so that what it
-/// remembers between runs (the filter last chosen, the folder) stays with the window.
+/// remembers between runs (the filter last chosen, the folder) stays with the window. It is
+/// Qt's own dialog, titled "Select one or more files to beautify", with the filter entries
+/// "Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)" and "All Files", the first
+/// chosen at first, and the default suffix "asp".
 class TDialogPrompter final : public Prompter {
  public:
-  explicit TDialogPrompter(QFileDialog* dialog) : dialog_(dialog) {}
+  explicit TDialogPrompter(QFileDialog* dialog);
   QStringList ChooseFiles(QWidget* parent) override;
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
                                   QMessageBox::StandardButtons buttons) override;

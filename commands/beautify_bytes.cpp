@@ -2,20 +2,28 @@
 #include "beautify_bytes.h"
 
 #include "banner.h"
-#include "line_list.h"
 #include "pipeline.h"
+
+TWorkingText WorkingText(std::string_view bytes) {
+  TWorkingText text;
+  text.byte_order_mark = bytes.starts_with(kUtf8Bom);
+  if (text.byte_order_mark) bytes.remove_prefix(kUtf8Bom.size());
+  text.lines.SetText(bytes);
+  return text;
+}
+
+std::string ResultBytes(TWorkingText& text, const std::optional<std::tm>& banner_moment) {
+  if (banner_moment) StampBanner(text.lines, BannerLine(*banner_moment));
+  if (!text.byte_order_mark) return text.lines.Text();
+  std::string result(kUtf8Bom);
+  result += text.lines.Text();
+  return result;
+}
 
 std::string BeautifyBytes(std::string_view bytes, const TBeautifySettings& settings,
                           TBeautifyProgress& progress,
                           const std::optional<std::tm>& banner_moment) {
-  const bool has_bom = bytes.starts_with(kUtf8Bom);
-  if (has_bom) bytes.remove_prefix(kUtf8Bom.size());
-  TLineList lines;
-  lines.SetText(bytes);
-  BeautifyLines(lines, settings, progress);
-  if (banner_moment) StampBanner(lines, BannerLine(*banner_moment));
-  if (!has_bom) return lines.Text();
-  std::string result(kUtf8Bom);
-  result += lines.Text();
-  return result;
+  TWorkingText text = WorkingText(bytes);
+  BeautifyLines(text.lines, settings, progress);
+  return ResultBytes(text, banner_moment);
 }

@@ -1,4 +1,5 @@
-// The one way a text's bytes become a beautified result, shared by both front ends.
+// The one way a text's bytes become a beautified result, shared by both front ends: as one
+// call, or as the steps around the engine for a caller that runs the engine itself.
 #pragma once
 
 #include <ctime>
@@ -6,15 +7,31 @@
 #include <string>
 #include <string_view>
 
+#include "line_list.h"
 #include "progress.h"
 #include "settings.h"
 
 /// The UTF-8 byte-order mark, kept in front of the banner when a text begins with it.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-/// The beautified form of `bytes`: the text up to the first NUL cut into lines, run through
-/// BeautifyLines, headed by the banner for `banner_moment` (none when it is empty), every
-/// line followed by CR LF. A leading UTF-8 byte-order mark stays the very first thing.
+/// A text on its way through the engine: its lines, and whether a UTF-8 byte-order mark was
+/// taken off its front.
+struct TWorkingText {
+  TLineList lines;
+  bool byte_order_mark = false;
+};
+
+/// `bytes` ready for the engine: a leading UTF-8 byte-order mark taken aside, the rest up to
+/// the first NUL cut into lines.
+[[nodiscard]] TWorkingText WorkingText(std::string_view bytes);
+
+/// The result of a working text the engine has run over: the banner for `banner_moment`
+/// stamped on its lines (none when it is empty), the byte-order mark first when the text had
+/// one, every line followed by CR LF.
+[[nodiscard]] std::string ResultBytes(TWorkingText& text,
+                                      const std::optional<std::tm>& banner_moment);
+
+/// The beautified form of `bytes`: WorkingText, BeautifyLines over its lines, ResultBytes.
 [[nodiscard]] std::string BeautifyBytes(std::string_view bytes, const TBeautifySettings& settings,
                                         TBeautifyProgress& progress,
                                         const std::optional<std::tm>& banner_moment);

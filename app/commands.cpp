@@ -1,0 +1,191 @@
+// The commands of the main window: paste, beautify and copy through the editor, and the
+// batch beautification of files saved next to their sources.
+#include "mainform.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "banner.h"
+#include "beautify_bytes.h"
+#include "file_io.h"
+#include "pipeline.h"
+#include "target_name.h"
+#include "ui_mainform.h"
+
+namespace {
+
+constexpr std::string_view kPastingStatus = "Working: Getting data from clipboard";
+constexpr std::string_view kStartingStatus = "Working: starting...";
+constexpr std::string_view kLoadingStatus = "Working: Loading from file";
+constexpr const char* kCopiedCaption = "Quillmark";
+constexpr const char* kFileCaption = "Quillmark: ";
+constexpr const char* kAutosaveTitle = "Autosave feature";
+
+// Runs `clean_up` when the scope is left, by its end or by an error.
+template <typename CleanUp>
+class TScopeExit {
+ public:
+  explicit TScopeExit(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
+  ~TScopeExit() { clean_up_(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+ private:
+  CleanUp clean_up_;
+};
+
+// Runs `clean_up` only when the scope is left by an error.
+template <typename CleanUp>
+class TScopeFail {
+ public:
+  explicit TScopeFail(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
+  ~TScopeFail() {
+    if (std::uncaught_exceptions() > errors_on_entry_) clean_up_();
+  }
+  TScopeFail(const TScopeFail&) = delete;
+  TScopeFail& operator=(const TScopeFail&) = delete;
+
+ private:
+  CleanUp clean_up_;
+  int errors_on_entry_ = std::uncaught_exceptions();
+};
+
+// A file name as the program's byte-string functions take it, and back.
+std::string FileBytes(const QString& name) {
+  return QFile::encodeName(QDir::toNativeSeparators(name)).toStdString();
+}
+
+QString ShownName(const std::string& name) {
+  return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+QString FileCaption(const std::string& path) {
+  return QString::fromLatin1(kFileCaption) + ShownName(FileNamePart(path));
+}
+
+// The selection shrunk to its start, the caret scrolled into view.
+void CollapseSelection(QPlainTextEdit* memo) {
+  QTextCursor cursor = memo->textCursor();
+  cursor.setPosition(cursor.selectionStart());
+  memo->setTextCursor(cursor);
+  memo->ensureCursorVisible();
+}
+
+// The two autosave questions.
+QString AutosaveOneText(const QString& target) {
+  return QStringLiteral("\rAutosave file as \"") + target + QStringLiteral("\" when done?!\r ");
+}
+
+QString AutosaveAllText() {
+  return QStringLiteral(
+      "\rBeautify and save all files as \"beautified (filename)\" when done?!\r ");
+}
+
+}  // namespace
+
+void TForm1::paste() {
+  const TCommandLock lock(*this);
+  EditorLines().Clear();
+  SetStatusText(kPastingStatus, true);
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  if (clipboard != nullptr && clipboard->hasText()) EditorLines().Paste(clipboard->text());
+  SetStatusText("", true);
+  CollapseSelection(ui_->Memo1);
+}
+
+void TForm1::dobeautify() {
+  const TCommandLock lock(*this);
+  SetStatusText(kStartingStatus, true);
+  auto working = std::make_unique<TWorkingText>(WorkingText(EditorLines().Text()));
+  {
+    ui_->Memo1->hide();
+    const TScopeExit show_editor([this] { ui_->Memo1->show(); });
+    BeautifyLines(working->lines, Settings(), *this);
+    // All or nothing: the banner goes on with the result, so a result that does not fit
+    // leaves the editor as it was.
+    EditorLines().SetText(ResultBytes(*working, BannerMoment()));
+  }
+  working.reset();
+  FocusEditor();
+}
+
+void TForm1::copyit() {
+  const TCommandLock lock(*this);
+  ui_->Memo1->selectAll();
+  // The editor's own copy would give LF breaks on some platforms; the text keeps CR LF.
+  auto copied = std::make_unique<QMimeData>();
+  copied->setText(EditorLines().ShownText());
+  QGuiApplication::clipboard()->setMimeData(copied.release());
+  CollapseSelection(ui_->Memo1);
+  SetStatusText("", false);
+  setWindowTitle(QString::fromLatin1(kCopiedCaption));
+  // A hidden editor (left so by a failed batch) cannot take the focus; the copy is made.
+  if (!ui_->Memo1->isHidden()) FocusEditor();
+}
+
+void TForm1::BitBtn1Click() {
+  const TCommandLock lock(*this);
+  paste();
+  dobeautify();
+  copyit();
+}
+
+void TForm1::BitBtn3Click() {
+  const TCommandLock lock(*this);
+  const QStringList chosen = Prompts().ChooseFiles(this);
+  if (chosen.isEmpty()) return;
+  bool autosave = true;
+  if (chosen.size() == 1) {
+    const QString target = ShownName(TargetName(FileBytes(chosen.front())));
+    autosave = Prompts().Ask(this, QString::fromLatin1(kAutosaveTitle), AutosaveOneText(target),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  } else if (Prompts().Ask(this, QString::fromLatin1(kAutosaveTitle), AutosaveAllText(),
+                           QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    return;
+  }
+  for (const QString& source : chosen) BeautifyFileInEditor(FileBytes(source), autosave);
+  ui_->Memo1->show();
+  FocusEditor();
+}
+
+void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
+  const std::string target = TargetName(source);
+  SetStatusText(kLoadingStatus, false);
+  // The file is read once: the editor shows these bytes and the engine works on them.
+  const std::string source_bytes = ReadFileBytes(source);
+  EditorLines().LoadBytes(source_bytes);
+  setWindowTitle(FileCaption(source));
+  auto working = std::make_unique<TWorkingText>(WorkingText(source_bytes));
+  ui_->Memo1->hide();
+  {
+    // A failed run still leaves what the engine got to in the editor, under its banner,
+    // but nothing of it is saved.
+    const TScopeFail show_partial_result([&] {
+      try {
+        EditorLines().LoadBytes(ResultBytes(*working, BannerMoment()));
+      } catch (...) {
+        // The engine's error is on its way to the display; this one cannot be told too.
+      }
+      setWindowTitle(FileCaption(target));
+    });
+    BeautifyLines(working->lines, Settings(), *this);
+  }
+  // The editor shows the result as it would show the saved target; the bytes saved are
+  // those it was given, so the target is what quillmark-cli makes of the same file.
+  const std::string result = ResultBytes(*working, BannerMoment());
+  EditorLines().LoadBytes(result);
+  working.reset();
+  if (autosave) WriteFileAtomically(target, result);
+  setWindowTitle(FileCaption(target));
+  SetStatusText("", false);
+}

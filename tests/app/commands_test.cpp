@@ -1,0 +1,830 @@
+// The window's commands: paste, beautify and copy through the editor with the banner, and
+// batches of files saved next to their sources; their texts, captions, failures and lock.
+#include "mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+#include "banner.h"
+#include "error.h"
+#include "error_display.h"
+#include "startup.h"
+
+namespace {
+
+constexpr const char* kMorning = "1797936000";   // 2026-12-22 10:40:00 UTC
+constexpr const char* kLater = "1797936065";     // 2026-12-22 10:41:05 UTC
+constexpr const char* kMidnight = "1797897600";  // 2026-12-22 00:00:00 UTC
+const QByteArray kBanner10_40 =
+    "<!--'Code beautified 12/22/26 10:40:00 by Quillmark V1.5  "
+    "(c) 2026 Orven, https://orven.example/quillmark-->";
+const QByteArray kBanner10_41 =
+    "<!--'Code beautified 12/22/26 10:41:05 by Quillmark V1.5  "
+    "(c) 2026 Orven, https://orven.example/quillmark-->";
+const QByteArray kBannerMidnight =
+    "<!--'Code beautified 12/22/26 by Quillmark V1.5  "
+    "(c) 2026 Orven, https://orven.example/quillmark-->";
+
+// A small page and what the default settings make of it.
+const QByteArray kPage = "<%\r\nIf x Then\r\ny\r\nEnd If\r\n%>";
+const QByteArray kPageDone = "<%\r\nIf x Then\r\n  y\r\nEnd If\r\n%>\r\n";
+
+void SetMoment(const char* seconds) { qputenv("SOURCE_DATE_EPOCH", seconds); }
+
+QByteArray ReadBytes(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll();
+}
+
+void WriteBytes(const QString& name, const QByteArray& bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void SetClipboardText(const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QString ClipboardText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasText() ? data->text() : QStringLiteral("<no text>");
+}
+
+// Answers the dialogs as a test tells it to, and records what they were asked.
+class TScriptedPrompter final : public Prompter {
+ public:
+  struct Question {
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+  };
+  QStringList files;  // what the open dialog returns; empty: cancelled
+  std::deque<QMessageBox::StandardButton> answers;
+  QList<Question> asked;
+  int dialogs = 0;
+
+  QStringList ChooseFiles(QWidget*) override {
+    ++dialogs;
+    return files;
+  }
+  QMessageBox::StandardButton Ask(QWidget*, const QString& title, const QString& text,
+                                  QMessageBox::StandardButtons buttons) override {
+    asked.append({title, text, buttons});
+    if (answers.empty()) return QMessageBox::NoButton;
+    const QMessageBox::StandardButton answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// The window with scripted dialogs, a hook at every Pump of the engine and a record of the
+// errors the display was given.
+class TTestForm : public TForm1 {
+ public:
+  TTestForm() : sink_([this](const QString& message) { errors << message; }) {
+    auto prompter = std::make_unique<TScriptedPrompter>();
+    prompts = prompter.get();
+    SetPrompter(std::move(prompter));
+  }
+
+  void Pump() override {
+    ++pumps;
+    if (on_pump) on_pump(pumps);
+    TForm1::Pump();
+  }
+
+  QPlainTextEdit* Memo() const { return findChild<QPlainTextEdit*>("Memo1"); }
+  QString Status() const { return findChild<QLabel*>("info")->text(); }
+  QByteArray EditorBytes() { return QByteArray::fromStdString(EditorLines().Text()); }
+  QPushButton* Button(const char* name) const { return findChild<QPushButton*>(name); }
+  QAction* Item(const char* name) const { return findChild<QAction*>(name); }
+  bool CommandsEnabled() const {
+    for (const char* name :
+         {"BeautifyFiles1", "PasteandBeautify1", "paste1", "Beautify1", "Copy1"}) {
+      if (!Item(name)->isEnabled()) return false;
+    }
+    return Button("BitBtn1")->isEnabled() && Button("BitBtn3")->isEnabled();
+  }
+
+  TScriptedPrompter* prompts = nullptr;
+  std::function<void(int)> on_pump;
+  int pumps = 0;
+  QStringList errors;
+
+ private:
+  TScopedErrorSink sink_;
+};
+
+// A window shown and active, so that the focus can be checked.
+void ShowActive(TTestForm& form) {
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+// A click as the window system delivers it: queued, handled by the next pass of the loop.
+void PostClick(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  const QPointF global = widget->mapToGlobal(at);
+  QCoreApplication::postEvent(
+      widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier));
+  QCoreApplication::postEvent(
+      widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier));
+}
+
+// quillmark-cli's output for `file` with `options`, at the moment SOURCE_DATE_EPOCH holds.
+QByteArray CliOutput(const QStringList& options, const QString& file) {
+  QProcess cli;
+  cli.start(QStringLiteral(QUILLMARK_CLI), QStringList(options) << file);
+  if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return "<cli failed>";
+  return cli.readAllStandardOutput();
+}
+
+}  // namespace
+
+class TestCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void OneClickRoundTrip();
+  void ClipboardWithoutText();
+  void PasteAlone();
+  void CopyAll();
+  void CopyFromAHiddenEditor();
+  void Banner_data();
+  void Banner();
+  void BeautifyTwice();
+  void TextOutsideCp1252();
+  void EditorFailures();
+  void OpenDialog();
+  void BatchAnswers_data();
+  void BatchAnswers();
+  void BatchSteps();
+  void BatchFailures_data();
+  void BatchFailures();
+  void FullDisk();
+  void FullDiskInside();
+  void BatchMatchesTheCli_data();
+  void BatchMatchesTheCli();
+  void CommandsRefusedDuringARun_data();
+  void CommandsRefusedDuringARun();
+};
+
+void TestCommands::initTestCase() {
+  SetApplicationTitle();
+  InitialiseApplication();
+}
+
+void TestCommands::init() { SetMoment(kMorning); }
+
+void TestCommands::OneClickRoundTrip() {
+  TTestForm form;
+  ShowActive(form);
+  SetClipboardText(QString::fromLatin1(kPage));
+  QString status_at_first_pump;
+  bool hidden_at_first_pump = false;
+  form.on_pump = [&](int pump) {
+    if (pump != 1) return;
+    status_at_first_pump = form.Status();
+    hidden_at_first_pump = form.Memo()->isHidden();
+  };
+  QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  const QByteArray expected = kBanner10_40 + "\r\n" + kPageDone;
+  QCOMPARE(ClipboardText(), QString::fromLatin1(expected));
+  QCOMPARE(form.EditorBytes(), expected);
+  QCOMPARE(status_at_first_pump, QString("Working: starting..."));
+  QVERIFY(hidden_at_first_pump);
+  QCOMPARE(form.windowTitle(), QString("Quillmark"));
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
+  QCOMPARE(form.Memo()->textCursor().position(), 0);
+  QVERIFY(!form.Memo()->textCursor().hasSelection());
+  QCOMPARE(form.Status(), QString());
+  QVERIFY(form.CommandsEnabled());
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::ClipboardWithoutText() {
+  TTestForm form;
+  ShowActive(form);
+  auto* picture = new QMimeData;
+  picture->setData("application/x-quillmark-test", "not text");
+  QGuiApplication::clipboard()->setMimeData(picture);
+  form.EditorLines().SetText("old text");
+  form.paste();
+  QCOMPARE(form.EditorBytes(), QByteArray());  // the editor was emptied, nothing came in
+  QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasText());
+
+  form.Item("PasteandBeautify1")->trigger();
+  QCOMPARE(ClipboardText(), QString::fromLatin1(kBanner10_40 + "\r\n"));
+  QCOMPARE(form.EditorBytes(), kBanner10_40 + "\r\n");
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::PasteAlone() {
+  TTestForm form;
+  ShowActive(form);
+  form.setWindowTitle("caption before");
+  form.Button("BitBtn3")->setFocus();
+  SetClipboardText("one\ntwo\r\nthree");
+  form.Item("paste1")->trigger();
+  QCOMPARE(form.EditorBytes(), QByteArray("one\r\ntwo\r\nthree"));
+  QCOMPARE(form.Memo()->textCursor().position(), form.Memo()->document()->characterCount() - 1);
+  QVERIFY(!form.Memo()->textCursor().hasSelection());
+  QCOMPARE(QApplication::focusWidget(), form.Button("BitBtn3"));
+  QCOMPARE(form.windowTitle(), QString("caption before"));
+  QCOMPARE(form.Status(), QString());
+  QVERIFY(form.Memo()->isVisible());
+}
+
+void TestCommands::CopyAll() {
+  TTestForm form;
+  ShowActive(form);
+  form.EditorLines().SetText("a\nb\r\n\r\nc\xA0");  // a non-breaking space stays one
+  QTextCursor cursor = form.Memo()->textCursor();
+  cursor.setPosition(3);
+  cursor.setPosition(5, QTextCursor::KeepAnchor);
+  form.Memo()->setTextCursor(cursor);
+  form.SetStatusText("Working: Step 5", false);
+  form.Item("Copy1")->trigger();
+  QCOMPARE(ClipboardText(), QString::fromUtf8("a\r\nb\r\n\r\nc\u00A0"));
+  QCOMPARE(form.Memo()->textCursor().position(), 0);
+  QVERIFY(!form.Memo()->textCursor().hasSelection());
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
+  QCOMPARE(form.windowTitle(), QString("Quillmark"));
+  QCOMPARE(form.Status(), QString());
+}
+
+void TestCommands::CopyFromAHiddenEditor() {
+  TTestForm form;
+  ShowActive(form);
+  form.EditorLines().SetText("left hidden\r\n");
+  form.Memo()->hide();
+  form.Button("BitBtn1")->setFocus();
+  form.copyit();
+  QCOMPARE(ClipboardText(), QString("left hidden\r\n"));
+  QCOMPARE(form.windowTitle(), QString("Quillmark"));
+  QVERIFY(form.Memo()->isHidden());
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::Banner_data() {
+  QTest::addColumn<QByteArray>("before");
+  QTest::addColumn<QByteArray>("after");
+  const QByteArray b = kBanner10_40 + "\r\n";
+  QTest::newRow("empty editor") << QByteArray() << b;
+  QTest::newRow("last line without break") << QByteArray("x\ny") << b + "x\r\ny\r\n";
+  QTest::newRow("marker in a comment replaces the line")
+      << QByteArray("<!-- made by Quillmark V0.9 -->\r\nx\r\n") << b + "x\r\n";
+  QTest::newRow("marker in capitals is not one")
+      << QByteArray("<!-- QUILLMARK V1.5 -->\r\nx") << b + "<!-- QUILLMARK V1.5 -->\r\nx\r\n";
+  QTest::newRow("an earlier banner below the first line stays")
+      << QByteArray("added\r\n<!--'beautified by Quillmark V1.0-->\r\n")
+      << b + "added\r\n<!--'beautified by Quillmark V1.0-->\r\n";
+}
+
+void TestCommands::Banner() {
+  QFETCH(QByteArray, before);
+  QFETCH(QByteArray, after);
+  TTestForm form;
+  ShowActive(form);
+  form.EditorLines().SetText(before.toStdString());
+  form.Item("Beautify1")->trigger();
+  QCOMPARE(form.EditorBytes(), after);
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
+  QVERIFY(form.Memo()->isVisible());
+  // The engine's last status stays, covered by the editor; the caption is left alone.
+  QCOMPARE(form.Status(), QString("Working: Step 5"));
+  QCOMPARE(form.windowTitle(), QString(kStartCaption));
+}
+
+void TestCommands::BeautifyTwice() {
+  TTestForm form;
+  ShowActive(form);
+  form.EditorLines().SetText("If a Then\r\nb\r\nEnd If");
+  form.dobeautify();
+  SetMoment(kLater);
+  form.dobeautify();
+  // The second run sees the margin the first one gave.
+  QCOMPARE(form.EditorBytes(), kBanner10_41 + "\r\nIf a Then\r\n   b\r\nEnd If\r\n");
+
+  SetMoment(kMidnight);  // the date alone, the product name right after it
+  form.dobeautify();
+  QCOMPARE(form.EditorBytes(), kBannerMidnight + "\r\nIf a Then\r\n   b\r\nEnd If\r\n");
+}
+
+void TestCommands::TextOutsideCp1252() {
+  TTestForm form;
+  ShowActive(form);
+  const struct {
+    const char* name;
+    QString clipboard;
+    QString result;
+  } cases[] = {
+      {"characters of no code page 1252 byte",
+       QString::fromUtf8(
+           "<%\nIf x Then\ns = \"\u4E2D\u6587 \u20AC \u00E9 \U0001F600 \u0101\"\nEnd If\n%>"),
+       QString::fromUtf8("<%\r\nIf x Then\r\n  s = \"\u4E2D\u6587 \u20AC \u00E9 \U0001F600 "
+                         "\u0101\"\r\nEnd If\r\n%>\r\n")},
+      {"code page 1252 characters only", QString::fromUtf8("If x Then\n\u20AC\u00E9\u0178\nEnd If"),
+       QString::fromUtf8("If x Then\r\n  \u20AC\u00E9\u0178\r\nEnd If\r\n")},
+  };
+  for (const auto& c : cases) {
+    SetClipboardText(c.clipboard);
+    form.BitBtn1Click();
+    const QString expected = QString::fromLatin1(kBanner10_40 + "\r\n") + c.result;
+    QVERIFY2(ClipboardText() == expected, c.name);
+    QVERIFY2(form.EditorLines().ShownText() == expected, c.name);
+  }
+}
+
+void TestCommands::EditorFailures() {
+  TTestForm form;
+  ShowActive(form);
+  // A clipboard text the editor cannot hold: refused at the paste, the copy never runs.
+  SetClipboardText("0123456789012345678901234567890123456789");
+  form.EditorLines().SetCapacity(30);
+  form.Button("BitBtn3")->setFocus();
+  QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QCOMPARE(form.EditorBytes(), QByteArray());
+  QCOMPARE(ClipboardText(), QString("0123456789012345678901234567890123456789"));
+  QCOMPARE(form.windowTitle(), QString(kStartCaption));
+  QVERIFY(form.CommandsEnabled());
+
+  // A result that does not fit with its banner: the editor keeps its text and is shown.
+  form.errors.clear();
+  form.EditorLines().SetCapacity(100);
+  form.EditorLines().SetText("If a Then\r\nb\r\nEnd If");
+  form.Button("BitBtn3")->setFocus();
+  form.Item("Beautify1")->trigger();
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QCOMPARE(form.EditorBytes(), QByteArray("If a Then\r\nb\r\nEnd If"));
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(QApplication::focusWidget(), form.Button("BitBtn3"));  // the focus did not move
+  QVERIFY(form.CommandsEnabled());
+
+  // The engine fails: the editor holds the text it had, shown again; nothing is copied.
+  form.errors.clear();
+  form.EditorLines().SetCapacity(kMemoCapacity);
+  SetClipboardText("If a Then\nb\nEnd If");
+  form.pumps = 0;
+  form.on_pump = [](int pump) {
+    if (pump == 3) throw QuillmarkError("Out of memory");
+  };
+  QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  form.on_pump = nullptr;
+  while (QApplication::overrideCursor() != nullptr) form.SetBusy(false);
+  QCOMPARE(form.errors, QStringList({"Out of memory."}));
+  QCOMPARE(form.EditorBytes(), QByteArray("If a Then\r\nb\r\nEnd If"));
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(ClipboardText(), QString("If a Then\nb\nEnd If"));
+  QCOMPARE(form.windowTitle(), QString(kStartCaption));
+  QVERIFY(form.CommandsEnabled());
+}
+
+void TestCommands::OpenDialog() {
+  QTemporaryDir dir;
+  for (const char* name : {"a.asp", "b.htm", "c.html", "d.txt", "e"}) {
+    WriteBytes(dir.filePath(name), "x");
+  }
+  TForm1 form;
+  auto* dialog = form.findChild<QFileDialog*>("OpenDialog1");
+  QVERIFY(dialog != nullptr);
+  QString title, suffix;
+  QStringList entries;
+  int first_entry = -1;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  bool native = true;
+  QList<QStringList> listed;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(box == dialog);
+    title = box->windowTitle();
+    suffix = box->defaultSuffix();
+    mode = box->fileMode();
+    native = !box->testOption(QFileDialog::DontUseNativeDialog);
+    auto* list = box->findChild<QComboBox*>("fileTypeCombo");
+    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+    first_entry = list->currentIndex();
+    box->setDirectory(dir.path());
+    const auto* view = box->findChild<QListView*>("listView");
+    auto shown = [view] {
+      QStringList names;
+      const QModelIndex root = view->rootIndex();
+      for (int r = 0; r < view->model()->rowCount(root); ++r) {
+        names << view->model()->index(r, 0, root).data().toString();
+      }
+      names.sort();
+      return names;
+    };
+    const QStringList expected[] = {
+        {"a.asp"}, {"b.htm", "c.html"}, {"a.asp", "b.htm", "c.html", "d.txt", "e"}};
+    for (int i = 0; i < 3; ++i) {
+      // As the user picks the entry from the list.
+      list->setCurrentIndex(i);
+      emit list->activated(i);
+      QTRY_COMPARE(shown(), expected[i]);
+      listed << shown();
+    }
+    // A name without its suffix is taken with "asp"; several names at once.
+    box->findChild<QLineEdit*>("fileNameEdit")->setText("\"a\" \"c.html\"");
+    static_cast<QDialog*>(box)->accept();
+  });
+  const QStringList chosen = form.Prompts().ChooseFiles(&form);
+  QCOMPARE(title, QString("Select one or more files to beautify"));
+  QCOMPARE(entries,
+           QStringList({"Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)", "All Files"}));
+  QCOMPARE(first_entry, 0);
+  QCOMPARE(suffix, QString("asp"));
+  QCOMPARE(mode, QFileDialog::ExistingFiles);
+  QVERIFY(!native);
+  QCOMPARE(listed.size(), 3);
+  QCOMPARE(chosen, QStringList({dir.filePath("a.asp"), dir.filePath("c.html")}));
+}
+
+namespace {
+
+// Three pages and what the default settings make of each.
+struct TPage {
+  const char* name;
+  QByteArray bytes;
+  QByteArray result;  // without the banner
+};
+const TPage kPages[] = {
+    {"a.asp", "If a Then\nb\nEnd If", "If a Then\r\n  b\r\nEnd If\r\n"},
+    {"b.htm", "<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n%>\r\n",
+     "<%\r\nFor i = 1 To 2\r\n  x\r\nNext\r\n%>\r\n"},
+    {"c.html", "Do\ry\rLoop", "Do\r\n  y\r\nLoop\r\n"},
+};
+
+QByteArray Result(const TPage& page) { return kBanner10_40 + "\r\n" + page.result; }
+
+}  // namespace
+
+void TestCommands::BatchAnswers_data() {
+  QTest::addColumn<int>("files");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("processed");
+  QTest::addColumn<bool>("written");
+  QTest::newRow("dialog cancelled") << 0 << int(QMessageBox::NoButton) << false << false;
+  QTest::newRow("one file, Yes") << 1 << int(QMessageBox::Yes) << true << true;
+  QTest::newRow("one file, No") << 1 << int(QMessageBox::No) << true << false;
+  QTest::newRow("one file, box closed") << 1 << int(QMessageBox::NoButton) << true << false;
+  QTest::newRow("several files, OK") << 3 << int(QMessageBox::Ok) << true << true;
+  QTest::newRow("several files, Cancel") << 3 << int(QMessageBox::Cancel) << false << false;
+}
+
+void TestCommands::BatchAnswers() {
+  QFETCH(int, files);
+  QFETCH(int, answer);
+  QFETCH(bool, processed);
+  QFETCH(bool, written);
+  QTemporaryDir dir;
+  for (const TPage& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  WriteBytes(dir.filePath("beautified a.asp"), "an old target");
+  TTestForm form;
+  ShowActive(form);
+  form.EditorLines().SetText("text before");
+  form.SetStatusText("status before", false);
+  for (int i = 0; i < files; ++i) form.prompts->files << dir.filePath(kPages[i].name);
+  form.prompts->answers = {QMessageBox::StandardButton(answer)};
+
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+
+  QCOMPARE(form.prompts->dialogs, 1);
+  if (files == 0) {
+    QVERIFY(form.prompts->asked.isEmpty());
+  } else {
+    QCOMPARE(form.prompts->asked.size(), 1);
+    const TScriptedPrompter::Question& question = form.prompts->asked.front();
+    QCOMPARE(question.title, QString("Autosave feature"));
+    if (files == 1) {
+      QCOMPARE(question.text,
+               "\rAutosave file as \"" + dir.filePath("beautified a.asp") + "\" when done?!\r ");
+      QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    } else {
+      QCOMPARE(
+          question.text,
+          QString("\rBeautify and save all files as \"beautified (filename)\" when done?!\r "));
+      QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+  }
+  const TPage& last = kPages[std::max(files, 1) - 1];
+  if (processed) {
+    QCOMPARE(form.EditorBytes(), Result(last));
+    QCOMPARE(form.windowTitle(), "Quillmark: beautified " + QString(last.name));
+    QCOMPARE(form.Status(), QString());
+    QVERIFY(form.Memo()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.Memo());
+  } else {
+    QCOMPARE(form.EditorBytes(), QByteArray("text before"));
+    QCOMPARE(form.windowTitle(), QString(kStartCaption));
+    QCOMPARE(form.Status(), QString("status before"));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const TPage& page = kPages[i];
+    QCOMPARE(ReadBytes(dir.filePath(page.name)), page.bytes);  // sources are only read
+    const QByteArray target = ReadBytes(dir.filePath("beautified " + QString(page.name)));
+    if (written && i < files) {
+      QCOMPARE(target, Result(page));
+    } else {
+      QCOMPARE(target, QByteArray(i == 0 ? "an old target" : "<missing>"));
+    }
+  }
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+           3 + 1 + (written && files > 1 ? 2 : 0));
+  QVERIFY(form.errors.isEmpty());
+  QVERIFY(form.CommandsEnabled());
+}
+
+void TestCommands::BatchSteps() {
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("beautified x.asp"), "If a Then\r\nb\r\nEnd If\r\n");
+  WriteBytes(dir.filePath("empty.asp"), "");
+  TTestForm form;
+  ShowActive(form);
+  form.prompts->files << dir.filePath("beautified x.asp") << dir.filePath("empty.asp");
+  form.prompts->answers = {QMessageBox::Ok};
+  struct Seen {
+    QString caption;
+    QString status;
+    bool hidden;
+    QByteArray editor;
+  };
+  QList<Seen> seen;
+  form.on_pump = [&](int pump) {
+    if (pump == 1 || pump == 6) {
+      seen.append({form.windowTitle(), form.Status(), form.Memo()->isHidden(), form.EditorBytes()});
+    }
+  };
+  form.Item("BeautifyFiles1")->trigger();
+  QCOMPARE(form.pumps, 10);
+  QCOMPARE(seen.size(), 2);
+  QCOMPARE(seen[0].caption, QString("Quillmark: beautified x.asp"));
+  QCOMPARE(seen[0].status, QString("Working: Loading from file"));
+  QVERIFY(seen[0].hidden);
+  QCOMPARE(seen[0].editor, QByteArray("If a Then\r\nb\r\nEnd If\r\n"));
+  QCOMPARE(seen[1].caption, QString("Quillmark: empty.asp"));
+  QCOMPARE(seen[1].status, QString("Working: Loading from file"));
+  QVERIFY(seen[1].hidden);
+  QCOMPARE(seen[1].editor, QByteArray());
+  QCOMPARE(ReadBytes(dir.filePath("beautified beautified x.asp")),
+           kBanner10_40 + "\r\nIf a Then\r\n  b\r\nEnd If\r\n");
+  QCOMPARE(ReadBytes(dir.filePath("beautified empty.asp")), kBanner10_40 + "\r\n");
+  QCOMPARE(form.windowTitle(), QString("Quillmark: beautified empty.asp"));
+  QCOMPARE(form.EditorBytes(), kBanner10_40 + "\r\n");
+}
+
+void TestCommands::BatchFailures_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<QString>("message");  // %1: the folder
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QByteArray>("editor");
+  QTest::newRow("missing file") << "missing"
+                                << "Cannot open file %1/b.htm."
+                                << "Quillmark: beautified a.asp"
+                                << "Working: Loading from file" << Result(kPages[0]);
+  QTest::newRow("target cannot be created") << "folder in the way"
+                                            << "Cannot create file %1/beautified b.htm."
+                                            << "Quillmark: b.htm"
+                                            << "Working: Step 5" << Result(kPages[1]);
+  // The engine stopped after its second stage: the closing bracket is still guarded.
+  QTest::newRow("engine fails") << "engine"
+                                << "Out of memory."
+                                << "Quillmark: beautified b.htm"
+                                << "Working: Step 2"
+                                << kBanner10_40 +
+                                       "\r\n<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n>>>>%%\r\n";
+}
+
+void TestCommands::BatchFailures() {
+  QFETCH(QString, failure);
+  QFETCH(QString, message);
+  QFETCH(QString, caption);
+  QFETCH(QString, status);
+  QFETCH(QByteArray, editor);
+  QTemporaryDir dir;
+  for (const TPage& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TTestForm form;
+  ShowActive(form);
+  for (const TPage& page : kPages) form.prompts->files << dir.filePath(page.name);
+  form.prompts->answers = {QMessageBox::Ok};
+  if (failure == "missing") QVERIFY(QFile::remove(dir.filePath("b.htm")));
+  if (failure == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("beautified b.htm"));
+  if (failure == "engine") {
+    form.on_pump = [](int pump) {
+      if (pump == 8) throw QuillmarkError("Out of memory");
+    };
+  }
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  while (QApplication::overrideCursor() != nullptr) form.SetBusy(false);
+
+  QCOMPARE(form.errors, QStringList({message.contains("%1") ? message.arg(dir.path()) : message}));
+  QCOMPARE(form.windowTitle(), caption);
+  QCOMPARE(form.Status(), status);
+  QCOMPARE(form.EditorBytes(), editor);
+  QVERIFY(form.Memo()->isHidden());  // left as the failure left it
+  QVERIFY(form.CommandsEnabled());
+  // Earlier files keep their targets; this one and the later ones are left alone.
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
+  if (failure != "folder in the way") {
+    QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+  }
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), QByteArray("<missing>"));
+  QCOMPARE(ReadBytes(dir.filePath("a.asp")), kPages[0].bytes);
+  QCOMPARE(ReadBytes(dir.filePath("c.html")), kPages[2].bytes);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+           failure == "missing" ? 3 : 4);
+
+  // A later command shows the editor again.
+  form.on_pump = nullptr;
+  form.Item("Beautify1")->trigger();
+  QVERIFY(form.Memo()->isVisible());
+}
+
+void TestCommands::FullDisk() {
+  QTemporaryDir dir;
+  const QString disk = dir.filePath("disk");
+  QVERIFY(QDir().mkdir(disk));
+  const QString mount = "mount -t tmpfs -o size=16k tmpfs '" + disk + "'";
+  if (QProcess::execute("unshare", {"-m", "sh", "-c", mount + " 2>/dev/null"}) != 0) {
+    QSKIP("no private mount namespace here");
+  }
+  // The case runs in this program again, inside a namespace of its own with the small disk.
+  QProcess inside;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QUILLMARK_FULL_DISK", disk);
+  inside.setProcessEnvironment(environment);
+  inside.setProcessChannelMode(QProcess::MergedChannels);
+  inside.start("unshare", {"-m", "sh", "-c", mount + " && exec \"$0\" FullDiskInside",
+                           QCoreApplication::applicationFilePath()});
+  QVERIFY(inside.waitForFinished(60000));
+  const QByteArray output = inside.readAll();
+  QVERIFY2(inside.exitCode() == 0, output.constData());
+  QVERIFY2(output.contains("PASS   : TestCommands::FullDiskInside"), output.constData());
+}
+
+void TestCommands::FullDiskInside() {
+  const QString disk = qEnvironmentVariable("QUILLMARK_FULL_DISK");
+  if (disk.isEmpty()) QSKIP("runs inside FullDisk's small disk");
+  // About 9 KiB of source and a small old target fill the disk; the result, larger than
+  // the source, cannot be written whole.
+  QByteArray source;
+  while (source.size() < 9000) source += "If a Then\nb\nEnd If\n";
+  WriteBytes(disk + "/page.asp", source);
+  WriteBytes(disk + "/beautified page.asp", "good earlier target");
+  TTestForm form;
+  ShowActive(form);
+  form.prompts->files << disk + "/page.asp";
+  form.prompts->answers = {QMessageBox::Yes};
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  QCOMPARE(form.errors, QStringList({"Stream write error."}));
+  QCOMPARE(ReadBytes(disk + "/beautified page.asp"), QByteArray("good earlier target"));
+  QCOMPARE(ReadBytes(disk + "/page.asp"), source);
+  QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+           QStringList({"beautified page.asp", "page.asp"}));
+  QCOMPARE(form.windowTitle(), QString("Quillmark: page.asp"));
+  QCOMPARE(form.Status(), QString("Working: Step 5"));
+  QVERIFY(form.EditorBytes().startsWith(kBanner10_40 + "\r\nIf a Then\r\n  b\r\n"));
+}
+
+void TestCommands::BatchMatchesTheCli_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("items");  // menu items clicked first
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<bool>("editor_holds_it");  // false: a character the editor makes a break
+  const QDir fixtures(QStringLiteral(QUILLMARK_FIXTURES));
+  for (const QString& name : fixtures.entryList({"*.asp"}, QDir::Files, QDir::Name)) {
+    for (const QString& folder : {QString("files"), QString("stdin")}) {
+      const QString path = fixtures.filePath(folder + "/" + name);
+      if (!QFile::exists(path)) continue;
+      QTest::newRow(qPrintable(folder + "/" + name))
+          << ReadBytes(path) << QStringList() << QStringList() << true;
+    }
+  }
+  const QByteArray page = ReadBytes(fixtures.filePath("stdin/page.asp"));
+  QTest::newRow("html on") << page << QStringList({"dohtml"}) << QStringList({"--html"}) << true;
+  QTest::newRow("html on, two tabs") << page << QStringList({"dohtml", "tab2"})
+                                     << QStringList({"--html", "--unit", "tab2"}) << true;
+  QTest::newRow("script off, three blanks")
+      << page << QStringList({"doscript", "sp3"})
+      << QStringList({"--no-script", "--unit", "space3"}) << true;
+  QTest::newRow("code page 1252 bytes")
+      << QByteArray("If a Then\r\n\xE9\x81\x8D \x93q\x94\xFF\r\nEnd If") << QStringList()
+      << QStringList() << true;
+  QTest::newRow("a mark before text that is not UTF-8")
+      << QByteArray("\xEF\xBB\xBFIf a Then\r\n\xE9\r\nEnd If") << QStringList() << QStringList()
+      << true;
+  QTest::newRow("UTF-8 line and paragraph separators")
+      << QByteArray("If a Then\n\xE2\x80\xA8x\xE2\x80\xA9y\xC3\xA9\nEnd If") << QStringList()
+      << QStringList() << false;
+  QTest::newRow("lone carriage returns")
+      << QByteArray("If a Then\rb\rEnd If\r") << QStringList() << QStringList() << true;
+  QTest::newRow("marker beyond a long first line's 4096th character")
+      << QByteArray(5000, 'x') + " Quillmark V\r\ny" << QStringList() << QStringList() << true;
+}
+
+void TestCommands::BatchMatchesTheCli() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, items);
+  QFETCH(QStringList, options);
+  QFETCH(bool, editor_holds_it);
+  QTemporaryDir dir;
+  const QString source = dir.filePath("page.asp");
+  WriteBytes(source, bytes);
+  TTestForm form;
+  for (const QString& item : items) form.Item(qPrintable(item))->trigger();
+  form.prompts->files << source;
+  form.prompts->answers = {QMessageBox::Yes};
+  form.BitBtn3Click();
+  const QByteArray target = ReadBytes(dir.filePath("beautified page.asp"));
+  QCOMPARE(target, CliOutput(options, source));
+  if (!editor_holds_it) return;
+  // What the editor shows is what was saved.
+  QByteArray shown = form.EditorLines().HasByteOrderMark() ? QByteArray("\xEF\xBB\xBF") : "";
+  shown += form.EditorBytes();
+  QCOMPARE(shown, target);
+}
+
+void TestCommands::CommandsRefusedDuringARun_data() {
+  QTest::addColumn<bool>("batch");
+  QTest::newRow("during Beautify") << false;
+  QTest::newRow("during a batch") << true;
+}
+
+void TestCommands::CommandsRefusedDuringARun() {
+  QFETCH(bool, batch);
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), kPages[0].bytes);
+  TTestForm form;
+  ShowActive(form);
+  SetClipboardText("clipboard text");
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::No};
+  bool locked = false;
+  form.on_pump = [&](int pump) {
+    if (pump != 2) return;
+    locked = !form.CommandsEnabled();
+    // Clicks waiting for this pass of the loop, and menu commands: all refused.
+    PostClick(form.Button("BitBtn1"));
+    PostClick(form.Button("BitBtn3"));
+    for (const char* name :
+         {"PasteandBeautify1", "paste1", "Beautify1", "Copy1", "BeautifyFiles1"}) {
+      form.Item(name)->trigger();
+    }
+    form.Item("doscript")->trigger();  // settings stay live
+  };
+  if (batch) {
+    QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  } else {
+    form.EditorLines().SetText(kPages[0].bytes.toStdString());
+    form.Item("Beautify1")->trigger();
+  }
+  QVERIFY(locked);
+  QCOMPARE(form.pumps, 5);  // one run of the engine
+  QCOMPARE(form.prompts->dialogs, batch ? 1 : 0);
+  QCOMPARE(ClipboardText(), QString("clipboard text"));
+  // Script indentation went off while the run went on, seen by the stage that indents.
+  QCOMPARE(form.EditorBytes(), kBanner10_40 + "\r\nIf a Then\r\nb\r\nEnd If\r\n");
+  QVERIFY(form.errors.isEmpty());
+  QVERIFY(form.CommandsEnabled());
+
+  // Once the run is over the same click is taken.
+  form.on_pump = nullptr;
+  form.prompts->files.clear();
+  PostClick(form.Button("BitBtn3"));
+  QCoreApplication::processEvents();
+  QCOMPARE(form.prompts->dialogs, batch ? 2 : 1);
+}
+
+QTEST_MAIN(TestCommands)
+#include "commands_test.moc"
