@@ -262,6 +262,11 @@ void TestCommands::PasteAlone() {
   QCOMPARE(form.windowTitle(), QString("caption before"));
   QCOMPARE(form.Status(), QString());
   QVERIFY(form.Memo()->isVisible());
+
+  // The clipboard's text ends at a NUL, as the system's clipboard text does.
+  SetClipboardText(QString::fromUtf8("kept\0dropped", 12));
+  form.paste();
+  QCOMPARE(form.EditorBytes(), QByteArray("kept"));
 }
 
 void TestCommands::CopyAll() {
