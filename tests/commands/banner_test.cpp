@@ -33,6 +33,9 @@ class BannerInCLocale : public ::testing::Test {
 };
 
 TEST_F(BannerInCLocale, PiecesJoinedWithNothingBetween) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes the formats from the user's locale, not from C";
+#endif
   struct Case {
     const char* name;
     std::tm moment;
@@ -67,20 +70,27 @@ class SourceDateEpoch {
   explicit SourceDateEpoch(const char* value) {
     if (const char* old = std::getenv(kName)) old_ = old;
     if (value)
-      ::setenv(kName, value, 1);
+      Set(value);
     else
-      ::unsetenv(kName);
+      Set(nullptr);
   }
   SourceDateEpoch(const SourceDateEpoch&) = delete;
   SourceDateEpoch& operator=(const SourceDateEpoch&) = delete;
   ~SourceDateEpoch() {
     if (old_)
-      ::setenv(kName, old_->c_str(), 1);
+      Set(old_->c_str());
     else
-      ::unsetenv(kName);
+      Set(nullptr);
   }
 
  private:
+  static void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(kName, value ? value : "");
+#else
+    if (value) ::setenv(kName, value, 1); else ::unsetenv(kName);
+#endif
+  }
   static constexpr const char* kName = "SOURCE_DATE_EPOCH";
   std::optional<std::string> old_;
 };
@@ -108,8 +118,10 @@ TEST(BannerMoment, SourceDateEpochGivesThatMomentInUtc) {
   }
 }
 
-TEST(BannerMoment, WithoutANumberItIsTheLocalTimeNow) {
-  for (const char* value : {static_cast<const char*>(nullptr), "", "soon", "12x", "-5"}) {
+TEST(BannerMoment, WithoutANumberOrADateItIsTheLocalTimeNow) {
+  // The last two are numbers, but too far out for any calendar year.
+  for (const char* value : {static_cast<const char*>(nullptr), "", "soon", "12x", "-5",
+                            "67768036191676800", "9223372036854775807"}) {
     SCOPED_TRACE(value ? value : "unset");
     const SourceDateEpoch epoch(value);
     const std::time_t before = std::time(nullptr);

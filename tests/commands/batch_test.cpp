@@ -44,11 +44,12 @@ TEST(CollectPages, PagesBelowTheFolderSortedWithoutEarlierResults) {
     WriteBytes(site / name, "x");
   }
   const std::string root = site.Path().string();
-  const std::vector<std::string> expected = {root + "/B.HTM",        root + "/a.asp/inner.htm",
-                                             root + "/b/deep/x.Asp", root + "/b/y.asp",
-                                             root + "/index.html",   root + "/z.asp"};
+  const auto at = [&](const char* name) { return (site.Path() / fs::path(name).make_preferred()).string(); };
+  const std::vector<std::string> expected = {at("B.HTM"),        at("a.asp/inner.htm"),
+                                             at("b/deep/x.Asp"), at("b/y.asp"),
+                                             at("index.html"),   at("z.asp")};
   EXPECT_EQ(CollectPages(root), expected);
-  EXPECT_EQ(CollectPages(site / "b/deep"), std::vector<std::string>{root + "/b/deep/x.Asp"});
+  EXPECT_EQ(CollectPages(at("b/deep")), std::vector<std::string>{at("b/deep/x.Asp")});
 }
 
 TEST(CollectPages, AFolderThatCannotBeReadFails) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -67,12 +69,15 @@ TEST(WriteFileAtomically, WritesNewAndReplacesOldFiles) {
   const std::string bytes = AllByteValues() + std::string(300000, '\n');
   WriteFileAtomically(name, bytes);
   EXPECT_EQ(ReadBytes(name), bytes);
+#ifndef _WIN32  // no permission bits there
   EXPECT_EQ(ModeOf(name), 0640u) << "0666 less the umask";
-
   ASSERT_EQ(::chmod(name.c_str(), 0604), 0);
+#endif
   WriteFileAtomically(name, "second");
   EXPECT_EQ(ReadBytes(name), "second");
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(name), 0604u) << "the old file's bits";
+#endif
 
   WriteFileAtomically(name, "");
   EXPECT_EQ(ReadBytes(name), "");
@@ -103,6 +108,7 @@ TEST(WriteFileAtomically, FailuresLeaveEverythingAsItWas) {
   }
 }
 
+#ifndef _WIN32  // permission bits
 TEST(WriteFileAtomically, ReadOnlyTargetIsLeftAlone) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   TempFolder folder;
@@ -114,6 +120,7 @@ TEST(WriteFileAtomically, ReadOnlyTargetIsLeftAlone) {
   EXPECT_EQ(ReadBytes(target), "old target");
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"beautified a.asp"});
 }
+#endif
 
 TEST(WriteFileAtomically, ImmutableTargetOrFolder) {
   TempFolder folder;

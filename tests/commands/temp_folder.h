@@ -14,10 +14,19 @@
 class TempFolder {
  public:
   TempFolder() {
+#ifdef _WIN32
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() /
+                             ("quillmark-test-" + std::to_string(std::rand()) + "-" + std::to_string(attempt));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+      if (attempt > 100) throw std::runtime_error("no temporary folder");
+    }
+#else
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quillmark-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

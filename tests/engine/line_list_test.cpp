@@ -147,9 +147,14 @@ TEST(TLineList, WritingTheTextOfItsOwnLine) {
 class TLineListFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-lines-XXXXXX");
+#ifdef _WIN32
+    folder_ = std::filesystem::temp_directory_path() / ("quillmark-lines-" + std::to_string(std::rand()));
+    std::filesystem::create_directory(folder_);
+#else
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-lines-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
+#endif
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
