@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "editor_lines.h"
+#include "error.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void ShowCurrentError() noexcept {
   try {
     throw;
   } catch (const std::exception& error) {
-    message = ErrorMessageText(error.what());
+    message = ErrorMessageText(MessageOf(error));
   } catch (...) {
     message = ErrorMessageText("Unknown error");
   }

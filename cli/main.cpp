@@ -79,7 +79,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
           jobs.push_back({Job::Kind::kFile, std::move(page), {}, {}});
         }
       } catch (const std::exception& error) {
-        jobs.push_back({Job::Kind::kFailed, name, {}, error.what()});
+        jobs.push_back({Job::Kind::kFailed, name, {}, MessageOf(error)});
       }
     }
   }
@@ -107,7 +107,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
     }
   } catch (const std::exception& error) {
     job.kind = Job::Kind::kFailed;
-    job.error = error.what();
+    job.error = MessageOf(error);
   }
 }
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
           WriteAll(stdout, job.bytes);
         } catch (const std::exception& error) {
           // Standard output is gone; nothing more can be delivered.
-          ReportError(error.what());
+          ReportError(MessageOf(error));
           failed = true;
           return false;
         }

@@ -70,13 +70,13 @@ std::string LongTime(const std::tm& moment) {
 std::tm BannerMoment() {
   std::time_t seconds = 0;
   std::tm moment{};
+  // A moment too far out to be a calendar date counts as no fixed moment at all.
   if (FixedMoment(seconds)) {
 #ifdef _WIN32
-    gmtime_s(&moment, &seconds);
+    if (gmtime_s(&moment, &seconds) == 0) return moment;
 #else
-    gmtime_r(&seconds, &moment);
+    if (gmtime_r(&seconds, &moment) != nullptr) return moment;
 #endif
-    return moment;
   }
   seconds = std::time(nullptr);
 #ifdef _WIN32
