@@ -24,18 +24,10 @@
 #include "line_list.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "expect.h"
 #include "reference_model.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-void Expect(bool holds, const char* what) {
-  if (!holds) Fail(what);
-}
 
 // The result's lines, each of which must end in CR LF.
 model::Lines ResultLines(std::string_view result) {

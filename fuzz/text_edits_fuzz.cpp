@@ -9,20 +9,12 @@
 #include <string_view>
 
 #include "pipeline.h"
+#include "expect.h"
 #include "reference_model.h"
 #include "signature.h"
 #include "text.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-void Expect(bool holds, const char* what) {
-  if (!holds) Fail(what);
-}
 
 std::string Without(std::string_view text, char drop) {
   std::string out;
