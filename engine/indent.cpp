@@ -2,6 +2,7 @@
 #include "indent.h"
 
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,82 +22,105 @@ bool Holds(std::string_view text, std::string_view pattern) {
   return TextPos(pattern, text) > 0;
 }
 
-// One keyword list, ready to be looked for in a signature in a single pass. A position of
-// the signature tries only the entries that can start there: entries of one byte are
-// chained by that byte, longer ones by their first two bytes, after a bit table of those
-// pairs has said that any entry starts so. Most entries begin with the word mark, so the
-// first byte alone would let nearly all of them be tried at every mark. An entry later in
-// the list than one already found is never tried.
+// Two keyword lists, a closing and an opening one, ready to be looked for in the same
+// signature in a single pass. Entries are chained by their first two bytes, in list
+// order, so each position of the signature tries only the entries that begin with the two
+// bytes found there; the default entries all begin with the word mark, so one byte alone
+// would tell them apart at no position. An entry later in its list than one already found
+// is never tried.
 class KeywordScan {
  public:
-  explicit KeywordScan(const std::vector<std::string>& entries) : entries_(entries) {
-    next_.assign(entries.size(), kNone);
-    single_heads_.fill(kNone);
-    pair_heads_.fill(kNone);
-    // Chain from the back so that every chain runs in list order.
-    for (std::size_t i = entries.size(); i-- > 0;) {
-      const std::string_view entry = entries[i];
-      if (entry.empty()) continue;  // an empty entry never matches
-      const auto first = static_cast<unsigned char>(entry[0]);
-      starts_[first] = true;
-      int* head = nullptr;
-      if (entry.size() == 1) {
-        head = &single_heads_[first];
-      } else {
-        const unsigned pair = Pair(entry);
-        pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
-        head = &pair_heads_[PairBucket(pair)];
+  static constexpr int kClosing = 0;
+  static constexpr int kOpening = 1;
+
+  /// The first entry of each list, in list order, that occurs in a signature; -1 for none.
+  struct Matches {
+    int closing = -1;
+    int opening = -1;
+  };
+
+  KeywordScan(const std::vector<std::string>& closing, const std::vector<std::string>& opening)
+      : lists_{&closing, &opening} {
+    by_first_.fill(Start{});
+    for (int list = 0; list < 2; ++list) {
+      const std::vector<std::string>& entries = *lists_[list];
+      next_[list].assign(entries.size(), kNone);
+      // Chain from the back so that every chain runs in list order.
+      for (std::size_t i = entries.size(); i-- > 0;) {
+        const std::string& entry = entries[i];
+        if (entry.empty()) continue;  // an empty entry never matches
+        Start& start = by_first_[static_cast<unsigned char>(entry[0])];
+        if (entry.size() == 1) {
+          start.single[list] = static_cast<int>(i);
+          continue;
+        }
+        if (start.table == kNone) {
+          start.table = static_cast<int>(by_second_.size());
+          by_second_.emplace_back();
+          for (auto& heads : by_second_.back()) heads.fill(kNone);
+        }
+        int& head = by_second_[static_cast<std::size_t>(start.table)]
+                              [static_cast<unsigned char>(entry[1])][list];
+        next_[list][i] = head;
+        head = static_cast<int>(i);
       }
-      next_[i] = *head;
-      *head = static_cast<int>(i);
     }
   }
 
-  /// Index of the first entry, in list order, that occurs in `signature`; -1 when none does.
-  [[nodiscard]] int FirstMatch(std::string_view signature) const {
-    const int none = static_cast<int>(entries_.size());
-    int best = none;
+  [[nodiscard]] Matches FirstMatches(std::string_view signature) const {
+    const int none[2] = {static_cast<int>(lists_[0]->size()), static_cast<int>(lists_[1]->size())};
+    int best[2] = {none[0], none[1]};
     const std::size_t size = signature.size();
-    for (std::size_t at = 0; at < size && best > 0; ++at) {
-      const auto first = static_cast<unsigned char>(signature[at]);
-      if (!starts_[first]) continue;
-      const std::string_view rest = signature.substr(at);
-      best = FirstInChain(single_heads_[first], rest, best);
-      if (at + 1 == size) continue;
-      const unsigned pair = Pair(rest);
-      if ((pairs_[pair / 64] >> (pair % 64) & 1u) == 0) continue;
-      best = FirstInChain(pair_heads_[PairBucket(pair)], rest, best);
+    const char* const text = signature.data();
+    for (std::size_t at = 0; at < size && (best[0] | best[1]) != 0; ++at) {
+      const Start& start = by_first_[static_cast<unsigned char>(text[at])];
+      if (start.single[0] < best[0]) best[0] = start.single[0];
+      if (start.single[1] < best[1]) best[1] = start.single[1];
+      if (start.table == kNone || at + 1 == size) continue;
+      const auto& heads = by_second_[static_cast<std::size_t>(start.table)]
+                                    [static_cast<unsigned char>(text[at + 1])];
+      for (int list = 0; list < 2; ++list) {
+        const std::vector<std::string>& entries = *lists_[list];
+        for (int i = heads[list]; i != kNone && i < best[list];
+             i = next_[list][static_cast<std::size_t>(i)]) {
+          if (Occurs(entries[static_cast<std::size_t>(i)], text + at, size - at)) {
+            best[list] = i;
+            break;
+          }
+        }
+      }
     }
-    return best == none ? -1 : best;
+    return {best[0] == none[0] ? -1 : best[0], best[1] == none[1] ? -1 : best[1]};
   }
 
-  [[nodiscard]] const std::string& Entry(int i) const {
-    return entries_[static_cast<std::size_t>(i)];
+  [[nodiscard]] const std::string& Opening(int i) const {
+    return (*lists_[kOpening])[static_cast<std::size_t>(i)];
   }
 
  private:
   static constexpr int kNone = -1;
+  static constexpr int kAbsent = std::numeric_limits<int>::max();
 
-  static unsigned Pair(std::string_view text) {
-    return static_cast<unsigned char>(text[0]) << 8 | static_cast<unsigned char>(text[1]);
-  }
-  static std::size_t PairBucket(unsigned pair) { return (pair * 40503u >> 8) & 255u; }
-
-  // The first entry of the chain from `head` that `rest` starts with, if it comes before
-  // `best`; else `best`.
-  int FirstInChain(int head, std::string_view rest, int best) const {
-    for (int i = head; i != kNone && i < best; i = next_[static_cast<std::size_t>(i)]) {
-      if (rest.starts_with(entries_[static_cast<std::size_t>(i)])) return i;
+  // Whether `entry`, whose first two bytes are known to match, stands at `text`.
+  static bool Occurs(const std::string& entry, const char* text, std::size_t left) {
+    const std::size_t size = entry.size();
+    if (size > left) return false;
+    for (std::size_t k = 2; k < size; ++k) {
+      if (entry[k] != text[k]) return false;
     }
-    return best;
+    return true;
   }
 
-  const std::vector<std::string>& entries_;
-  std::array<bool, 256> starts_{};
-  std::array<std::uint64_t, 65536 / 64> pairs_{};
-  std::array<int, 256> single_heads_{};
-  std::array<int, 256> pair_heads_{};
-  std::vector<int> next_;
+  // What can start at a byte: per list the first one-byte entry that is that byte, and the
+  // table of chains by the second byte.
+  struct Start {
+    int single[2] = {kAbsent, kAbsent};
+    int table = kNone;
+  };
+  const std::vector<std::string>* lists_[2];
+  std::array<Start, 256> by_first_{};
+  std::vector<std::array<std::array<int, 2>, 256>> by_second_;
+  std::vector<int> next_[2];
 };
 
 class Indenter {
@@ -105,10 +129,8 @@ class Indenter {
       : lines_(lines),
         settings_(settings),
         run_(run),
-        indent_(settings.indent),
-        outdent_(settings.outdent),
-        indent2_(settings.indent2),
-        outdent2_(settings.outdent2) {}
+        script_(settings.outdent, settings.indent),
+        html_(settings.outdent2, settings.indent2) {}
 
   void Run() {
     // A text without a script opener is script from its first line.
@@ -141,29 +163,30 @@ class Indenter {
 
   void ScriptLine(int i) {
     const bool on = settings_.ScriptIndention;
+    KeywordScan::Matches matches;
     if (on) {
       BuildLineSignature(signature_, lines_.View(i));
-      if (outdent_.FirstMatch(signature_) >= 0) --run_.ScriptLevel;
+      matches = script_.FirstMatches(signature_);
+      if (matches.closing >= 0) --run_.ScriptLevel;
       // A one-line If that ends with its own End If takes back the lowering.
       if (signature_.starts_with(kIfOpening) && Holds(signature_, kIfClosing)) ++run_.ScriptLevel;
     }
     Repad(i, run_.HtmlLevel + run_.ScriptLevel);
-    if (!on) return;
-    const int opened = indent_.FirstMatch(signature_);
-    if (opened < 0) return;
+    if (!on || matches.opening < 0) return;
     closing_.assign(kClosingPrefix);
-    closing_.append(indent_.Entry(opened));
+    closing_.append(script_.Opening(matches.opening));
     if (!Holds(signature_, closing_)) ++run_.ScriptLevel;
   }
 
   void HtmlLine(int i) {
     if (!settings_.HtmlIndention) return;
     BuildLineSignature(signature_, lines_.View(i));
-    if (outdent2_.FirstMatch(signature_) >= 0) {
+    const KeywordScan::Matches matches = html_.FirstMatches(signature_);
+    if (matches.closing >= 0) {
       --run_.HtmlLevel;
       Repad(i, run_.HtmlLevel + run_.ScriptLevel);
     }
-    if (indent2_.FirstMatch(signature_) >= 0) {
+    if (matches.opening >= 0) {
       // Padded as the line now stands, without trimming it first.
       const std::string_view line = lines_.View(i);
       padded_.clear();
@@ -202,10 +225,8 @@ class Indenter {
   TLineList& lines_;
   const TBeautifySettings& settings_;
   RunState& run_;
-  const KeywordScan indent_;
-  const KeywordScan outdent_;
-  const KeywordScan indent2_;
-  const KeywordScan outdent2_;
+  const KeywordScan script_;
+  const KeywordScan html_;
   std::string signature_;
   std::string closing_;
   std::string padded_;

@@ -66,8 +66,10 @@ void TLineList::Clear() {
 }
 
 void TLineList::Compact() {
+  // Room for every line to be replaced once more by a longer one, as the next pass over
+  // the list does with most of them; pages that are never written cost nothing.
   std::string packed;
-  packed.reserve(bytes_.size() - dead_bytes_);
+  packed.reserve(2 * (bytes_.size() - dead_bytes_));
   for (Span& span : spans_) {
     const std::size_t offset = packed.size();
     packed.append(bytes_, span.offset, span.size);
@@ -93,7 +95,9 @@ void TLineList::SetText(std::string_view text) {
   }
   // `text` may view our own buffer (one of our lines), so the new bytes are copied out
   // before the old ones go.
-  std::string bytes(text);
+  std::string bytes;
+  bytes.reserve(2 * text.size());
+  bytes.assign(text);
   Clear();
   bytes_.swap(bytes);
   const char* const begin = bytes_.data();

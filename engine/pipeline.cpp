@@ -55,12 +55,13 @@ void AppendReplacedOutsideQuotes(std::string& out, std::string_view text,
 }
 
 // Replaces `text` by ReplaceAll of it when it holds `old_text`; `spare` is scratch space.
-void ReplaceIfHeld(std::string& text, std::string& spare, std::string_view old_text,
+bool ReplaceIfHeld(std::string& text, std::string& spare, std::string_view old_text,
                    std::string_view new_text) {
-  if (text.find(old_text) == std::string::npos) return;
+  if (text.find(old_text) == std::string::npos) return false;
   spare.clear();
   AppendReplaced(spare, text, old_text, new_text);
   text.swap(spare);
+  return true;
 }
 
 void Report(TBeautifyProgress& progress, std::string_view status) {
@@ -73,6 +74,43 @@ void PrepareRun(const TBeautifySettings& settings, RunState& run) {
   run.UseTabs = IndentsWithTabs(settings.IndentUnit);
 }
 
+// Collapses blanks like AppendCollapsed and turns tabs into blanks in the same pass: a tab
+// counts as an ordinary character for the collapse, so a run of tabs keeps its length, and
+// neither the guard patterns nor the word-mark pair hold a blank or a tab, so guarding
+// after the tabs are gone finds the same occurrences. Returns whether the line changed;
+// `percent` and `mark` tell whether a guard or a mark pair may be there at all.
+bool AppendCollapsedUntabbed(std::string& out, std::string_view text, bool& percent, bool& mark) {
+  out.resize(text.size());
+  char* put = out.data();
+  bool changed = false;
+  bool after_blank = false;
+  bool in_string = false;
+  for (const char c : text) {
+    percent |= c == '%';
+    mark |= c == WordMark;
+    if (in_string) {
+      in_string = c != '"';
+    } else if (c == ' ') {
+      if (after_blank) {
+        changed = true;
+        continue;
+      }
+      after_blank = true;
+    } else {
+      after_blank = false;
+      in_string = c == '"';
+    }
+    if (c == '\t') {
+      changed = true;
+      *put++ = ' ';
+    } else {
+      *put++ = c;
+    }
+  }
+  out.resize(static_cast<std::size_t>(put - out.data()));
+  return changed;
+}
+
 // Blanks, brackets, word marks and tabs, each step on the result of the one before:
 // blanks are collapsed before tabs become blanks, so a run of tabs keeps its length.
 void NormaliseLines(TLineList& lines) {
@@ -81,15 +119,15 @@ void NormaliseLines(TLineList& lines) {
   const int count = lines.Count();
   for (int i = 0; i < count; ++i) {
     const std::string_view original = lines.View(i);
-    line.clear();
-    AppendCollapsed(line, original);
-    ReplaceIfHeld(line, spare, kOpenExpr, OpenExprGuard);
-    ReplaceIfHeld(line, spare, kClose, CloseGuard);
-    ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
-    for (char& c : line) {
-      if (c == '\t') c = ' ';
+    bool percent = false;
+    bool mark = false;
+    bool changed = AppendCollapsedUntabbed(line, original, percent, mark);
+    if (percent) {
+      changed |= ReplaceIfHeld(line, spare, kOpenExpr, OpenExprGuard);
+      changed |= ReplaceIfHeld(line, spare, kClose, CloseGuard);
     }
-    if (line != original) lines.Put(i, line);
+    if (mark) changed |= ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
+    if (changed) lines.Put(i, line);
   }
 }
 

@@ -1,6 +1,8 @@
 // The line signature and its word form.
 #include "signature.h"
 
+#include <array>
+
 #include "text.h"
 
 namespace {
@@ -44,33 +46,63 @@ std::string ScriptWords(std::string_view line) {
   return words;
 }
 
+namespace {
+
+// What one byte of a line becomes in the signature outside strings: up to two bytes, and
+// whether it needs a closer look (a quote, an apostrophe, or an R that may begin "REM").
+struct SignatureCode {
+  char first;
+  char second;
+  unsigned char length;
+  bool special;
+};
+
+constexpr std::array<SignatureCode, 256> MakeSignatureCodes() {
+  std::array<SignatureCode, 256> codes{};
+  for (int c = 0; c < 256; ++c) {
+    codes[c] = {UpperChar(static_cast<char>(c)), 0, 1, false};
+  }
+  codes[' '] = {WordMark, 0, 1, false};
+  codes['>'] = {'>', WordMark, 2, false};
+  codes['<'] = {WordMark, '<', 2, false};
+  for (const char c : {'"', '\'', 'r', 'R'}) codes[static_cast<unsigned char>(c)].special = true;
+  return codes;
+}
+
+constexpr std::array<SignatureCode, 256> kSignatureCodes = MakeSignatureCodes();
+
+}  // namespace
+
 void BuildLineSignature(std::string& out, std::string_view line) {
-  // The brackets are marked before the cuts in the step-by-step reading; a bracket's mark
-  // never touches the letters of "REM" and goes with its string, so one pass gives the same.
-  // Every character gives at most two, so the room is made once and written through a pointer.
-  const std::string_view kept = line.substr(0, CutPoint(line));
-  out.resize(2 * kept.size() + 2);
-  char* write = out.data();
-  *write++ = WordMark;
-  ForEachOutsideStrings(kept, [&write](char c) {
-    switch (c) {
-      case ' ':
-        *write++ = WordMark;
-        break;
-      case '>':
-        *write++ = '>';
-        *write++ = WordMark;
-        break;
-      case '<':
-        *write++ = WordMark;
-        *write++ = '<';
-        break;
-      default:
-        *write++ = UpperChar(c);
+  // One pass: the comment and REM cuts end it, quotes toggle the string state, and the
+  // brackets get their marks as they are copied. The brackets are marked before the cuts
+  // in the step-by-step reading; a bracket's mark never touches the letters of "REM" and
+  // goes with its string, so one pass gives the same. At worst every byte is a bracket
+  // and doubles.
+  out.resize(2 * line.size() + 2);
+  char* put = out.data();
+  *put++ = WordMark;
+  bool in_string = false;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (; at < end; ++at) {
+    const SignatureCode& code = kSignatureCodes[static_cast<unsigned char>(*at)];
+    if (code.special) [[unlikely]] {
+      const char c = *at;
+      if (c == '\'') break;
+      if (c == '"') {
+        in_string = !in_string;
+        continue;
+      }
+      if (end - at >= 3 && (at[1] | 0x20) == 'e' && (at[2] | 0x20) == 'm') break;
     }
-  });
-  *write++ = WordMark;
-  out.resize(static_cast<std::size_t>(write - out.data()));
+    if (in_string) continue;
+    put[0] = code.first;
+    put[1] = code.second;
+    put += code.length;
+  }
+  *put++ = WordMark;
+  out.resize(static_cast<std::size_t>(put - out.data()));
 }
 
 std::string LineSignature(std::string_view line) {

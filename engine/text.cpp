@@ -34,30 +34,6 @@ std::string_view TrimEnds(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-namespace {
-
-// Code page 1252 as the system's ANSI upper-casing gives it: a to z, then the small
-// letters whose capital the code page holds (š œ ž ÿ and à to þ except ÷).
-constexpr std::array<unsigned char, 256> MakeUpperTable() {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
-  table[0x9A] = 0x8A;
-  table[0x9C] = 0x8C;
-  table[0x9E] = 0x8E;
-  table[0xFF] = 0x9F;
-  for (int c = 0xE0; c <= 0xFE; ++c) {
-    if (c != 0xF7) table[c] = static_cast<unsigned char>(c - 32);
-  }
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
-
-}  // namespace
-
-char UpperChar(char c) { return static_cast<char>(kUpper[static_cast<unsigned char>(c)]); }
-
 std::string UpperText(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = UpperChar(c);

@@ -1,6 +1,7 @@
 // The text helpers every part of Quillmark shares: 8-bit text, positions counted from 1.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,30 @@ inline constexpr char WordMark = '\xB3';
 /// `text` without its leading and trailing characters of code 0 to 32.
 [[nodiscard]] std::string_view TrimEnds(std::string_view text);
 
+namespace text_detail {
+// Code page 1252 as the system's ANSI upper-casing gives it: a to z, then the small
+// letters whose capital the code page holds (š œ ž ÿ and à to þ except ÷).
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
+  table[0x9A] = 0x8A;
+  table[0x9C] = 0x8C;
+  table[0x9E] = 0x8E;
+  table[0xFF] = 0x9F;
+  for (int c = 0xE0; c <= 0xFE; ++c) {
+    if (c != 0xF7) table[c] = static_cast<unsigned char>(c - 32);
+  }
+  return table;
+}
+inline constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
+}  // namespace text_detail
+
 /// Upper case of one code page 1252 character: a to z and the small letters above 127
 /// become their capitals; every other character, `WordMark` among them, stays.
-[[nodiscard]] char UpperChar(char c);
+[[nodiscard]] constexpr char UpperChar(char c) {
+  return static_cast<char>(text_detail::kUpper[static_cast<unsigned char>(c)]);
+}
 
 /// `text` with every character through `UpperChar`; the length never changes.
 [[nodiscard]] std::string UpperText(std::string_view text);
