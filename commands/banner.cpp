@@ -34,11 +34,10 @@ std::string WindowsFormat(const std::tm& moment, bool date) {
   st.wMinute = static_cast<WORD>(moment.tm_min);
   st.wSecond = static_cast<WORD>(moment.tm_sec);
   std::array<char, 128> buffer{};
-  const int written =
-      date ? GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer.data(),
-                            static_cast<int>(buffer.size()))
-           : GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer.data(),
-                            static_cast<int>(buffer.size()));
+  const int written = date ? GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr,
+                                            buffer.data(), static_cast<int>(buffer.size()))
+                           : GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer.data(),
+                                            static_cast<int>(buffer.size()));
   return written > 0 ? std::string(buffer.data()) : std::string();
 }
 #else

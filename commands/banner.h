@@ -14,8 +14,7 @@ inline constexpr std::string_view BannerMarker = "Quillmark V";
 inline constexpr std::string_view kHomePage = "https://orven.example/quillmark";
 
 /// The maker's notice and home page as the banner carries them, on one line.
-inline constexpr std::string_view kBannerNotice =
-    "(c) 2026 Orven, https://orven.example/quillmark";
+inline constexpr std::string_view kBannerNotice = "(c) 2026 Orven, https://orven.example/quillmark";
 
 /// The moment a banner is built for: the local time now, or, when SOURCE_DATE_EPOCH holds
 /// a number of seconds, that moment in UTC, so that a result can be reproduced.

@@ -14,13 +14,12 @@ namespace {
 
 constexpr std::string_view kScriptOpener = "<%";
 constexpr std::string_view kScriptCloser = "%>";
-constexpr std::string_view kIfOpening = "\xB3" "IF\xB3";
-constexpr std::string_view kIfClosing = "\xB3" "END\xB3" "IF";
-constexpr std::string_view kClosingPrefix = "\xB3" "END";
+// \263 is the word mark (octal, so no letter after it joins the escape).
+constexpr std::string_view kIfOpening = "\263IF\263";
+constexpr std::string_view kIfClosing = "\263END\263IF";
+constexpr std::string_view kClosingPrefix = "\263END";
 
-bool Holds(std::string_view text, std::string_view pattern) {
-  return TextPos(pattern, text) > 0;
-}
+bool Holds(std::string_view text, std::string_view pattern) { return TextPos(pattern, text) > 0; }
 
 // Two keyword lists, a closing and an opening one, ready to be looked for in the same
 // signature in a single pass. Entries are chained by their first two bytes, in list

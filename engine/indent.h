@@ -9,8 +9,8 @@
 
 /// What one beautify run keeps while it goes on; nothing of it outlives the run.
 struct RunState {
-  int LevelWidth = 2;      ///< characters per nesting level
-  bool UseTabs = false;    ///< levels put as tabs (the two tab units)
+  int LevelWidth = 2;            ///< characters per nesting level
+  bool UseTabs = false;          ///< levels put as tabs (the two tab units)
   std::int64_t HtmlLevel = 0;    ///< unbounded in both directions
   std::int64_t ScriptLevel = 0;  ///< unbounded in both directions
 };

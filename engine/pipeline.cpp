@@ -36,9 +36,8 @@ void AppendCollapsed(std::string& out, std::string_view text) {
 
 // Quotes pair across line breaks, so the state is carried from one piece of text to the
 // next: a lone quote turns the rest of the text inside out.
-void AppendReplacedOutsideQuotes(std::string& out, std::string_view text,
-                                 std::string_view old_text, std::string_view new_text,
-                                 bool& inside) {
+void AppendReplacedOutsideQuotes(std::string& out, std::string_view text, std::string_view old_text,
+                                 std::string_view new_text, bool& inside) {
   std::size_t from = 0;
   while (from < text.size()) {
     const std::size_t quote = text.find('"', from);

@@ -19,27 +19,28 @@ bool IndentsWithTabs(TIndentUnit unit) {
   return unit == TIndentUnit::iuTab1 || unit == TIndentUnit::iuTab2;
 }
 
-// \xB3 is the word mark; it is written as an escape so that the source's own encoding
-// can never turn it into two bytes.
+// \263 (octal, always exactly three digits) is the word mark, byte 0xB3; it is written as an
+// escape so that the source's own encoding can never turn it into two bytes, and in octal so
+// that no letter after it can be read as part of the escape.
 std::vector<std::string> DefaultIndent() {
-  return {"\xB3" "FOR\xB3",      "\xB3" "IF\xB3",  "\xB3" "ELSE\xB3",   "\xB3" "REPEAT\xB3",
-          "\xB3" "DO\xB3",       "\xB3" "SELECT\xB3" "CASE\xB3",       "\xB3" "FUNCTION\xB3",
-          "\xB3" "SUB\xB3",      "\xB3" "WHILE\xB3", "\xB3" "ELSEIF\xB3", "\xB3" "WITH\xB3",
-          "\xB3" "SCRIPT\xB3"};
+  return {"\263FOR\263",      "\263IF\263",   "\263ELSE\263",
+          "\263REPEAT\263",   "\263DO\263",   "\263SELECT\263CASE\263",
+          "\263FUNCTION\263", "\263SUB\263",  "\263WHILE\263",
+          "\263ELSEIF\263",   "\263WITH\263", "\263SCRIPT\263"};
 }
 
 std::vector<std::string> DefaultOutdent() {
-  return {"\xB3" "NEXT\xB3",  "\xB3" "ELSE\xB3",  "\xB3" "WEND\xB3",
-          "\xB3" "UNTIL\xB3", "\xB3" "LOOP\xB3",  "\xB3" "END\xB3",
-          "\xB3" "LOOP\xB3" "WHILE\xB3",          "\xB3" "ELSEIF\xB3",
-          "\xB3" "EXIT\xB3",  "\xB3" "</SCRIPT\xB3", "\xB3" "}\xB3"};
+  return {"\263NEXT\263",          "\263ELSE\263",   "\263WEND\263",
+          "\263UNTIL\263",         "\263LOOP\263",   "\263END\263",
+          "\263LOOP\263WHILE\263", "\263ELSEIF\263", "\263EXIT\263",
+          "\263</SCRIPT\263",      "\263}\263"};
 }
 
 std::vector<std::string> DefaultIndent2() {
-  return {"\xB3<HTML", "\xB3<BODY", "\xB3<TABLE", "\xB3<TR", "\xB3<TD", "\xB3<FONT", "\xB3<TH"};
+  return {"\263<HTML", "\263<BODY", "\263<TABLE", "\263<TR", "\263<TD", "\263<FONT", "\263<TH"};
 }
 
 std::vector<std::string> DefaultOutdent2() {
-  return {"\xB3</HTML", "\xB3</BODY", "\xB3</TABLE", "\xB3</TR",
-          "\xB3</TD",   "\xB3</FONT", "\xB3</TH"};
+  return {"\263</HTML", "\263</BODY", "\263</TABLE", "\263</TR",
+          "\263</TD",   "\263</FONT", "\263</TH"};
 }

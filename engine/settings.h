@@ -26,8 +26,8 @@ struct TBeautifySettings {
   bool HtmlIndention = false;
   bool ScriptIndention = true;
   TIndentUnit IndentUnit = TIndentUnit::iuSpace2;
-  std::vector<std::string> indent = DefaultIndent();    ///< script words opening a level
-  std::vector<std::string> outdent = DefaultOutdent();  ///< script words closing a level
-  std::vector<std::string> indent2 = DefaultIndent2();  ///< HTML tags opening a level
+  std::vector<std::string> indent = DefaultIndent();      ///< script words opening a level
+  std::vector<std::string> outdent = DefaultOutdent();    ///< script words closing a level
+  std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level
   std::vector<std::string> outdent2 = DefaultOutdent2();  ///< HTML tags closing a level
 };

@@ -40,9 +40,8 @@ void ForEachOutsideStrings(std::string_view text, Emit emit) {
 std::string ScriptWords(std::string_view line) {
   std::string words;
   words.reserve(line.size());
-  ForEachOutsideStrings(line.substr(0, CutPoint(line)), [&words](char c) {
-    words.push_back(c == ' ' ? WordMark : UpperChar(c));
-  });
+  ForEachOutsideStrings(line.substr(0, CutPoint(line)),
+                        [&words](char c) { words.push_back(c == ' ' ? WordMark : UpperChar(c)); });
   return words;
 }
 

@@ -65,8 +65,8 @@ int AppendReplacedCopies(std::string& out, std::string_view text, std::string_vi
 
 }  // namespace
 
-std::string ReplaceAll(std::string_view text, std::string_view old_text,
-                       std::string_view new_text, int& count) {
+std::string ReplaceAll(std::string_view text, std::string_view old_text, std::string_view new_text,
+                       int& count) {
   std::string out;
   out.reserve(text.size());
   const int copies = count < 0 ? 0 : count;

@@ -20,11 +20,11 @@
 
 #include "banner.h"
 #include "beautify_bytes.h"
+#include "expect.h"
 #include "file_io.h"
 #include "line_list.h"
 #include "pipeline.h"
 #include "progress.h"
-#include "expect.h"
 #include "reference_model.h"
 
 namespace {

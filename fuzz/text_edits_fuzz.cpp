@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline.h"
 #include "expect.h"
+#include "pipeline.h"
 #include "reference_model.h"
 #include "signature.h"
 #include "text.h"

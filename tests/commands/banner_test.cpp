@@ -88,7 +88,10 @@ class SourceDateEpoch {
 #ifdef _WIN32
     _putenv_s(kName, value ? value : "");
 #else
-    if (value) ::setenv(kName, value, 1); else ::unsetenv(kName);
+    if (value)
+      ::setenv(kName, value, 1);
+    else
+      ::unsetenv(kName);
 #endif
   }
   static constexpr const char* kName = "SOURCE_DATE_EPOCH";

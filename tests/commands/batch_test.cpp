@@ -44,7 +44,9 @@ TEST(CollectPages, PagesBelowTheFolderSortedWithoutEarlierResults) {
     WriteBytes(site / name, "x");
   }
   const std::string root = site.Path().string();
-  const auto at = [&](const char* name) { return (site.Path() / fs::path(name).make_preferred()).string(); };
+  const auto at = [&](const char* name) {
+    return (site.Path() / fs::path(name).make_preferred()).string();
+  };
   const std::vector<std::string> expected = {at("B.HTM"),        at("a.asp/inner.htm"),
                                              at("b/deep/x.Asp"), at("b/y.asp"),
                                              at("index.html"),   at("z.asp")};

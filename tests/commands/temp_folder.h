@@ -16,8 +16,9 @@ class TempFolder {
   TempFolder() {
 #ifdef _WIN32
     for (int attempt = 0; path_.empty(); ++attempt) {
-      const auto candidate = std::filesystem::temp_directory_path() /
-                             ("quillmark-test-" + std::to_string(std::rand()) + "-" + std::to_string(attempt));
+      const auto candidate =
+          std::filesystem::temp_directory_path() /
+          ("quillmark-test-" + std::to_string(std::rand()) + "-" + std::to_string(attempt));
       if (std::filesystem::create_directory(candidate)) path_ = candidate;
       if (attempt > 100) throw std::runtime_error("no temporary folder");
     }

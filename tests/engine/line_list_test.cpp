@@ -148,10 +148,12 @@ class TLineListFiles : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifdef _WIN32
-    folder_ = std::filesystem::temp_directory_path() / ("quillmark-lines-" + std::to_string(std::rand()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("quillmark-lines-" + std::to_string(std::rand()));
     std::filesystem::create_directory(folder_);
 #else
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-lines-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillmark-lines-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
 #endif
