@@ -247,12 +247,14 @@ void TForm1::SetCommandsEnabled(bool enabled) {
 }
 
 void TForm1::SetBusy(bool on) {
+  // One busy state, not a stack: a run that failed half-way leaves the hourglass on, and
+  // the next run's end must take it off again.
+  if (on == busy_) return;
+  busy_ = on;
   if (on) {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    ++busy_depth_;
-  } else if (busy_depth_ > 0) {
+  } else {
     QApplication::restoreOverrideCursor();
-    --busy_depth_;
   }
 }
 

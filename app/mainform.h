@@ -116,7 +116,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   TEditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
   TBeautifySettings settings_;
-  int busy_depth_ = 0;
+  bool busy_ = false;  // the busy cursor is shown
   int command_depth_ = 0;
   QPointer<QWidget> focus_before_command_;
   bool command_gave_focus_ = false;

@@ -406,7 +406,8 @@ void TestCommands::EditorFailures() {
   };
   QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
   form.on_pump = nullptr;
-  while (QApplication::overrideCursor() != nullptr) form.SetBusy(false);
+  form.SetBusy(false);  // a failed run leaves the hourglass on
+  QVERIFY(QApplication::overrideCursor() == nullptr);
   QCOMPARE(form.errors, QStringList({"Out of memory."}));
   QCOMPARE(form.EditorBytes(), QByteArray("If a Then\r\nb\r\nEnd If"));
   QVERIFY(form.Memo()->isVisible());
@@ -651,7 +652,8 @@ void TestCommands::BatchFailures() {
     };
   }
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  while (QApplication::overrideCursor() != nullptr) form.SetBusy(false);
+  form.SetBusy(false);  // a failed run leaves the hourglass on
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 
   QCOMPARE(form.errors, QStringList({message.contains("%1") ? message.arg(dir.path()) : message}));
   QCOMPARE(form.windowTitle(), caption);

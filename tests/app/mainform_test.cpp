@@ -63,6 +63,24 @@ class TWatchedForm : public TForm1 {
   }
 };
 
+// The window's progress display, failing at the third Pump of a run.
+class TFailingSink : public TBeautifyProgress {
+ public:
+  explicit TFailingSink(TForm1& form) : form_(form) {}
+  void SetBusy(bool on) override { form_.SetBusy(on); }
+  void SetStatus(std::string_view text) override { form_.SetStatus(text); }
+  void SetBarVisible(bool visible) override { form_.SetBarVisible(visible); }
+  void StepBar() override { form_.StepBar(); }
+  void Pump() override {
+    if (++pumps_ == 3) throw QuillmarkError("Out of memory");
+    form_.Pump();
+  }
+
+ private:
+  TForm1& form_;
+  int pumps_ = 0;
+};
+
 // Runs QApplication's event loop until the window ends it, or five seconds pass.
 int RunLoopUntilEnded() {
   QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
@@ -352,6 +370,13 @@ void TestMainForm::ProgressAroundTwoRuns() {
   QCOMPARE(form.seen.at(1).bar, 0);
   QCOMPARE(bar->value(), 4);
   QVERIFY(!bar->isVisible());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+
+  // A run that fails half-way leaves the hourglass on; the next run's end takes it off.
+  TFailingSink failing(form);
+  QVERIFY_THROWS_EXCEPTION(QuillmarkError, BeautifyLines(lines, form.Settings(), failing));
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  BeautifyLines(lines, form.Settings(), form);
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
