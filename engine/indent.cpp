@@ -49,6 +49,7 @@ class KeywordScan {
         const std::string& entry = entries[i];
         if (entry.empty()) continue;  // an empty entry never matches
         Start& start = by_first_[static_cast<unsigned char>(entry[0])];
+        can_start_[static_cast<unsigned char>(entry[0])] = true;
         if (entry.size() == 1) {
           start.single[list] = static_cast<int>(i);
           continue;
@@ -72,6 +73,10 @@ class KeywordScan {
     const std::size_t size = signature.size();
     const char* const text = signature.data();
     for (std::size_t at = 0; at < size && (best[0] | best[1]) != 0; ++at) {
+      // Most bytes start no entry (with the default lists, all but the word mark do).
+      while (!can_start_[static_cast<unsigned char>(text[at])]) {
+        if (++at == size) return Result(best, none);
+      }
       const Start& start = by_first_[static_cast<unsigned char>(text[at])];
       if (start.single[0] < best[0]) best[0] = start.single[0];
       if (start.single[1] < best[1]) best[1] = start.single[1];
@@ -89,7 +94,7 @@ class KeywordScan {
         }
       }
     }
-    return {best[0] == none[0] ? -1 : best[0], best[1] == none[1] ? -1 : best[1]};
+    return Result(best, none);
   }
 
   [[nodiscard]] const std::string& Opening(int i) const {
@@ -99,6 +104,10 @@ class KeywordScan {
  private:
   static constexpr int kNone = -1;
   static constexpr int kAbsent = std::numeric_limits<int>::max();
+
+  static Matches Result(const int (&best)[2], const int (&none)[2]) {
+    return {best[0] == none[0] ? -1 : best[0], best[1] == none[1] ? -1 : best[1]};
+  }
 
   // Whether `entry`, whose first two bytes are known to match, stands at `text`.
   static bool Occurs(const std::string& entry, const char* text, std::size_t left) {
@@ -117,6 +126,7 @@ class KeywordScan {
     int table = kNone;
   };
   const std::vector<std::string>* lists_[2];
+  std::array<bool, 256> can_start_{};
   std::array<Start, 256> by_first_{};
   std::vector<std::array<std::array<int, 2>, 256>> by_second_;
   std::vector<int> next_[2];
