@@ -1,6 +1,8 @@
 // The five stages of a beautify run, in the order they run.
 #include "pipeline.h"
 
+#include <array>
+
 #include "indent.h"
 #include "text.h"
 
@@ -78,34 +80,55 @@ void PrepareRun(const TBeautifySettings& settings, RunState& run) {
 // neither the guard patterns nor the word-mark pair hold a blank or a tab, so guarding
 // after the tabs are gone finds the same occurrences. Returns whether the line changed;
 // `percent` and `mark` tell whether a guard or a mark pair may be there at all.
+// What a byte means to normalisation: most bytes mean nothing and are copied as they are.
+enum : unsigned char { kPlain = 0, kBlank = 1, kQuote = 2, kTab = 4, kPercent = 8, kMark = 16 };
+
+constexpr std::array<unsigned char, 256> MakeNormaliseClasses() {
+  std::array<unsigned char, 256> classes{};
+  classes[' '] = kBlank;
+  classes['"'] = kQuote;
+  classes['\t'] = kTab;
+  classes['%'] = kPercent;
+  classes[static_cast<unsigned char>(WordMark)] = kMark;
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kNormaliseClasses = MakeNormaliseClasses();
+
 bool AppendCollapsedUntabbed(std::string& out, std::string_view text, bool& percent, bool& mark) {
   out.resize(text.size());
   char* put = out.data();
   bool changed = false;
-  bool after_blank = false;
+  bool after_blank = false;  // right after a blank outside a string
   bool in_string = false;
+  unsigned seen = 0;
   for (const char c : text) {
-    percent |= c == '%';
-    mark |= c == WordMark;
-    if (in_string) {
-      in_string = c != '"';
-    } else if (c == ' ') {
-      if (after_blank) {
-        changed = true;
-        continue;
-      }
-      after_blank = true;
-    } else {
+    const unsigned char kind = kNormaliseClasses[static_cast<unsigned char>(c)];
+    seen |= kind;
+    if ((kind & (kBlank | kQuote | kTab)) == 0) [[likely]] {
       after_blank = false;
-      in_string = c == '"';
-    }
-    if (c == '\t') {
+      *put++ = c;
+    } else if (kind == kBlank) {
+      if (!in_string) {
+        if (after_blank) {
+          changed = true;
+          continue;
+        }
+        after_blank = true;
+      }
+      *put++ = c;
+    } else if (kind == kQuote) {
+      in_string = !in_string;
+      after_blank = false;
+      *put++ = c;
+    } else {  // a tab: an ordinary character for the collapse, then a blank
+      after_blank = false;
       changed = true;
       *put++ = ' ';
-    } else {
-      *put++ = c;
     }
   }
+  percent = (seen & kPercent) != 0;
+  mark = (seen & kMark) != 0;
   out.resize(static_cast<std::size_t>(put - out.data()));
   return changed;
 }
