@@ -7,19 +7,15 @@
 
 #include "error.h"
 
+void TLineList::ThrowOutOfBounds(int i) {
+  throw QuillmarkError("List index out of bounds (" + std::to_string(i) + ")");
+}
+
 void TLineList::CheckIndex(int i, int last) const {
-  if (i < 0 || i > last) {
-    throw QuillmarkError("List index out of bounds (" + std::to_string(i) + ")");
-  }
+  if (i < 0 || i > last) ThrowOutOfBounds(i);
 }
 
 std::string TLineList::Get(int i) const { return std::string(View(i)); }
-
-std::string_view TLineList::View(int i) const {
-  CheckIndex(i, Count() - 1);
-  const Span& span = spans_[static_cast<std::size_t>(i)];
-  return std::string_view(bytes_).substr(span.offset, span.size);
-}
 
 TLineList::Span TLineList::Store(std::string_view s) {
   // `s` may be a view into our own buffer, which the append could move.

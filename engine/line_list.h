@@ -20,7 +20,12 @@ class TLineList {
   [[nodiscard]] std::string Get(int i) const;
 
   /// Line `i` without a copy; valid only until the list next changes. Same bounds as Get.
-  [[nodiscard]] std::string_view View(int i) const;
+  [[nodiscard]] std::string_view View(int i) const {
+    // Inline: every stage reads every line through here.
+    if (i < 0 || i >= Count()) ThrowOutOfBounds(i);
+    const Span& span = spans_[static_cast<std::size_t>(i)];
+    return {bytes_.data() + span.offset, span.size};
+  }
 
   /// Replaces line `i`; same bounds as Get.
   void Put(int i, std::string_view s);
@@ -55,6 +60,7 @@ class TLineList {
   };
 
   void CheckIndex(int i, int last) const;
+  [[noreturn]] static void ThrowOutOfBounds(int i);
   Span Store(std::string_view s);
   void Compact();
 
