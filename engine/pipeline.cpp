@@ -13,29 +13,6 @@ constexpr std::string_view kClose = "%>";
 constexpr std::string_view kDoubleMark = "\xB3\xB3";
 constexpr std::string_view kSingleMark = "\xB3";
 
-void AppendCollapsed(std::string& out, std::string_view text) {
-  // Written through a pointer into room made beforehand: the result is never longer.
-  const std::size_t start = out.size();
-  out.resize(start + text.size());
-  char* write = out.data() + start;
-  // The three states: plain text, right after a blank, inside a string.
-  bool in_string = false;
-  bool after_blank = false;
-  for (const char c : text) {
-    if (in_string) {
-      in_string = c != '"';
-    } else if (c == ' ') {
-      if (after_blank) continue;
-      after_blank = true;
-    } else {
-      after_blank = false;
-      in_string = c == '"';
-    }
-    *write++ = c;
-  }
-  out.resize(static_cast<std::size_t>(write - out.data()));
-}
-
 // Quotes pair across line breaks, so the state is carried from one piece of text to the
 // next: a lone quote turns the rest of the text inside out.
 void AppendReplacedOutsideQuotes(std::string& out, std::string_view text, std::string_view old_text,
@@ -75,11 +52,6 @@ void PrepareRun(const TBeautifySettings& settings, RunState& run) {
   run.UseTabs = IndentsWithTabs(settings.IndentUnit);
 }
 
-// Collapses blanks like AppendCollapsed and turns tabs into blanks in the same pass: a tab
-// counts as an ordinary character for the collapse, so a run of tabs keeps its length, and
-// neither the guard patterns nor the word-mark pair hold a blank or a tab, so guarding
-// after the tabs are gone finds the same occurrences. Returns whether the line changed;
-// `percent` and `mark` tell whether a guard or a mark pair may be there at all.
 // What a byte means to normalisation: most bytes mean nothing and are copied as they are.
 enum : unsigned char { kPlain = 0, kBlank = 1, kQuote = 2, kTab = 4, kPercent = 8, kMark = 16 };
 
@@ -95,13 +67,20 @@ constexpr std::array<unsigned char, 256> MakeNormaliseClasses() {
 
 constexpr std::array<unsigned char, 256> kNormaliseClasses = MakeNormaliseClasses();
 
-bool AppendCollapsedUntabbed(std::string& out, std::string_view text, bool& percent, bool& mark) {
+// Replaces `out` by `text` with every run of blanks outside double-quoted strings shrunk to
+// its first blank. With kTabsToBlanks every tab becomes a blank in the same pass: a tab
+// counts as an ordinary character for the collapse, so a run of tabs keeps its length, and
+// neither the guard patterns nor the word-mark pair hold a blank or a tab, so guarding after
+// the tabs are gone finds the same occurrences. Returns whether the text changed; `seen`
+// gets the classes of all its bytes, so that a caller can tell which patterns may be there.
+template <bool kTabsToBlanks>
+bool Collapse(std::string& out, std::string_view text, unsigned& seen) {
+  // Written through a pointer into room made beforehand: the result is never longer.
   out.resize(text.size());
   char* put = out.data();
   bool changed = false;
   bool after_blank = false;  // right after a blank outside a string
   bool in_string = false;
-  unsigned seen = 0;
   for (const char c : text) {
     const unsigned char kind = kNormaliseClasses[static_cast<unsigned char>(c)];
     seen |= kind;
@@ -121,14 +100,16 @@ bool AppendCollapsedUntabbed(std::string& out, std::string_view text, bool& perc
       in_string = !in_string;
       after_blank = false;
       *put++ = c;
-    } else {  // a tab: an ordinary character for the collapse, then a blank
+    } else {  // a tab ends a run of blanks like any other character
       after_blank = false;
-      changed = true;
-      *put++ = ' ';
+      if constexpr (kTabsToBlanks) {
+        changed = true;
+        *put++ = ' ';
+      } else {
+        *put++ = c;
+      }
     }
   }
-  percent = (seen & kPercent) != 0;
-  mark = (seen & kMark) != 0;
   out.resize(static_cast<std::size_t>(put - out.data()));
   return changed;
 }
@@ -141,14 +122,13 @@ void NormaliseLines(TLineList& lines) {
   const int count = lines.Count();
   for (int i = 0; i < count; ++i) {
     const std::string_view original = lines.View(i);
-    bool percent = false;
-    bool mark = false;
-    bool changed = AppendCollapsedUntabbed(line, original, percent, mark);
-    if (percent) {
+    unsigned seen = 0;
+    bool changed = Collapse<true>(line, original, seen);
+    if ((seen & kPercent) != 0) {
       changed |= ReplaceIfHeld(line, spare, kOpenExpr, OpenExprGuard);
       changed |= ReplaceIfHeld(line, spare, kClose, CloseGuard);
     }
-    if (mark) changed |= ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
+    if ((seen & kMark) != 0) changed |= ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
     if (changed) lines.Put(i, line);
   }
 }
@@ -190,8 +170,8 @@ void RepairAndRestore(TLineList& lines) {
 
 std::string CollapseBlanks(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  AppendCollapsed(out, text);
+  unsigned seen = 0;
+  Collapse<false>(out, text, seen);
   return out;
 }
 

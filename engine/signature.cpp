@@ -7,85 +7,47 @@
 
 namespace {
 
-// Where the comment cut and the REM cut leave the line: at the first apostrophe, or at
-// the first "REM" in any letter case in front of it. Only 'R' and 'r' upper-case to 'R'
-// (likewise E and M), so the search needs no upper-cased copy.
-std::size_t CutPoint(std::string_view line) {
-  const std::size_t apostrophe = line.find('\'');
-  if (apostrophe != std::string_view::npos) line = line.substr(0, apostrophe);
-  for (std::size_t i = 0; i + 3 <= line.size(); ++i) {
-    if ((line[i] | 0x20) == 'r' && (line[i + 1] | 0x20) == 'e' && (line[i + 2] | 0x20) == 'm') {
-      return i;
-    }
-  }
-  return line.size();
-}
-
-// Strings pair from the left: each quote toggles, and the quotes themselves and what
-// stands between two of them go; a quote without a partner takes the rest with it.
-template <typename Emit>
-void ForEachOutsideStrings(std::string_view text, Emit emit) {
-  bool in_string = false;
-  for (const char c : text) {
-    if (c == '"') {
-      in_string = !in_string;
-    } else if (!in_string) {
-      emit(c);
-    }
-  }
-}
-
-}  // namespace
-
-std::string ScriptWords(std::string_view line) {
-  std::string words;
-  words.reserve(line.size());
-  ForEachOutsideStrings(line.substr(0, CutPoint(line)),
-                        [&words](char c) { words.push_back(c == ' ' ? WordMark : UpperChar(c)); });
-  return words;
-}
-
-namespace {
-
-// What one byte of a line becomes in the signature outside strings: up to two bytes, and
-// whether it needs a closer look (a quote, an apostrophe, or an R that may begin "REM").
-struct SignatureCode {
+// What one byte of a line becomes outside strings: up to two bytes, and whether it needs a
+// closer look (a quote, an apostrophe, or an R that may begin "REM").
+struct WordCode {
   char first;
   char second;
   unsigned char length;
   bool special;
 };
 
-constexpr std::array<SignatureCode, 256> MakeSignatureCodes() {
-  std::array<SignatureCode, 256> codes{};
-  for (int c = 0; c < 256; ++c) {
-    codes[c] = {UpperChar(static_cast<char>(c)), 0, 1, false};
-  }
+using WordCodes = std::array<WordCode, 256>;
+
+// Upper case, a blank as the word mark; in a signature the angle brackets also carry a
+// word mark on their outer side.
+constexpr WordCodes MakeWordCodes(bool mark_brackets) {
+  WordCodes codes{};
+  for (int c = 0; c < 256; ++c) codes[c] = {UpperChar(static_cast<char>(c)), 0, 1, false};
   codes[' '] = {WordMark, 0, 1, false};
-  codes['>'] = {'>', WordMark, 2, false};
-  codes['<'] = {WordMark, '<', 2, false};
+  if (mark_brackets) {
+    codes['>'] = {'>', WordMark, 2, false};
+    codes['<'] = {WordMark, '<', 2, false};
+  }
   for (const char c : {'"', '\'', 'r', 'R'}) codes[static_cast<unsigned char>(c)].special = true;
   return codes;
 }
 
-constexpr std::array<SignatureCode, 256> kSignatureCodes = MakeSignatureCodes();
+constexpr WordCodes kWordCodes = MakeWordCodes(false);
+constexpr WordCodes kSignatureCodes = MakeWordCodes(true);
 
-}  // namespace
-
-void BuildLineSignature(std::string& out, std::string_view line) {
-  // One pass: the comment and REM cuts end it, quotes toggle the string state, and the
-  // brackets get their marks as they are copied. The brackets are marked before the cuts
-  // in the step-by-step reading; a bracket's mark never touches the letters of "REM" and
-  // goes with its string, so one pass gives the same. At worst every byte is a bracket
-  // and doubles.
-  out.resize(2 * line.size() + 2);
-  char* put = out.data();
-  *put++ = WordMark;
+// Writes the word form of `line` at `put`, each byte through `codes`, and returns the end.
+// One pass: the comment and REM cuts end it (inside strings too), and quotes pair from the
+// left, each taking what stands up to its partner, or the rest of the line when it has
+// none. Only 'R' and 'r' upper-case to 'R' (likewise E and M), so the REM cut needs no
+// upper-cased copy. The brackets are marked before the cuts in the step-by-step reading; a
+// bracket's mark never touches the letters of "REM" and goes with its string, so one pass
+// gives the same. `put` needs room for the line, twice that when brackets are marked.
+char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
   bool in_string = false;
   const char* at = line.data();
   const char* const end = at + line.size();
   for (; at < end; ++at) {
-    const SignatureCode& code = kSignatureCodes[static_cast<unsigned char>(*at)];
+    const WordCode& code = codes[static_cast<unsigned char>(*at)];
     if (code.special) [[unlikely]] {
       const char c = *at;
       if (c == '\'') break;
@@ -100,6 +62,22 @@ void BuildLineSignature(std::string& out, std::string_view line) {
     put[1] = code.second;
     put += code.length;
   }
+  return put;
+}
+
+}  // namespace
+
+std::string ScriptWords(std::string_view line) {
+  std::string words(line.size(), '\0');  // the word form is never longer
+  words.resize(static_cast<std::size_t>(PutWords(words.data(), line, kWordCodes) - words.data()));
+  return words;
+}
+
+void BuildLineSignature(std::string& out, std::string_view line) {
+  out.resize(2 * line.size() + 2);
+  char* put = out.data();
+  *put++ = WordMark;
+  put = PutWords(put, line, kSignatureCodes);
   *put++ = WordMark;
   out.resize(static_cast<std::size_t>(put - out.data()));
 }
