@@ -1,6 +1,6 @@
 // The commands of the main window: paste, beautify and copy through the editor, and the
 // batch beautification of files saved next to their sources.
-#include "mainform.h"
+#include "app/mainform.h"
 
 #include <exception>
 #include <memory>
@@ -15,12 +15,14 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "banner.h"
-#include "beautify_bytes.h"
-#include "file_io.h"
-#include "pipeline.h"
-#include "target_name.h"
+#include "commands/banner.h"
+#include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
+#include "commands/target_name.h"
+#include "engine/pipeline.h"
 #include "ui_mainform.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -33,12 +35,12 @@ constexpr const char* kAutosaveTitle = "Autosave feature";
 
 // Runs `clean_up` when the scope is left, by its end or by an error.
 template <typename CleanUp>
-class TScopeExit {
+class ScopeExit {
  public:
-  explicit TScopeExit(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
-  ~TScopeExit() { clean_up_(); }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
+  explicit ScopeExit(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
+  ~ScopeExit() { clean_up_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
 
  private:
   CleanUp clean_up_;
@@ -46,14 +48,14 @@ class TScopeExit {
 
 // Runs `clean_up` only when the scope is left by an error.
 template <typename CleanUp>
-class TScopeFail {
+class ScopeFail {
  public:
-  explicit TScopeFail(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
-  ~TScopeFail() {
+  explicit ScopeFail(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
+  ~ScopeFail() {
     if (std::uncaught_exceptions() > errors_on_entry_) clean_up_();
   }
-  TScopeFail(const TScopeFail&) = delete;
-  TScopeFail& operator=(const TScopeFail&) = delete;
+  ScopeFail(const ScopeFail&) = delete;
+  ScopeFail& operator=(const ScopeFail&) = delete;
 
  private:
   CleanUp clean_up_;
@@ -61,7 +63,7 @@ class TScopeFail {
 };
 
 // A file name as the program's byte-string functions take it, and back.
-std::string FileBytes(const QString& name) {
+std::string EncodedFileName(const QString& name) {
   return QFile::encodeName(QDir::toNativeSeparators(name)).toStdString();
 }
 
@@ -94,37 +96,37 @@ QString AutosaveAllText() {
 }  // namespace
 
 void TForm1::paste() {
-  const TCommandLock lock(*this);
-  EditorLines().Clear();
+  const CommandLock lock(*this);
+  Memo1Lines().Clear();
   SetStatusText(kPastingStatus, true);
   const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-  if (clipboard != nullptr && clipboard->hasText()) EditorLines().Paste(clipboard->text());
+  if (clipboard != nullptr && clipboard->hasText()) Memo1Lines().Paste(clipboard->text());
   SetStatusText("", true);
   CollapseSelection(ui_->Memo1);
 }
 
 void TForm1::dobeautify() {
-  const TCommandLock lock(*this);
+  const CommandLock lock(*this);
   SetStatusText(kStartingStatus, true);
-  auto working = std::make_unique<TWorkingText>(WorkingText(EditorLines().Text()));
+  auto working = std::make_unique<WorkingText>(ToWorkingText(Memo1Lines().Text()));
   {
     ui_->Memo1->hide();
-    const TScopeExit show_editor([this] { ui_->Memo1->show(); });
+    const ScopeExit show_editor([this] { ui_->Memo1->show(); });
     BeautifyLines(working->lines, Settings(), *this);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
-    EditorLines().SetText(ResultBytes(*working, BannerMoment()));
+    Memo1Lines().SetText(StampResult(*working, BannerMoment()));
   }
   working.reset();
   FocusEditor();
 }
 
 void TForm1::copyit() {
-  const TCommandLock lock(*this);
+  const CommandLock lock(*this);
   ui_->Memo1->selectAll();
   // The editor's own copy would give LF breaks on some platforms; the text keeps CR LF.
   auto copied = std::make_unique<QMimeData>();
-  copied->setText(EditorLines().ShownText());
+  copied->setText(Memo1Lines().ShownText());
   QGuiApplication::clipboard()->setMimeData(copied.release());
   CollapseSelection(ui_->Memo1);
   SetStatusText("", false);
@@ -134,26 +136,26 @@ void TForm1::copyit() {
 }
 
 void TForm1::BitBtn1Click() {
-  const TCommandLock lock(*this);
+  const CommandLock lock(*this);
   paste();
   dobeautify();
   copyit();
 }
 
 void TForm1::BitBtn3Click() {
-  const TCommandLock lock(*this);
+  const CommandLock lock(*this);
   const QStringList chosen = Prompts().ChooseFiles(this);
   if (chosen.isEmpty()) return;
   bool autosave = true;
   if (chosen.size() == 1) {
-    const QString target = ShownName(TargetName(FileBytes(chosen.front())));
+    const QString target = ShownName(TargetName(EncodedFileName(chosen.front())));
     autosave = Prompts().Ask(this, QString::fromLatin1(kAutosaveTitle), AutosaveOneText(target),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   } else if (Prompts().Ask(this, QString::fromLatin1(kAutosaveTitle), AutosaveAllText(),
                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
     return;
   }
-  for (const QString& source : chosen) BeautifyFileInEditor(FileBytes(source), autosave);
+  for (const QString& source : chosen) BeautifyFileInEditor(EncodedFileName(source), autosave);
   ui_->Memo1->show();
   FocusEditor();
 }
@@ -163,16 +165,16 @@ void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   SetStatusText(kLoadingStatus, false);
   // The file is read once: the editor shows these bytes and the engine works on them.
   const std::string source_bytes = ReadFileBytes(source);
-  EditorLines().LoadBytes(source_bytes);
+  Memo1Lines().LoadBytes(source_bytes);
   setWindowTitle(FileCaption(source));
-  auto working = std::make_unique<TWorkingText>(WorkingText(source_bytes));
+  auto working = std::make_unique<WorkingText>(ToWorkingText(source_bytes));
   ui_->Memo1->hide();
   {
     // A failed run still leaves what the engine got to in the editor, under its banner,
     // but nothing of it is saved.
-    const TScopeFail show_partial_result([&] {
+    const ScopeFail show_partial_result([&] {
       try {
-        EditorLines().LoadBytes(ResultBytes(*working, BannerMoment()));
+        Memo1Lines().LoadBytes(StampResult(*working, BannerMoment()));
       } catch (...) {
         // The engine's error is on its way to the display; this one cannot be told too.
       }
@@ -182,10 +184,12 @@ void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   }
   // The editor shows the result as it would show the saved target; the bytes saved are
   // those it was given, so the target is what quillmark-cli makes of the same file.
-  const std::string result = ResultBytes(*working, BannerMoment());
-  EditorLines().LoadBytes(result);
+  const std::string result = StampResult(*working, BannerMoment());
+  Memo1Lines().LoadBytes(result);
   working.reset();
   if (autosave) WriteFileAtomically(target, result);
   setWindowTitle(FileCaption(target));
   SetStatusText("", false);
 }
+
+}  // namespace quillmark

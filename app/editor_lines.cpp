@@ -1,5 +1,5 @@
 // The editor's lines: the line-list operations over a QPlainTextEdit's document.
-#include "editor_lines.h"
+#include "app/editor_lines.h"
 
 #include <array>
 
@@ -8,9 +8,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "beautify_bytes.h"
-#include "error.h"
-#include "file_io.h"
+#include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -129,17 +131,17 @@ QString DecodeShown(std::string_view bytes) {
                            : DecodeCp1252(bytes);
 }
 
-TEditorLines::TEditorLines(QPlainTextEdit* editor, std::size_t capacity)
+EditorLines::EditorLines(QPlainTextEdit* editor, std::size_t capacity)
     : editor_(editor), capacity_(capacity) {}
 
-QString TEditorLines::Decode(std::string_view bytes) const {
+QString EditorLines::Decode(std::string_view bytes) const {
   if (encoding_ == Encoding::Utf8 && IsValidUtf8(bytes)) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   }
   return DecodeCp1252(bytes);
 }
 
-std::string TEditorLines::Encode(const QString& text) const {
+std::string EditorLines::Encode(const QString& text) const {
   if (encoding_ == Encoding::Cp1252) {
     if (std::optional<std::string> bytes = EncodeCp1252(text)) return *std::move(bytes);
   }
@@ -147,25 +149,25 @@ std::string TEditorLines::Encode(const QString& text) const {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-std::size_t TEditorLines::Length() const {
+std::size_t EditorLines::Length() const {
   const QTextDocument* document = editor_->document();
   // Every block ends in a separator, the last one included; a break counts as CR LF.
   return static_cast<std::size_t>(document->characterCount() + document->blockCount() - 2);
 }
 
-void TEditorLines::CheckFits(std::size_t length) const {
+void EditorLines::CheckFits(std::size_t length) const {
   if (length > capacity_) throw QuillmarkError("Text exceeds memo capacity");
 }
 
-void TEditorLines::Show(const QString& text) { editor_->setPlainText(text); }
+void EditorLines::Show(const QString& text) { editor_->setPlainText(text); }
 
-int TEditorLines::Count() const {
+int EditorLines::Count() const {
   const QTextDocument* document = editor_->document();
   const int blocks = document->blockCount();
   return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
-std::string TEditorLines::Get(int i) const {
+std::string EditorLines::Get(int i) const {
   if (i < 0 || i >= Count()) return {};
   QString line = editor_->document()->findBlockByNumber(i).text();
   if (line.size() > kMaxLineChars) {
@@ -175,7 +177,7 @@ std::string TEditorLines::Get(int i) const {
   return Encode(line);
 }
 
-void TEditorLines::Put(int i, std::string_view s) {
+void EditorLines::Put(int i, std::string_view s) {
   if (i < 0 || i >= Count()) return;
   const QTextBlock block = editor_->document()->findBlockByNumber(i);
   const QString line = Decode(WithCrLf(UpToNul(s)));
@@ -186,7 +188,7 @@ void TEditorLines::Put(int i, std::string_view s) {
   cursor.insertText(line);
 }
 
-void TEditorLines::Insert(int i, std::string_view s) {
+void EditorLines::Insert(int i, std::string_view s) {
   const int count = Count();
   if (i < 0 || i > count) return;
   QTextDocument* document = editor_->document();
@@ -204,13 +206,13 @@ void TEditorLines::Insert(int i, std::string_view s) {
   }
 }
 
-void TEditorLines::Clear() {
+void EditorLines::Clear() {
   editor_->clear();
   encoding_ = Encoding::Cp1252;
   byte_order_mark_ = false;
 }
 
-std::string TEditorLines::Text() const {
+std::string EditorLines::Text() const {
   const QString text = RawText(editor_);
   if (encoding_ == Encoding::Cp1252) {
     if (std::optional<std::string> bytes = EncodeCp1252(text)) return *std::move(bytes);
@@ -221,7 +223,7 @@ std::string TEditorLines::Text() const {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-void TEditorLines::SetText(std::string_view text) {
+void EditorLines::SetText(std::string_view text) {
   const std::string bytes = WithCrLf(UpToNul(text));
   const bool as_utf8 = encoding_ == Encoding::Utf8 && IsValidUtf8(bytes);
   const QString shown = as_utf8
@@ -235,9 +237,9 @@ void TEditorLines::SetText(std::string_view text) {
   }
 }
 
-void TEditorLines::LoadFile(const std::string& name) { LoadBytes(ReadFileBytes(name)); }
+void EditorLines::LoadFile(const std::string& name) { LoadBytes(ReadFileBytes(name)); }
 
-void TEditorLines::LoadBytes(std::string_view file_bytes) {
+void EditorLines::LoadBytes(std::string_view file_bytes) {
   std::string_view bytes = UpToNul(file_bytes);
   const bool utf8 = IsUtf8Text(bytes);
   const bool byte_order_mark = utf8 && bytes.starts_with(kUtf8Bom);
@@ -251,13 +253,13 @@ void TEditorLines::LoadBytes(std::string_view file_bytes) {
   byte_order_mark_ = byte_order_mark;
 }
 
-void TEditorLines::SaveFile(const std::string& name) const {
+void EditorLines::SaveFile(const std::string& name) const {
   std::string bytes = byte_order_mark_ ? std::string(kUtf8Bom) : std::string();
   bytes += Text();
   WriteFileAtomically(name, bytes);
 }
 
-void TEditorLines::Paste(const QString& text) {
+void EditorLines::Paste(const QString& text) {
   const QString pasted = text.left(text.indexOf(QChar(0)));
   // Every break the editor will make of the text counts as CR LF.
   auto length_of = [](const QString& chars) {
@@ -278,12 +280,14 @@ void TEditorLines::Paste(const QString& text) {
   editor_->setTextCursor(cursor);
 }
 
-QString TEditorLines::ShownText() const { return RawText(editor_); }
+QString EditorLines::ShownText() const { return RawText(editor_); }
 
-std::vector<std::string> TEditorLines::Lines() const {
+std::vector<std::string> EditorLines::Lines() const {
   std::vector<std::string> lines;
   const int count = Count();
   QTextBlock block = editor_->document()->firstBlock();
   for (int i = 0; i < count; ++i, block = block.next()) lines.push_back(Encode(block.text()));
   return lines;
 }
+
+}  // namespace quillmark

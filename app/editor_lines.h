@@ -12,6 +12,8 @@
 
 class QPlainTextEdit;
 
+namespace quillmark {
+
 /// The most characters an editor holds, its line breaks counted as two.
 inline constexpr std::size_t kMemoCapacity = std::size_t{64} << 20;
 
@@ -38,11 +40,11 @@ inline constexpr std::size_t kMemoCapacity = std::size_t{64} << 20;
 /// the same kind of bytes back. A code page 1252 text that holds a character the code page
 /// cannot hold is given as UTF-8 instead, and from then on the editor stays UTF-8 (until
 /// Clear or LoadFile), so that what was read and is written back shows the same characters.
-class TEditorLines {
+class EditorLines {
  public:
   enum class Encoding { Cp1252, Utf8 };
 
-  explicit TEditorLines(QPlainTextEdit* editor, std::size_t capacity = kMemoCapacity);
+  explicit EditorLines(QPlainTextEdit* editor, std::size_t capacity = kMemoCapacity);
 
   /// Number of lines; an empty last line left by a final break is not counted.
   [[nodiscard]] int Count() const;
@@ -116,3 +118,5 @@ class TEditorLines {
   mutable Encoding encoding_ = Encoding::Cp1252;
   bool byte_order_mark_ = false;
 };
+
+}  // namespace quillmark

@@ -1,16 +1,18 @@
 // The default error display and the last net in the event loop.
-#include "error_display.h"
+#include "app/error_display.h"
 
 #include <QMessageBox>
 #include <QWidget>
 
-#include "editor_lines.h"
-#include "error.h"
+#include "app/editor_lines.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 namespace {
 
-TErrorSink& CurrentSink() {
-  static TErrorSink sink;  // empty: the message box
+ErrorSink& CurrentSink() {
+  static ErrorSink sink;  // empty: the message box
   return sink;
 }
 
@@ -28,11 +30,11 @@ void ShowErrorMessage(const QString& message) {
   box.exec();
 }
 
-TScopedErrorSink::TScopedErrorSink(TErrorSink sink) : previous_(std::move(CurrentSink())) {
+ScopedErrorSink::ScopedErrorSink(ErrorSink sink) : previous_(std::move(CurrentSink())) {
   CurrentSink() = std::move(sink);
 }
 
-TScopedErrorSink::~TScopedErrorSink() { CurrentSink() = std::move(previous_); }
+ScopedErrorSink::~ScopedErrorSink() { CurrentSink() = std::move(previous_); }
 
 void ShowCurrentError() noexcept {
   QString message;
@@ -44,7 +46,7 @@ void ShowCurrentError() noexcept {
     message = ErrorMessageText("Unknown error");
   }
   try {
-    if (const TErrorSink& sink = CurrentSink()) {
+    if (const ErrorSink& sink = CurrentSink()) {
       sink(message);
     } else {
       ShowErrorMessage(message);
@@ -54,9 +56,9 @@ void ShowCurrentError() noexcept {
   }
 }
 
-TQuillmarkApplication::TQuillmarkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuillmarkApplication::QuillmarkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TQuillmarkApplication::notify(QObject* receiver, QEvent* event) {
+bool QuillmarkApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
@@ -64,3 +66,5 @@ bool TQuillmarkApplication::notify(QObject* receiver, QEvent* event) {
     return false;
   }
 }
+
+}  // namespace quillmark

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QString>
 
+namespace quillmark {
+
 /// The message shown for an error text: `what` as text (UTF-8 when it is valid UTF-8 with a
 /// byte above 127, else code page 1252), with "." added when its last character sorts
 /// after ".".
@@ -20,18 +22,18 @@ void ShowErrorMessage(const QString& message);
 
 /// What the error display does with a message. Tests put their own in place for a scope;
 /// the default is ShowErrorMessage.
-using TErrorSink = std::function<void(const QString& message)>;
+using ErrorSink = std::function<void(const QString& message)>;
 
 /// Puts `sink` in place of the message box until the guard goes out of scope.
-class TScopedErrorSink {
+class ScopedErrorSink {
  public:
-  explicit TScopedErrorSink(TErrorSink sink);
-  ~TScopedErrorSink();
-  TScopedErrorSink(const TScopedErrorSink&) = delete;
-  TScopedErrorSink& operator=(const TScopedErrorSink&) = delete;
+  explicit ScopedErrorSink(ErrorSink sink);
+  ~ScopedErrorSink();
+  ScopedErrorSink(const ScopedErrorSink&) = delete;
+  ScopedErrorSink& operator=(const ScopedErrorSink&) = delete;
 
  private:
-  TErrorSink previous_;
+  ErrorSink previous_;
 };
 
 /// Shows the error that is being handled (call inside a catch block only).
@@ -57,8 +59,10 @@ auto Guarded(Handler handler) {
 
 /// The application object. An error that still escapes an event handler is shown by the
 /// error display here, as a last net, and the event loop goes on.
-class TQuillmarkApplication : public QApplication {
+class QuillmarkApplication : public QApplication {
  public:
-  TQuillmarkApplication(int& argc, char** argv);
+  QuillmarkApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // The main window: its menus, the settings they hold and the engine's progress display.
-#include "mainform.h"
+#include "app/mainform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,10 +10,12 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "error.h"
-#include "error_display.h"
-#include "splash.h"
+#include "app/error_display.h"
+#include "app/splash.h"
+#include "engine/error.h"
 #include "ui_mainform.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -26,7 +28,7 @@ std::unique_ptr<Ui::TForm1> BuildUi(TForm1* form) {
 void FillList(QPlainTextEdit* memo, const std::vector<std::string>& entries) {
   std::string text;
   for (const std::string& entry : entries) text += entry + "\r\n";
-  TEditorLines(memo).SetText(text);
+  EditorLines(memo).SetText(text);
 }
 
 // Reassigns only on a change: a run may be reading the old lists while a click is handled.
@@ -46,7 +48,7 @@ TForm1::TForm1(QWidget* parent)
       ui_(BuildUi(this)),
       OpenDialog1(new QFileDialog(this)),
       editor_lines_(ui_->Memo1),
-      prompter_(std::make_unique<TDialogPrompter>(OpenDialog1)) {
+      prompter_(std::make_unique<DialogPrompter>(OpenDialog1)) {
   OpenDialog1->setObjectName("OpenDialog1");
   // The designer leaves separators unnamed; they keep the names the menu gives them.
   const QList<QAction*> file_items = ui_->File1->actions();
@@ -128,10 +130,10 @@ void TForm1::ReadSettings() {
       break;
     }
   }
-  Assign(settings_.indent, TEditorLines(ui_->indent).Lines());
-  Assign(settings_.outdent, TEditorLines(ui_->outdent).Lines());
-  Assign(settings_.indent2, TEditorLines(ui_->indent2).Lines());
-  Assign(settings_.outdent2, TEditorLines(ui_->outdent2).Lines());
+  Assign(settings_.indent, EditorLines(ui_->indent).Lines());
+  Assign(settings_.outdent, EditorLines(ui_->outdent).Lines());
+  Assign(settings_.indent2, EditorLines(ui_->indent2).Lines());
+  Assign(settings_.outdent2, EditorLines(ui_->outdent2).Lines());
 }
 
 void TForm1::FormCreate() { setWindowTitle(QString::fromLatin1(kStartCaption)); }
@@ -215,7 +217,7 @@ void TForm1::FocusEditor() {
   command_gave_focus_ = true;
 }
 
-TForm1::TCommandLock::TCommandLock(TForm1& form) : form_(form) {
+TForm1::CommandLock::CommandLock(TForm1& form) : form_(form) {
   if (form_.command_depth_++ == 0) {
     // Disabling a control that has the focus moves the focus on; the command must not.
     form_.focus_before_command_ = QApplication::focusWidget();
@@ -224,7 +226,7 @@ TForm1::TCommandLock::TCommandLock(TForm1& form) : form_(form) {
   }
 }
 
-TForm1::TCommandLock::~TCommandLock() {
+TForm1::CommandLock::~CommandLock() {
   if (--form_.command_depth_ == 0) {
     form_.SetCommandsEnabled(true);
     QWidget* before = form_.focus_before_command_;
@@ -268,3 +270,5 @@ void TForm1::StepBar() {
 }
 
 void TForm1::Pump() { QCoreApplication::processEvents(); }
+
+}  // namespace quillmark

@@ -9,10 +9,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "editor_lines.h"
-#include "progress.h"
-#include "prompter.h"
-#include "settings.h"
+#include "app/editor_lines.h"
+#include "app/prompter.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
 
 class QAction;
 class QFileDialog;
@@ -20,6 +20,8 @@ class QFileDialog;
 namespace Ui {
 class TForm1;
 }
+
+namespace quillmark {
 
 /// The window caption from creation until a command sets another.
 inline constexpr const char* kStartCaption = "Orven's Quillmark V1.5 ";
@@ -38,7 +40,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   [[nodiscard]] const TBeautifySettings& Settings() const { return settings_; }
 
   /// The lines of the editor `Memo1`.
-  [[nodiscard]] TEditorLines& EditorLines() { return editor_lines_; }
+  [[nodiscard]] EditorLines& Memo1Lines() { return editor_lines_; }
 
   /// The dialogs the commands ask through; the window owns them.
   [[nodiscard]] Prompter& Prompts() { return *prompter_; }
@@ -54,18 +56,18 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// While one lives, the commands are refused: both buttons, "Beautify File(s)..." and the
   /// Edit menu's items are disabled. Settings, About and Exit stay live. Nests. A control
   /// that had the focus gets it back at the end unless the command gave the focus itself.
-  class TCommandLock {
+  class CommandLock {
    public:
-    explicit TCommandLock(TForm1& form);
-    ~TCommandLock();
-    TCommandLock(const TCommandLock&) = delete;
-    TCommandLock& operator=(const TCommandLock&) = delete;
+    explicit CommandLock(TForm1& form);
+    ~CommandLock();
+    CommandLock(const CommandLock&) = delete;
+    CommandLock& operator=(const CommandLock&) = delete;
 
    private:
     TForm1& form_;
   };
 
-  /// True while a command runs (a TCommandLock lives).
+  /// True while a command runs (a CommandLock lives).
   [[nodiscard]] bool CommandRunning() const { return command_depth_ > 0; }
 
   // The engine's progress display.
@@ -113,7 +115,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
 
   std::unique_ptr<Ui::TForm1> ui_;
   QFileDialog* OpenDialog1;
-  TEditorLines editor_lines_;
+  EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
   TBeautifySettings settings_;
   bool busy_ = false;  // the busy cursor is shown
@@ -122,3 +124,5 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   bool command_gave_focus_ = false;
   bool placed_ = false;
 };
+
+}  // namespace quillmark

@@ -1,8 +1,10 @@
 // The real dialogs behind the prompt interface.
-#include "prompter.h"
+#include "app/prompter.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+
+namespace quillmark {
 
 namespace {
 
@@ -10,19 +12,19 @@ namespace {
 // The dialog reads patterns from the parentheses of a text, where "(*.htm, *.html)" would
 // give "*.htm," and "All Files" none at all, so it is given the patterns in its own form and
 // shows the texts in their place.
-struct TFilterEntry {
+struct FilterEntry {
   const char* shown;
   const char* dialog_form;
 };
-constexpr TFilterEntry kFilters[] = {{"Active Server Pages (*.asp)", "Active Server Pages (*.asp)"},
-                                     {"HTML-Files (*.htm, *.html)", "HTML-Files (*.htm *.html)"},
-                                     {"All Files", "All Files (*)"}};
+constexpr FilterEntry kFilters[] = {{"Active Server Pages (*.asp)", "Active Server Pages (*.asp)"},
+                                    {"HTML-Files (*.htm, *.html)", "HTML-Files (*.htm *.html)"},
+                                    {"All Files", "All Files (*)"}};
 
 constexpr const char* kOpenTitle = "Select one or more files to beautify";
 
 QStringList DialogFilters() {
   QStringList filters;
-  for (const TFilterEntry& entry : kFilters) filters << QString::fromLatin1(entry.dialog_form);
+  for (const FilterEntry& entry : kFilters) filters << QString::fromLatin1(entry.dialog_form);
   return filters;
 }
 
@@ -37,7 +39,7 @@ void ShowFilterTexts(QFileDialog* dialog) {
 
 }  // namespace
 
-TDialogPrompter::TDialogPrompter(QFileDialog* dialog) : dialog_(dialog) {
+DialogPrompter::DialogPrompter(QFileDialog* dialog) : dialog_(dialog) {
   // A native dialog would show the patterns' texts, and a GTK one hangs a headless run.
   dialog_->setOption(QFileDialog::DontUseNativeDialog);
   dialog_->setWindowTitle(QString::fromLatin1(kOpenTitle));
@@ -46,7 +48,7 @@ TDialogPrompter::TDialogPrompter(QFileDialog* dialog) : dialog_(dialog) {
   ShowFilterTexts(dialog_);
 }
 
-QStringList TDialogPrompter::ChooseFiles(QWidget* /*parent*/) {
+QStringList DialogPrompter::ChooseFiles(QWidget* /*parent*/) {
   // Before every opening: several files at once, only existing ones, and nothing else.
   dialog_->setOptions(QFileDialog::DontUseNativeDialog);
   dialog_->setFileMode(QFileDialog::ExistingFiles);
@@ -56,9 +58,11 @@ QStringList TDialogPrompter::ChooseFiles(QWidget* /*parent*/) {
   return dialog_->selectedFiles();
 }
 
-QMessageBox::StandardButton TDialogPrompter::Ask(QWidget* parent, const QString& title,
-                                                 const QString& text,
-                                                 QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton DialogPrompter::Ask(QWidget* parent, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons) {
   QMessageBox box(QMessageBox::NoIcon, title, text, buttons, parent);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
+
+}  // namespace quillmark

@@ -7,6 +7,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace quillmark {
+
 /// The open dialog and the message boxes with buttons that the commands use.
 class Prompter {
  public:
@@ -24,9 +26,9 @@ class Prompter {
 /// Qt's own dialog, titled "Select one or more files to beautify", with the filter entries
 /// "Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)" and "All Files", the first
 /// chosen at first, and the default suffix "asp".
-class TDialogPrompter final : public Prompter {
+class DialogPrompter final : public Prompter {
  public:
-  explicit TDialogPrompter(QFileDialog* dialog);
+  explicit DialogPrompter(QFileDialog* dialog);
   QStringList ChooseFiles(QWidget* parent) override;
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
                                   QMessageBox::StandardButtons buttons) override;
@@ -34,3 +36,5 @@ class TDialogPrompter final : public Prompter {
  private:
   QFileDialog* dialog_;
 };
+
+}  // namespace quillmark

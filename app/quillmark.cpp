@@ -1,14 +1,16 @@
 // Quillmark's desktop program: start-up in its fixed order, then the event loop.
 #include <QApplication>
 
-#include "error_display.h"
-#include "mainform.h"
-#include "splash.h"
-#include "startup.h"
+#include "app/error_display.h"
+#include "app/mainform.h"
+#include "app/splash.h"
+#include "app/startup.h"
 
-int main(int argc, char** argv) {
+namespace quillmark {
+
+int Main(int argc, char** argv) {
   SetApplicationTitle();
-  TQuillmarkApplication app(argc, argv);
+  QuillmarkApplication app(argc, argv);
 
   // The splash is the first window; closing it must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -21,3 +23,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   return QApplication::exec();
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

@@ -1,5 +1,5 @@
 // The about box and splash.
-#include "splash.h"
+#include "app/splash.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -10,10 +10,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "banner.h"
-#include "editor_lines.h"
-#include "error_display.h"
+#include "app/editor_lines.h"
+#include "app/error_display.h"
+#include "commands/banner.h"
 #include "ui_splash.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -64,7 +66,7 @@ void Tmysplash::FormCreate() {
   }
   const std::string notice = std::string("\r") + kCopyright + "\r\n" + kAddress + "\r\n" +
                              std::string(kHomePage) + "  " + kMail;
-  TEditorLines(ui_->Memo1).SetText(notice);
+  EditorLines(ui_->Memo1).SetText(notice);
 }
 
 void Tmysplash::Memo1Click() { done(QDialog::Accepted); }
@@ -99,3 +101,5 @@ void ShowSplash() {
   box.BitBtn2()->hide();
   box.exec();
 }
+
+}  // namespace quillmark

@@ -14,6 +14,8 @@ namespace Ui {
 class Tmysplash;
 }
 
+namespace quillmark {
+
 /// The version text each use puts in `Label2`; it ends in one blank.
 inline constexpr const char* kVersionCaption = "Version 1.5 ";
 
@@ -57,3 +59,5 @@ class Tmysplash : public QDialog {
 /// The splash at start-up: a fresh box with its version text, its timer started afresh and
 /// its buttons hidden, shown modally until the timer or a click closes it, then destroyed.
 void ShowSplash();
+
+}  // namespace quillmark

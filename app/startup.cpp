@@ -1,8 +1,10 @@
 // Setting the application up at start-up.
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QIcon>
+
+namespace quillmark {
 
 void SetApplicationTitle() {
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
@@ -14,3 +16,5 @@ void InitialiseApplication() {
   QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
 }
+
+}  // namespace quillmark

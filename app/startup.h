@@ -1,6 +1,8 @@
 // The steps of start-up that set the application up, in the order the program runs them.
 #pragma once
 
+namespace quillmark {
+
 /// The application's title; it names the program to the desktop and captions the error
 /// display.
 inline constexpr const char* kApplicationTitle = "Quillmark";
@@ -11,3 +13,5 @@ void SetApplicationTitle();
 
 /// Start-up step 2, after the splash: version, maker, desktop entry name and icon.
 void InitialiseApplication();
+
+}  // namespace quillmark

@@ -1,9 +1,11 @@
 // A seeded writer of Classic ASP pages that look like what people paste into Quillmark.
-#include "corpus.h"
+#include "bench/corpus.h"
 
 #include <array>
 #include <random>
 #include <string_view>
+
+namespace quillmark {
 
 namespace {
 
@@ -342,3 +344,5 @@ std::string MakeQuotedLine(std::size_t target_bytes, std::uint32_t seed) {
   out.resize(target_bytes);
   return out;
 }
+
+}  // namespace quillmark

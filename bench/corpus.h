@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillmark {
+
 /// Whole pages of Classic ASP (HTML with tables and expression blocks, VBScript with nested
 /// If, For, Select, Do and While blocks, strings with doubled quotes, ' and REM comments),
 /// indented with tabs or blanks and carelessly so, about half of the pages with CR LF and
@@ -15,3 +17,5 @@
 /// One line of exactly `target_bytes` bytes without a line break: an assignment whose value
 /// is many short double-quoted strings joined by " & ".
 [[nodiscard]] std::string MakeQuotedLine(std::size_t target_bytes, std::uint32_t seed = 1);
+
+}  // namespace quillmark

@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "beautify_bytes.h"
-#include "corpus.h"
-#include "line_list.h"
-#include "pipeline.h"
-#include "progress.h"
-#include "settings.h"
+#include "bench/corpus.h"
+#include "commands/beautify_bytes.h"
+#include "engine/line_list.h"
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -88,7 +90,7 @@ void RunBeautifyLines(benchmark::State& state, const std::string& input) {
   TLineList pristine;
   pristine.SetText(input);
   const TBeautifySettings settings;
-  TSilentProgress progress;
+  SilentProgress progress;
   for (auto _ : state) {
     TLineList lines = pristine;
     BeautifyLines(lines, settings, progress);
@@ -120,7 +122,7 @@ void RunLineListRoundTrip(benchmark::State& state, const std::string& input) {
 
 void RunBeautifyBytes(benchmark::State& state, const std::string& input) {
   const TBeautifySettings settings;
-  TSilentProgress progress;
+  SilentProgress progress;
   const std::optional<std::tm> moment = FixedMoment();
   for (auto _ : state) {
     std::string result = BeautifyBytes(input, settings, progress, moment);
@@ -167,7 +169,7 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -175,3 +177,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

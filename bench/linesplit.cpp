@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace quillmark {
+
 namespace {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -24,7 +26,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: linesplit FILE\n", stderr);
     return 2;
@@ -65,3 +67,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "corpus.h"
+#include "bench/corpus.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -25,7 +27,7 @@ bool ParseSize(std::string_view text, std::size_t& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::size_t bytes = 0;
   if (argc < 3 || argc > 4 || !ParseSize(argv[1], bytes)) {
     std::fputs("usage: make_corpus SIZE FILE [SEED]   (SIZE in bytes, or with K or M)\n", stderr);
@@ -45,3 +47,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

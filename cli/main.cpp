@@ -14,11 +14,13 @@
 #include <io.h>
 #endif
 
-#include "banner.h"
-#include "batch.h"
-#include "beautify_bytes.h"
-#include "error.h"
-#include "options.h"
+#include "cli/options.h"
+#include "commands/banner.h"
+#include "commands/batch.h"
+#include "commands/beautify_bytes.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -98,7 +100,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
   try {
     switch (job.kind) {
       case Job::Kind::kStandardInput: {
-        TSilentProgress progress;
+        SilentProgress progress;
         job.bytes = BeautifyBytes(ReadAll(stdin), options.settings, progress, moment);
         break;
       }
@@ -120,7 +122,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
   UseBinaryStreams();
   const CliParse parse = ParseCommandLine(argc, argv);
@@ -156,3 +158,7 @@ int main(int argc, char** argv) {
       });
   return failed ? 1 : 0;
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

@@ -1,10 +1,12 @@
 // The options of quillmark-cli.
-#include "options.h"
+#include "cli/options.h"
 
 #include <CLI/CLI.hpp>
 #include <map>
 #include <sstream>
 #include <thread>
+
+namespace quillmark {
 
 namespace {
 
@@ -68,3 +70,5 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   options.banner = !no_banner;
   return parse;
 }
+
+}  // namespace quillmark

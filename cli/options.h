@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 struct CliOptions {
   TBeautifySettings settings;
@@ -26,3 +28,5 @@ struct CliParse {
 
 /// Parses `argv`; a usage error gives exit code 2 and a one-line message.
 [[nodiscard]] CliParse ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // The banner comment: its moment, its date and time text and its four pieces.
-#include "banner.h"
+#include "commands/banner.h"
 
 #include <array>
 #include <cerrno>
@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+
+namespace quillmark {
 
 namespace {
 
@@ -103,3 +105,5 @@ std::string BannerLine(const std::tm& moment) {
   line += "-->";
   return line;
 }
+
+}  // namespace quillmark

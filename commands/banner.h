@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "text.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 /// A first line that holds this, in this letter case, is the banner of an earlier run.
 inline constexpr std::string_view BannerMarker = "Quillmark V";
@@ -38,3 +40,5 @@ void StampBanner(Lines& lines, std::string_view banner) {
     lines.Insert(0, banner);
   }
 }
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // Batches: which files a folder stands for, and the ordered parallel runner.
-#include "batch.h"
+#include "commands/batch.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,12 +7,14 @@
 #include <mutex>
 #include <thread>
 
-#include "beautify_bytes.h"
-#include "error.h"
-#include "file_io.h"
-#include "progress.h"
-#include "target_name.h"
-#include "text.h"
+#include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
+#include "commands/target_name.h"
+#include "engine/error.h"
+#include "engine/progress.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 bool IsPageName(std::string_view file_name) {
   const std::string upper = UpperText(file_name);
@@ -43,7 +45,7 @@ std::vector<std::string> CollectPages(const std::string& folder) {
 
 std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment) {
-  TSilentProgress progress;
+  SilentProgress progress;
   return BeautifyBytes(ReadFileBytes(source), settings, progress, banner_moment);
 }
 
@@ -107,3 +109,5 @@ void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
     if (!go_on) break;
   }
 }
+
+}  // namespace quillmark

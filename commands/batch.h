@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "settings.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 /// True when `file_name` ends in ".asp", ".htm" or ".html", in any letter case: the patterns
 /// of the desktop program's open dialog.
@@ -42,3 +44,5 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 /// `report` ends the run (after the work under way) and leaves RunInOrder.
 void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
                 const std::function<bool(std::size_t)>& report);
+
+}  // namespace quillmark

@@ -1,18 +1,20 @@
 // Bytes in, beautified bytes out.
-#include "beautify_bytes.h"
+#include "commands/beautify_bytes.h"
 
-#include "banner.h"
-#include "pipeline.h"
+#include "commands/banner.h"
+#include "engine/pipeline.h"
 
-TWorkingText WorkingText(std::string_view bytes) {
-  TWorkingText text;
+namespace quillmark {
+
+WorkingText ToWorkingText(std::string_view bytes) {
+  WorkingText text;
   text.byte_order_mark = bytes.starts_with(kUtf8Bom);
   if (text.byte_order_mark) bytes.remove_prefix(kUtf8Bom.size());
   text.lines.SetText(bytes);
   return text;
 }
 
-std::string ResultBytes(TWorkingText& text, const std::optional<std::tm>& banner_moment) {
+std::string StampResult(WorkingText& text, const std::optional<std::tm>& banner_moment) {
   if (banner_moment) StampBanner(text.lines, BannerLine(*banner_moment));
   if (!text.byte_order_mark) return text.lines.Text();
   std::string result(kUtf8Bom);
@@ -23,7 +25,9 @@ std::string ResultBytes(TWorkingText& text, const std::optional<std::tm>& banner
 std::string BeautifyBytes(std::string_view bytes, const TBeautifySettings& settings,
                           TBeautifyProgress& progress,
                           const std::optional<std::tm>& banner_moment) {
-  TWorkingText text = WorkingText(bytes);
+  WorkingText text = ToWorkingText(bytes);
   BeautifyLines(text.lines, settings, progress);
-  return ResultBytes(text, banner_moment);
+  return StampResult(text, banner_moment);
 }
+
+}  // namespace quillmark

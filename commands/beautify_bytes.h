@@ -7,31 +7,35 @@
 #include <string>
 #include <string_view>
 
-#include "line_list.h"
-#include "progress.h"
-#include "settings.h"
+#include "engine/line_list.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 /// The UTF-8 byte-order mark, kept in front of the banner when a text begins with it.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 /// A text on its way through the engine: its lines, and whether a UTF-8 byte-order mark was
 /// taken off its front.
-struct TWorkingText {
+struct WorkingText {
   TLineList lines;
   bool byte_order_mark = false;
 };
 
 /// `bytes` ready for the engine: a leading UTF-8 byte-order mark taken aside, the rest up to
 /// the first NUL cut into lines.
-[[nodiscard]] TWorkingText WorkingText(std::string_view bytes);
+[[nodiscard]] WorkingText ToWorkingText(std::string_view bytes);
 
 /// The result of a working text the engine has run over: the banner for `banner_moment`
 /// stamped on its lines (none when it is empty), the byte-order mark first when the text had
 /// one, every line followed by CR LF.
-[[nodiscard]] std::string ResultBytes(TWorkingText& text,
+[[nodiscard]] std::string StampResult(WorkingText& text,
                                       const std::optional<std::tm>& banner_moment);
 
-/// The beautified form of `bytes`: WorkingText, BeautifyLines over its lines, ResultBytes.
+/// The beautified form of `bytes`: WorkingText, BeautifyLines over its lines, StampResult.
 [[nodiscard]] std::string BeautifyBytes(std::string_view bytes, const TBeautifySettings& settings,
                                         TBeautifyProgress& progress,
                                         const std::optional<std::tm>& banner_moment);
+
+}  // namespace quillmark

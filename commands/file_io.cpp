@@ -1,6 +1,6 @@
 // Files in and out. A save goes to a temporary file first, so that a failure part-way (a full
 // disk, an immutable target) leaves the old target as it was.
-#include "file_io.h"
+#include "commands/file_io.h"
 
 #include <sys/stat.h>
 #include <atomic>
@@ -20,8 +20,10 @@
 #include <unistd.h>
 #endif
 
-#include "error.h"
-#include "target_name.h"
+#include "commands/target_name.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -167,3 +169,5 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   // the new name durable sooner, at the price of a second disk flush per file.
   temporary.RenameTo(name);
 }
+
+}  // namespace quillmark

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmark {
+
 /// The whole file, bytes as they are. Throws QuillmarkError "Cannot open file NAME".
 [[nodiscard]] std::string ReadFileBytes(const std::string& name);
 
@@ -18,3 +20,5 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes);
 
 /// What the file-name part of every temporary file begins with.
 inline constexpr std::string_view kTemporaryPrefix = ".quillmark-";
+
+}  // namespace quillmark

@@ -1,5 +1,7 @@
 // Target names: the source's folder, "beautified ", the source's file name.
-#include "target_name.h"
+#include "commands/target_name.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -35,3 +37,5 @@ std::string TargetName(std::string_view source) {
   target += FileNamePart(source);
   return target;
 }
+
+}  // namespace quillmark

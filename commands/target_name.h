@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmark {
+
 /// True for a character that ends a path's folder part: "\", "/" and ":" on Windows, "/"
 /// elsewhere.
 [[nodiscard]] bool IsPathSeparator(char c);
@@ -20,3 +22,5 @@
 
 /// What every target's file-name part begins with.
 inline constexpr std::string_view kTargetPrefix = "beautified ";
+
+}  // namespace quillmark

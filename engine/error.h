@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quillmark {
+
 /// An error that ends the running command; `what()` is the message shown to the user.
 class QuillmarkError : public std::runtime_error {
  public:
@@ -17,3 +19,5 @@ class QuillmarkError : public std::runtime_error {
   if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "Out of memory";
   return error.what();
 }
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // The indentation pass.
-#include "indent.h"
+#include "engine/indent.h"
 
 #include <array>
 #include <limits>
@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "signature.h"
-#include "text.h"
+#include "engine/signature.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -19,7 +21,9 @@ constexpr std::string_view kIfOpening = "\263IF\263";
 constexpr std::string_view kIfClosing = "\263END\263IF";
 constexpr std::string_view kClosingPrefix = "\263END";
 
-bool Holds(std::string_view text, std::string_view pattern) { return TextPos(pattern, text) > 0; }
+bool Contains(std::string_view text, std::string_view pattern) {
+  return TextPos(pattern, text) > 0;
+}
 
 // Two keyword lists, a closing and an opening one, ready to be looked for in the same
 // signature in a single pass. Entries are chained by their first two bytes, in list
@@ -143,16 +147,16 @@ class Indenter {
 
   void Run() {
     // A text without a script opener is script from its first line.
-    bool in_script = !AnyLineHolds(kScriptOpener);
+    bool in_script = !AnyLineContains(kScriptOpener);
     const int count = lines_.Count();
     for (int i = 0; i < count; ++i) {
       const std::string_view line = lines_.View(i);
       // Both brackets hold a percent sign, and most lines hold none.
       const bool has_percent = line.find('%') != std::string_view::npos;
-      if (has_percent && Holds(line, kScriptOpener)) {
+      if (has_percent && Contains(line, kScriptOpener)) {
         in_script = true;
         Repad(i, run_.HtmlLevel + run_.ScriptLevel);
-      } else if (has_percent && Holds(line, kScriptCloser)) {
+      } else if (has_percent && Contains(line, kScriptCloser)) {
         Repad(i, run_.HtmlLevel + run_.ScriptLevel);
       } else if (in_script) {
         ScriptLine(i);
@@ -163,9 +167,9 @@ class Indenter {
   }
 
  private:
-  bool AnyLineHolds(std::string_view pattern) const {
+  bool AnyLineContains(std::string_view pattern) const {
     for (int i = 0; i < lines_.Count(); ++i) {
-      if (Holds(lines_.View(i), pattern)) return true;
+      if (Contains(lines_.View(i), pattern)) return true;
     }
     return false;
   }
@@ -178,13 +182,14 @@ class Indenter {
       matches = script_.FirstMatches(signature_);
       if (matches.closing >= 0) --run_.ScriptLevel;
       // A one-line If that ends with its own End If takes back the lowering.
-      if (signature_.starts_with(kIfOpening) && Holds(signature_, kIfClosing)) ++run_.ScriptLevel;
+      if (signature_.starts_with(kIfOpening) && Contains(signature_, kIfClosing))
+        ++run_.ScriptLevel;
     }
     Repad(i, run_.HtmlLevel + run_.ScriptLevel);
     if (!on || matches.opening < 0) return;
     closing_.assign(kClosingPrefix);
     closing_.append(script_.Opening(matches.opening));
-    if (!Holds(signature_, closing_)) ++run_.ScriptLevel;
+    if (!Contains(signature_, closing_)) ++run_.ScriptLevel;
   }
 
   void HtmlLine(int i) {
@@ -246,3 +251,5 @@ class Indenter {
 void IndentPass(TLineList& lines, const TBeautifySettings& settings, RunState& run) {
   Indenter(lines, settings, run).Run();
 }
+
+}  // namespace quillmark

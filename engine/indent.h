@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "line_list.h"
-#include "settings.h"
+#include "engine/line_list.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 /// What one beautify run keeps while it goes on; nothing of it outlives the run.
 struct RunState {
@@ -19,3 +21,5 @@ struct RunState {
 /// keyword lists of `settings` and re-padding the lines it re-indents. Never changes the
 /// number of lines.
 void IndentPass(TLineList& lines, const TBeautifySettings& settings, RunState& run);
+
+}  // namespace quillmark

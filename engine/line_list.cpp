@@ -1,11 +1,13 @@
 // The working line list with its whole-text and file rules.
-#include "line_list.h"
+#include "engine/line_list.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "error.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 void TLineList::ThrowOutOfBounds(int i) {
   throw QuillmarkError("List index out of bounds (" + std::to_string(i) + ")");
@@ -144,3 +146,5 @@ void TLineList::SaveFile(const std::string& name) const {
                        std::fflush(file.get()) == 0;
   if (std::fclose(file.release()) != 0 || !written) throw QuillmarkError("Stream write error");
 }
+
+}  // namespace quillmark

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quillmark {
+
 /// Lines in the order they were put in; equal lines allowed, never sorted. A line never
 /// holds a NUL, a carriage return or a line feed.
 ///
@@ -68,3 +70,5 @@ class TLineList {
   std::vector<Span> spans_;
   std::size_t dead_bytes_ = 0;  // bytes of lines that were replaced and are no longer used
 };
+
+}  // namespace quillmark

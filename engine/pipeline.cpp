@@ -1,10 +1,12 @@
 // The five stages of a beautify run, in the order they run.
-#include "pipeline.h"
+#include "engine/pipeline.h"
 
 #include <array>
 
-#include "indent.h"
-#include "text.h"
+#include "engine/indent.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -207,3 +209,5 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
   progress.SetBarVisible(false);
   progress.SetBusy(false);
 }
+
+}  // namespace quillmark

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "line_list.h"
-#include "progress.h"
-#include "settings.h"
+#include "engine/line_list.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 /// Stands for "<%=" from line normalisation until the brackets are restored.
 inline constexpr std::string_view OpenExprGuard = "%%<<<<=";
@@ -28,3 +30,5 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
 /// pair from the left over the whole text, line breaks included.
 [[nodiscard]] std::string ReplaceOutsideQuotes(std::string_view text, std::string_view old_text,
                                                std::string_view new_text);
+
+}  // namespace quillmark

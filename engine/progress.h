@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace quillmark {
+
 /// Implemented by the main window (status panel, progress bar, cursor); the engine calls
 /// it between its stages.
 class TBeautifyProgress {
@@ -20,7 +22,7 @@ class TBeautifyProgress {
 };
 
 /// A progress display that shows nothing, for the command line and for tests.
-class TSilentProgress final : public TBeautifyProgress {
+class SilentProgress final : public TBeautifyProgress {
  public:
   void SetBusy(bool) override {}
   void SetStatus(std::string_view) override {}
@@ -28,3 +30,5 @@ class TSilentProgress final : public TBeautifyProgress {
   void StepBar() override {}
   void Pump() override {}
 };
+
+}  // namespace quillmark

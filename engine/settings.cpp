@@ -1,5 +1,7 @@
 // The indent units and the default keyword lists.
-#include "settings.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 int LevelWidth(TIndentUnit unit) {
   switch (unit) {
@@ -44,3 +46,5 @@ std::vector<std::string> DefaultOutdent2() {
   return {"\263</HTML", "\263</BODY", "\263</TABLE", "\263</TR",
           "\263</TD",   "\263</FONT", "\263</TH"};
 }
+
+}  // namespace quillmark

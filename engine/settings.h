@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quillmark {
+
 /// Width of one nesting level, in the order of the Settings menu.
 enum class TIndentUnit { iuSpace1, iuSpace2, iuSpace3, iuTab1, iuTab2 };
 
@@ -31,3 +33,5 @@ struct TBeautifySettings {
   std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level
   std::vector<std::string> outdent2 = DefaultOutdent2();  ///< HTML tags closing a level
 };
+
+}  // namespace quillmark

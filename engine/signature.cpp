@@ -1,9 +1,11 @@
 // The line signature and its word form.
-#include "signature.h"
+#include "engine/signature.h"
 
 #include <array>
 
-#include "text.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -87,3 +89,5 @@ std::string LineSignature(std::string_view line) {
   BuildLineSignature(signature, line);
   return signature;
 }
+
+}  // namespace quillmark

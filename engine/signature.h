@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmark {
+
 /// The word form of `line`: cut at the first apostrophe and at the first "REM" in any letter
 /// case, double-quoted strings taken out, every blank a `WordMark`, upper case.
 [[nodiscard]] std::string ScriptWords(std::string_view line);
@@ -15,3 +17,5 @@
 
 /// Replaces `out` by `LineSignature(line)`, reusing its storage; one pass over the line.
 void BuildLineSignature(std::string& out, std::string_view line);
+
+}  // namespace quillmark

@@ -1,7 +1,9 @@
 // The text helpers: byte-exact searches, copies, padding, trimming and upper-casing.
-#include "text.h"
+#include "engine/text.h"
 
 #include <array>
+
+namespace quillmark {
 
 int TextPos(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || text.empty()) return 0;
@@ -84,3 +86,5 @@ bool AppendReplaced(std::string& out, std::string_view text, std::string_view ol
                     std::string_view new_text) {
   return AppendReplacedCopies(out, text, old_text, new_text, 1) > 0;
 }
+
+}  // namespace quillmark

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmark {
+
 /// The byte that stands for a blank, a bracket's outer side and a word boundary in a line
 /// signature (superscript three in code page 1252).
 inline constexpr char WordMark = '\xB3';
@@ -66,3 +68,5 @@ inline constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 /// Appends `ReplaceAll(text, old_text, new_text)` to `out`; true when anything was replaced.
 bool AppendReplaced(std::string& out, std::string_view text, std::string_view old_text,
                     std::string_view new_text);
+
+}  // namespace quillmark

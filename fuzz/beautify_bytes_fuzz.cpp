@@ -18,14 +18,16 @@
 
 #include <stdlib.h>
 
-#include "banner.h"
-#include "beautify_bytes.h"
-#include "expect.h"
-#include "file_io.h"
-#include "line_list.h"
-#include "pipeline.h"
-#include "progress.h"
-#include "reference_model.h"
+#include "commands/banner.h"
+#include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
+#include "engine/line_list.h"
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+#include "fuzz/expect.h"
+#include "fuzz/reference_model.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -70,7 +72,7 @@ class WorkFolder {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const TBeautifySettings settings = model::SettingsFromByte(data[0]);
   const bool banner = (data[1] & 1) != 0;
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fixed.tm_hour = data[1] >> 3;
     moment = fixed;
   }
-  TSilentProgress progress;
+  SilentProgress progress;
   const std::string result = BeautifyBytes(bytes, settings, progress, moment);
 
   const bool has_bom = bytes.starts_with(kUtf8Bom);
@@ -128,4 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "a result read back beautifies differently");
   }
   return 0;
+}
+
+}  // namespace quillmark
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return quillmark::FuzzOne(data, size);
 }

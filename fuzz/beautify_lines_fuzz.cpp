@@ -19,10 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "line_list.h"
-#include "pipeline.h"
-#include "progress.h"
-#include "reference_model.h"
+#include "engine/line_list.h"
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+#include "fuzz/reference_model.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -42,7 +44,7 @@ std::string SameContent(const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   TBeautifySettings settings = model::SettingsFromByte(data[0]);
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines.Get(static_cast<int>(i)) != input[i]) Fail("lines of the text", i);
   }
 
-  TSilentProgress progress;
+  SilentProgress progress;
   BeautifyLines(lines, settings, progress);  // an exception ends the run as a finding
 
   if (lines.Count() != static_cast<int>(input.size())) Fail("line count changed", 0);
@@ -68,12 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
       Fail("CR, LF or NUL in a line", i);
     }
-    if (model::Holds(line, model::kOpenGuard)) Fail("expression guard left", i);
-    if (model::Holds(line, model::kCloseGuard) && !model::Holds(input[i], model::kCloseGuard)) {
+    if (model::Contains(line, model::kOpenGuard)) Fail("expression guard left", i);
+    if (model::Contains(line, model::kCloseGuard) &&
+        !model::Contains(input[i], model::kCloseGuard)) {
       Fail("closer guard left that the input did not hold", i);
     }
     if (model::WithoutControls(line) != SameContent(input[i])) Fail("content changed", i);
     if (line != expected[i]) Fail("differs from the literal rules", i);
   }
   return 0;
+}
+
+}  // namespace quillmark
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return quillmark::FuzzOne(data, size);
 }

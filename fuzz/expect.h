@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quillmark {
+
 [[noreturn]] inline void Fail(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
@@ -13,3 +15,5 @@
 inline void Expect(bool holds, const char* what) {
   if (!holds) Fail(what);
 }
+
+}  // namespace quillmark

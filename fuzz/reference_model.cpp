@@ -1,14 +1,16 @@
 // The beautifier's rules read literally: whole-text rewrites where the rules say whole text,
 // one step after the other where the engine fuses them into one pass.
-#include "reference_model.h"
+#include "fuzz/reference_model.h"
 
 #include <algorithm>
 
-#include "text.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 namespace model {
 
-bool Holds(std::string_view text, std::string_view pattern) {
+bool Contains(std::string_view text, std::string_view pattern) {
   return !pattern.empty() && text.find(pattern) != std::string_view::npos;
 }
 
@@ -151,7 +153,7 @@ std::string Repad(const std::string& line, const Run& run, std::int64_t level_su
 // Index of the first entry of `list` that `signature` holds; -1 when none.
 int FirstHeld(const std::string& signature, const std::vector<std::string>& list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (Holds(signature, list[i])) return static_cast<int>(i);
+    if (Contains(signature, list[i])) return static_cast<int>(i);
   }
   return -1;
 }
@@ -162,7 +164,7 @@ void ScriptLine(std::string& line, const TBeautifySettings& settings, Run& run) 
   if (settings.ScriptIndention) {
     if (FirstHeld(signature, settings.outdent) >= 0) --run.script;
     if (signature.substr(0, 4) == mark + "IF" + mark &&
-        Holds(signature, mark + "END" + mark + "IF")) {
+        Contains(signature, mark + "END" + mark + "IF")) {
       ++run.script;
     }
   }
@@ -170,7 +172,7 @@ void ScriptLine(std::string& line, const TBeautifySettings& settings, Run& run) 
   if (!settings.ScriptIndention) return;
   const int opened = FirstHeld(signature, settings.indent);
   if (opened >= 0 &&
-      !Holds(signature, mark + "END" + settings.indent[static_cast<std::size_t>(opened)])) {
+      !Contains(signature, mark + "END" + settings.indent[static_cast<std::size_t>(opened)])) {
     ++run.script;
   }
 }
@@ -203,20 +205,20 @@ Lines Beautify(const Lines& input, const TBeautifySettings& settings) {
   Lines lines = input;
   for (std::string& line : lines) {
     line = Collapse(line);
-    if (Holds(line, kOpenExpr)) line = Replace(line, kOpenExpr, kOpenGuard);
-    if (Holds(line, kClose)) line = Replace(line, kClose, kCloseGuard);
+    if (Contains(line, kOpenExpr)) line = Replace(line, kOpenExpr, kOpenGuard);
+    if (Contains(line, kClose)) line = Replace(line, kClose, kCloseGuard);
     line = Replace(line, std::string(2, kMark), std::string(1, kMark));
     for (char& c : line) {
       if (c == '\t') c = ' ';
     }
   }
 
-  bool in_script = !Holds(Join(lines), "<%");
+  bool in_script = !Contains(Join(lines), "<%");
   for (std::string& line : lines) {
-    if (Holds(line, "<%")) {
+    if (Contains(line, "<%")) {
       in_script = true;
       line = Repad(line, run, run.html + run.script);
-    } else if (Holds(line, "%>")) {
+    } else if (Contains(line, "%>")) {
       line = Repad(line, run, run.html + run.script);
     } else if (in_script) {
       ScriptLine(line, settings, run);
@@ -260,3 +262,5 @@ void ListsFromBytes(std::string_view bytes, TBeautifySettings& settings) {
 }
 
 }  // namespace model
+
+}  // namespace quillmark

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "settings.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 namespace model {
 
@@ -22,7 +24,7 @@ inline constexpr std::string_view kOpenGuard = "%%<<<<=";
 inline constexpr std::string_view kCloseGuard = ">>>>%%";
 
 /// True when `pattern` is not empty and occurs in `text`.
-[[nodiscard]] bool Holds(std::string_view text, std::string_view pattern);
+[[nodiscard]] bool Contains(std::string_view text, std::string_view pattern);
 
 /// Non-overlapping occurrences of `from`, left to right, each replaced by `to`; inserted text
 /// is never searched again.
@@ -65,3 +67,5 @@ inline constexpr std::string_view kCloseGuard = ">>>>%%";
 void ListsFromBytes(std::string_view bytes, TBeautifySettings& settings);
 
 }  // namespace model
+
+}  // namespace quillmark

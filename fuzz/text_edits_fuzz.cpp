@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "expect.h"
-#include "pipeline.h"
-#include "reference_model.h"
-#include "signature.h"
-#include "text.h"
+#include "engine/pipeline.h"
+#include "engine/signature.h"
+#include "engine/text.h"
+#include "fuzz/expect.h"
+#include "fuzz/reference_model.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -142,7 +144,7 @@ void CheckPrimitives(std::string_view text, std::string_view old_text, std::stri
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t parameters = data[0];
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -160,4 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSignature(text);
   CheckPrimitives(text, old_text, new_text, parameters);
   return 0;
+}
+
+}  // namespace quillmark
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return quillmark::FuzzOne(data, size);
 }

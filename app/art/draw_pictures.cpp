@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace quillmark {
+
 namespace {
 
 // Everything is drawn on a 100 x 100 board and scaled to the picture's size.
@@ -151,7 +153,7 @@ bool SaveIco(const QImage& image, const QString& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   const QImage icon32 = Draw(32, 32, Qt::transparent);
@@ -165,3 +167,7 @@ int main(int argc, char** argv) {
       Save(splash, folder + "/splash.png") && SaveIco(icon32, folder + "/quillmark.ico");
   return ok ? 0 : 1;
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "batch.h"
-#include "beautify_bytes.h"
-#include "corpus.h"
-#include "file_io.h"
-#include "progress.h"
-#include "settings.h"
+#include "bench/corpus.h"
+#include "commands/batch.h"
+#include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -57,7 +59,7 @@ double TimeCli(const std::string& cli, const fs::path& site, unsigned jobs) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const std::string cli = argc > 1 ? argv[1] : QUILLMARK_CLI;
   const fs::path site =
       argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "quillmark-batch-bench";
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     RunInOrder(
         pages.size(), jobs,
         [&](std::size_t i) {
-          TSilentProgress progress;
+          SilentProgress progress;
           sizes_out[i] = BeautifyBytes(pages[i], settings, progress, moment).size();
         },
         [](std::size_t) { return true; });
@@ -128,3 +130,7 @@ int main(int argc, char** argv) {
   fs::remove_all(site);
   return 0;
 }
+
+}  // namespace quillmark
+
+int main(int argc, char** argv) { return quillmark::Main(argc, argv); }

@@ -1,6 +1,6 @@
 // The window's commands: paste, beautify and copy through the editor with the banner, and
 // batches of files saved next to their sources; their texts, captions, failures and lock.
-#include "mainform.h"
+#include "app/mainform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +24,12 @@
 #include <deque>
 #include <functional>
 
-#include "banner.h"
-#include "error.h"
-#include "error_display.h"
-#include "startup.h"
+#include "app/error_display.h"
+#include "app/startup.h"
+#include "commands/banner.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -74,7 +76,7 @@ QString ClipboardText() {
 }
 
 // Answers the dialogs as a test tells it to, and records what they were asked.
-class TScriptedPrompter final : public Prompter {
+class ScriptedPrompter final : public Prompter {
  public:
   struct Question {
     QString title;
@@ -102,10 +104,10 @@ class TScriptedPrompter final : public Prompter {
 
 // The window with scripted dialogs, a hook at every Pump of the engine and a record of the
 // errors the display was given.
-class TTestForm : public TForm1 {
+class TestForm : public TForm1 {
  public:
-  TTestForm() : sink_([this](const QString& message) { errors << message; }) {
-    auto prompter = std::make_unique<TScriptedPrompter>();
+  TestForm() : sink_([this](const QString& message) { errors << message; }) {
+    auto prompter = std::make_unique<ScriptedPrompter>();
     prompts = prompter.get();
     SetPrompter(std::move(prompter));
   }
@@ -118,7 +120,7 @@ class TTestForm : public TForm1 {
 
   QPlainTextEdit* Memo() const { return findChild<QPlainTextEdit*>("Memo1"); }
   QString Status() const { return findChild<QLabel*>("info")->text(); }
-  QByteArray EditorBytes() { return QByteArray::fromStdString(EditorLines().Text()); }
+  QByteArray EditorBytes() { return QByteArray::fromStdString(Memo1Lines().Text()); }
   QPushButton* Button(const char* name) const { return findChild<QPushButton*>(name); }
   QAction* Item(const char* name) const { return findChild<QAction*>(name); }
   bool CommandsEnabled() const {
@@ -129,17 +131,17 @@ class TTestForm : public TForm1 {
     return Button("BitBtn1")->isEnabled() && Button("BitBtn3")->isEnabled();
   }
 
-  TScriptedPrompter* prompts = nullptr;
+  ScriptedPrompter* prompts = nullptr;
   std::function<void(int)> on_pump;
   int pumps = 0;
   QStringList errors;
 
  private:
-  TScopedErrorSink sink_;
+  ScopedErrorSink sink_;
 };
 
 // A window shown and active, so that the focus can be checked.
-void ShowActive(TTestForm& form) {
+void ShowActive(TestForm& form) {
   form.show();
   QApplication::setActiveWindow(&form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -205,7 +207,7 @@ void TestCommands::initTestCase() {
 void TestCommands::init() { SetMoment(kMorning); }
 
 void TestCommands::OneClickRoundTrip() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   SetClipboardText(QString::fromLatin1(kPage));
   QString status_at_first_pump;
@@ -232,12 +234,12 @@ void TestCommands::OneClickRoundTrip() {
 }
 
 void TestCommands::ClipboardWithoutText() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   auto* picture = new QMimeData;
   picture->setData("application/x-quillmark-test", "not text");
   QGuiApplication::clipboard()->setMimeData(picture);
-  form.EditorLines().SetText("old text");
+  form.Memo1Lines().SetText("old text");
   form.paste();
   QCOMPARE(form.EditorBytes(), QByteArray());  // the editor was emptied, nothing came in
   QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasText());
@@ -249,7 +251,7 @@ void TestCommands::ClipboardWithoutText() {
 }
 
 void TestCommands::PasteAlone() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   form.setWindowTitle("caption before");
   form.Button("BitBtn3")->setFocus();
@@ -270,9 +272,9 @@ void TestCommands::PasteAlone() {
 }
 
 void TestCommands::CopyAll() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
-  form.EditorLines().SetText("a\nb\r\n\r\nc\xA0");  // a non-breaking space stays one
+  form.Memo1Lines().SetText("a\nb\r\n\r\nc\xA0");  // a non-breaking space stays one
   QTextCursor cursor = form.Memo()->textCursor();
   cursor.setPosition(3);
   cursor.setPosition(5, QTextCursor::KeepAnchor);
@@ -288,9 +290,9 @@ void TestCommands::CopyAll() {
 }
 
 void TestCommands::CopyFromAHiddenEditor() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
-  form.EditorLines().SetText("left hidden\r\n");
+  form.Memo1Lines().SetText("left hidden\r\n");
   form.Memo()->hide();
   form.Button("BitBtn1")->setFocus();
   form.copyit();
@@ -318,9 +320,9 @@ void TestCommands::Banner_data() {
 void TestCommands::Banner() {
   QFETCH(QByteArray, before);
   QFETCH(QByteArray, after);
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
-  form.EditorLines().SetText(before.toStdString());
+  form.Memo1Lines().SetText(before.toStdString());
   form.Item("Beautify1")->trigger();
   QCOMPARE(form.EditorBytes(), after);
   QCOMPARE(QApplication::focusWidget(), form.Memo());
@@ -331,9 +333,9 @@ void TestCommands::Banner() {
 }
 
 void TestCommands::BeautifyTwice() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
-  form.EditorLines().SetText("If a Then\r\nb\r\nEnd If");
+  form.Memo1Lines().SetText("If a Then\r\nb\r\nEnd If");
   form.dobeautify();
   SetMoment(kLater);
   form.dobeautify();
@@ -346,7 +348,7 @@ void TestCommands::BeautifyTwice() {
 }
 
 void TestCommands::TextOutsideCp1252() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   const struct {
     const char* name;
@@ -366,16 +368,16 @@ void TestCommands::TextOutsideCp1252() {
     form.BitBtn1Click();
     const QString expected = QString::fromLatin1(kBanner10_40 + "\r\n") + c.result;
     QVERIFY2(ClipboardText() == expected, c.name);
-    QVERIFY2(form.EditorLines().ShownText() == expected, c.name);
+    QVERIFY2(form.Memo1Lines().ShownText() == expected, c.name);
   }
 }
 
 void TestCommands::EditorFailures() {
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   // A clipboard text the editor cannot hold: refused at the paste, the copy never runs.
   SetClipboardText("0123456789012345678901234567890123456789");
-  form.EditorLines().SetCapacity(30);
+  form.Memo1Lines().SetCapacity(30);
   form.Button("BitBtn3")->setFocus();
   QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
   QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
@@ -386,8 +388,8 @@ void TestCommands::EditorFailures() {
 
   // A result that does not fit with its banner: the editor keeps its text and is shown.
   form.errors.clear();
-  form.EditorLines().SetCapacity(100);
-  form.EditorLines().SetText("If a Then\r\nb\r\nEnd If");
+  form.Memo1Lines().SetCapacity(100);
+  form.Memo1Lines().SetText("If a Then\r\nb\r\nEnd If");
   form.Button("BitBtn3")->setFocus();
   form.Item("Beautify1")->trigger();
   QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
@@ -398,7 +400,7 @@ void TestCommands::EditorFailures() {
 
   // The engine fails: the editor holds the text it had, shown again; nothing is copied.
   form.errors.clear();
-  form.EditorLines().SetCapacity(kMemoCapacity);
+  form.Memo1Lines().SetCapacity(kMemoCapacity);
   SetClipboardText("If a Then\nb\nEnd If");
   form.pumps = 0;
   form.on_pump = [](int pump) {
@@ -479,19 +481,19 @@ void TestCommands::OpenDialog() {
 namespace {
 
 // Three pages and what the default settings make of each.
-struct TPage {
+struct PageCase {
   const char* name;
   QByteArray bytes;
   QByteArray result;  // without the banner
 };
-const TPage kPages[] = {
+const PageCase kPages[] = {
     {"a.asp", "If a Then\nb\nEnd If", "If a Then\r\n  b\r\nEnd If\r\n"},
     {"b.htm", "<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n%>\r\n",
      "<%\r\nFor i = 1 To 2\r\n  x\r\nNext\r\n%>\r\n"},
     {"c.html", "Do\ry\rLoop", "Do\r\n  y\r\nLoop\r\n"},
 };
 
-QByteArray Result(const TPage& page) { return kBanner10_40 + "\r\n" + page.result; }
+QByteArray Result(const PageCase& page) { return kBanner10_40 + "\r\n" + page.result; }
 
 }  // namespace
 
@@ -514,11 +516,11 @@ void TestCommands::BatchAnswers() {
   QFETCH(bool, processed);
   QFETCH(bool, written);
   QTemporaryDir dir;
-  for (const TPage& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
   WriteBytes(dir.filePath("beautified a.asp"), "an old target");
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
-  form.EditorLines().SetText("text before");
+  form.Memo1Lines().SetText("text before");
   form.SetStatusText("status before", false);
   for (int i = 0; i < files; ++i) form.prompts->files << dir.filePath(kPages[i].name);
   form.prompts->answers = {QMessageBox::StandardButton(answer)};
@@ -530,7 +532,7 @@ void TestCommands::BatchAnswers() {
     QVERIFY(form.prompts->asked.isEmpty());
   } else {
     QCOMPARE(form.prompts->asked.size(), 1);
-    const TScriptedPrompter::Question& question = form.prompts->asked.front();
+    const ScriptedPrompter::Question& question = form.prompts->asked.front();
     QCOMPARE(question.title, QString("Autosave feature"));
     if (files == 1) {
       QCOMPARE(question.text,
@@ -543,7 +545,7 @@ void TestCommands::BatchAnswers() {
       QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     }
   }
-  const TPage& last = kPages[std::max(files, 1) - 1];
+  const PageCase& last = kPages[std::max(files, 1) - 1];
   if (processed) {
     QCOMPARE(form.EditorBytes(), Result(last));
     QCOMPARE(form.windowTitle(), "Quillmark: beautified " + QString(last.name));
@@ -556,7 +558,7 @@ void TestCommands::BatchAnswers() {
     QCOMPARE(form.Status(), QString("status before"));
   }
   for (int i = 0; i < 3; ++i) {
-    const TPage& page = kPages[i];
+    const PageCase& page = kPages[i];
     QCOMPARE(ReadBytes(dir.filePath(page.name)), page.bytes);  // sources are only read
     const QByteArray target = ReadBytes(dir.filePath("beautified " + QString(page.name)));
     if (written && i < files) {
@@ -575,7 +577,7 @@ void TestCommands::BatchSteps() {
   QTemporaryDir dir;
   WriteBytes(dir.filePath("beautified x.asp"), "If a Then\r\nb\r\nEnd If\r\n");
   WriteBytes(dir.filePath("empty.asp"), "");
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   form.prompts->files << dir.filePath("beautified x.asp") << dir.filePath("empty.asp");
   form.prompts->answers = {QMessageBox::Ok};
@@ -639,10 +641,10 @@ void TestCommands::BatchFailures() {
   QFETCH(QString, status);
   QFETCH(QByteArray, editor);
   QTemporaryDir dir;
-  for (const TPage& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
-  TTestForm form;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
   ShowActive(form);
-  for (const TPage& page : kPages) form.prompts->files << dir.filePath(page.name);
+  for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
   form.prompts->answers = {QMessageBox::Ok};
   if (failure == "missing") QVERIFY(QFile::remove(dir.filePath("b.htm")));
   if (failure == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("beautified b.htm"));
@@ -697,7 +699,7 @@ void TestCommands::FullDisk() {
   QVERIFY(inside.waitForFinished(60000));
   const QByteArray output = inside.readAll();
   QVERIFY2(inside.exitCode() == 0, output.constData());
-  QVERIFY2(output.contains("PASS   : TestCommands::FullDiskInside"), output.constData());
+  QVERIFY2(output.contains("PASS   : quillmark::TestCommands::FullDiskInside"), output.constData());
 }
 
 void TestCommands::FullDiskInside() {
@@ -709,7 +711,7 @@ void TestCommands::FullDiskInside() {
   while (source.size() < 9000) source += "If a Then\nb\nEnd If\n";
   WriteBytes(disk + "/page.asp", source);
   WriteBytes(disk + "/beautified page.asp", "good earlier target");
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   form.prompts->files << disk + "/page.asp";
   form.prompts->answers = {QMessageBox::Yes};
@@ -768,7 +770,7 @@ void TestCommands::BatchMatchesTheCli() {
   QTemporaryDir dir;
   const QString source = dir.filePath("page.asp");
   WriteBytes(source, bytes);
-  TTestForm form;
+  TestForm form;
   for (const QString& item : items) form.Item(qPrintable(item))->trigger();
   form.prompts->files << source;
   form.prompts->answers = {QMessageBox::Yes};
@@ -777,7 +779,7 @@ void TestCommands::BatchMatchesTheCli() {
   QCOMPARE(target, CliOutput(options, source));
   if (!editor_holds_it) return;
   // What the editor shows is what was saved.
-  QByteArray shown = form.EditorLines().HasByteOrderMark() ? QByteArray("\xEF\xBB\xBF") : "";
+  QByteArray shown = form.Memo1Lines().HasByteOrderMark() ? QByteArray("\xEF\xBB\xBF") : "";
   shown += form.EditorBytes();
   QCOMPARE(shown, target);
 }
@@ -792,7 +794,7 @@ void TestCommands::CommandsRefusedDuringARun() {
   QFETCH(bool, batch);
   QTemporaryDir dir;
   WriteBytes(dir.filePath("a.asp"), kPages[0].bytes);
-  TTestForm form;
+  TestForm form;
   ShowActive(form);
   SetClipboardText("clipboard text");
   form.prompts->files << dir.filePath("a.asp");
@@ -813,7 +815,7 @@ void TestCommands::CommandsRefusedDuringARun() {
   if (batch) {
     QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
   } else {
-    form.EditorLines().SetText(kPages[0].bytes.toStdString());
+    form.Memo1Lines().SetText(kPages[0].bytes.toStdString());
     form.Item("Beautify1")->trigger();
   }
   QVERIFY(locked);
@@ -833,5 +835,7 @@ void TestCommands::CommandsRefusedDuringARun() {
   QCOMPARE(form.prompts->dialogs, batch ? 2 : 1);
 }
 
-QTEST_MAIN(TestCommands)
+}  // namespace quillmark
+
+QTEST_MAIN(quillmark::TestCommands)
 #include "commands_test.moc"

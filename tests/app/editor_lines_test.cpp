@@ -1,12 +1,14 @@
 // The editor's lines: whole-text rules, line access, capacity, files and encodings.
-#include "editor_lines.h"
+#include "app/editor_lines.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "error.h"
-#include "file_io.h"
+#include "commands/file_io.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -72,7 +74,7 @@ void TestEditorLines::WholeText() {
   QFETCH(QByteArray, read);
   QFETCH(int, count);
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.SetText(Std(written));
   QCOMPARE(Bytes(lines.Text()), read);
   QCOMPARE(lines.Count(), count);
@@ -80,7 +82,7 @@ void TestEditorLines::WholeText() {
 
 void TestEditorLines::GetPutInsert() {
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.SetText("one\r\ntwo\r\n");
   QCOMPARE(lines.Get(0), std::string("one"));
   QCOMPARE(lines.Get(1), std::string("two"));
@@ -117,7 +119,7 @@ void TestEditorLines::GetPutInsert() {
 
 void TestEditorLines::InsertIntoEmptyEditor() {
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.Insert(0, "banner");
   QCOMPARE(Bytes(lines.Text()), QByteArray("banner\r\n"));
   QCOMPARE(lines.Count(), 1);
@@ -127,7 +129,7 @@ void TestEditorLines::InsertIntoEmptyEditor() {
 
 void TestEditorLines::NulEndsTheText() {
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.SetText(std::string("ab\ncd\0ef\ngh", 11));
   QCOMPARE(Bytes(lines.Text()), QByteArray("ab\r\ncd"));
 
@@ -141,7 +143,7 @@ void TestEditorLines::NulEndsTheText() {
 void TestEditorLines::Capacity() {
   QVERIFY(kMemoCapacity >= std::size_t{64} << 20);
   QPlainTextEdit editor;
-  TEditorLines lines(&editor, 10);
+  EditorLines lines(&editor, 10);
   lines.SetText("abcd\nefgh");  // the break counts as CR LF: 10 characters
   QCOMPARE(lines.Count(), 2);
   QCOMPARE(ErrorOf([&] { lines.SetText("abcde\nefgh"); }), QString("Text exceeds memo capacity"));
@@ -165,7 +167,7 @@ void TestEditorLines::EveryCp1252ByteRoundTrips() {
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
   }
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.SetText(all);
   QCOMPARE(Bytes(lines.Text()), Bytes(all));
   QCOMPARE(Bytes(lines.Get(0)), Bytes(all));
@@ -206,10 +208,10 @@ void TestEditorLines::Files() {
   const std::string target = folder.filePath("out.asp").toStdString();
   WriteFileAtomically(source, Std(file));
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.LoadFile(source);
   QCOMPARE(Shown(editor), shown);
-  QCOMPARE(lines.TextEncoding() == TEditorLines::Encoding::Utf8, utf8);
+  QCOMPARE(lines.TextEncoding() == EditorLines::Encoding::Utf8, utf8);
   QCOMPARE(Bytes(lines.Text()), file);
   // What the commands do with a file: its text through a working list and back, then saved.
   lines.SetText(lines.Text() + "\r\n");
@@ -223,7 +225,7 @@ void TestEditorLines::ByteOrderMarkStaysFirst() {
   const std::string name = folder.filePath("bom.asp").toStdString();
   WriteFileAtomically(name, "\xEF\xBB\xBFx\r\n");
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.LoadFile(name);
   QCOMPARE(Shown(editor), QString("x\n"));
   QVERIFY(lines.HasByteOrderMark());
@@ -237,7 +239,7 @@ void TestEditorLines::ByteOrderMarkStaysFirst() {
 
 void TestEditorLines::TypedTextOutsideCp1252GoesAsUtf8() {
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   editor.setPlainText(QString::fromUtf8("\u00E9 \u03A9"));  // é fits the code page, Ω does not
   QCOMPARE(Bytes(lines.Text()), QByteArray("\xC3\xA9 \xCE\xA9"));
   QCOMPARE(lines.Text().find('?'), std::string::npos);
@@ -249,7 +251,7 @@ void TestEditorLines::TypedTextOutsideCp1252GoesAsUtf8() {
 void TestEditorLines::TypedCp1252TextStaysCp1252() {
   // Text that happens to spell UTF-8 in code page 1252 must not turn into other characters.
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   editor.setPlainText(QString::fromUtf8("\u00C3\u00A9"));
   QCOMPARE(Bytes(lines.Text()), QByteArray("\xC3\xA9"));
   lines.SetText(lines.Text());
@@ -261,7 +263,7 @@ void TestEditorLines::FileErrors() {
   const std::string missing = folder.filePath("missing.asp").toStdString();
   const std::string no_folder = folder.filePath("none/out.asp").toStdString();
   QPlainTextEdit editor;
-  TEditorLines lines(&editor);
+  EditorLines lines(&editor);
   lines.SetText("kept");
   QCOMPARE(ErrorOf([&] { lines.LoadFile(missing); }),
            QString::fromStdString("Cannot open file " + missing));
@@ -270,5 +272,7 @@ void TestEditorLines::FileErrors() {
            QString::fromStdString("Cannot create file " + no_folder));
 }
 
-QTEST_MAIN(TestEditorLines)
+}  // namespace quillmark
+
+QTEST_MAIN(quillmark::TestEditorLines)
 #include "editor_lines_test.moc"

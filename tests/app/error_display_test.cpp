@@ -1,13 +1,15 @@
 // The default error display: its message text, its box, and handlers that throw.
-#include "error_display.h"
+#include "app/error_display.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include "error.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "engine/error.h"
+
+namespace quillmark {
 
 class TestErrorDisplay : public QObject {
   Q_OBJECT
@@ -70,7 +72,7 @@ void TestErrorDisplay::MessageBox() {
 
 void TestErrorDisplay::ThrowingHandlerReachesTheDisplay() {
   QStringList shown;
-  TScopedErrorSink sink([&](const QString& message) { shown << message; });
+  ScopedErrorSink sink([&](const QString& message) { shown << message; });
   QPushButton button;
   int runs = 0;
   QObject::connect(&button, &QPushButton::clicked, &button, Guarded([&] {
@@ -84,5 +86,7 @@ void TestErrorDisplay::ThrowingHandlerReachesTheDisplay() {
   QCOMPARE(shown, QStringList({"Cannot focus a disabled or invisible window.", "second."}));
 }
 
-QTEST_MAIN(TestErrorDisplay)
+}  // namespace quillmark
+
+QTEST_MAIN(quillmark::TestErrorDisplay)
 #include "error_display_test.moc"

@@ -1,6 +1,6 @@
 // The main window: caption, layout, menus and their marks, the settings the engine gets,
 // the progress display, the about box, the command lock and Exit.
-#include "mainform.h"
+#include "app/mainform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,10 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "error.h"
-#include "pipeline.h"
-#include "splash.h"
-#include "startup.h"
+#include "app/splash.h"
+#include "app/startup.h"
+#include "engine/error.h"
+#include "engine/pipeline.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -38,7 +40,7 @@ QStringList MarkedUnits(const TForm1& form) {
 }
 
 // Records what the user sees at each status text the engine reports.
-class TWatchedForm : public TForm1 {
+class WatchedForm : public TForm1 {
  public:
   struct Seen {
     QString status;
@@ -64,9 +66,9 @@ class TWatchedForm : public TForm1 {
 };
 
 // The window's progress display, failing at the third Pump of a run.
-class TFailingSink : public TBeautifyProgress {
+class FailingSink : public TBeautifyProgress {
  public:
-  explicit TFailingSink(TForm1& form) : form_(form) {}
+  explicit FailingSink(TForm1& form) : form_(form) {}
   void SetBusy(bool on) override { form_.SetBusy(on); }
   void SetStatus(std::string_view text) override { form_.SetStatus(text); }
   void SetBarVisible(bool visible) override { form_.SetBarVisible(visible); }
@@ -108,7 +110,7 @@ class TestMainForm : public QObject {
   void ProgressAroundTwoRuns();
   void StatusText();
   void FocusRefusedWhileHidden();
-  void CommandLock();
+  void CommandsLockedDuringRun();
   void AboutBox();
   void ExitEndsAtOnce();
   void CloseButtonEndsTheProgram();
@@ -346,14 +348,14 @@ void TestMainForm::SettingsTheEngineGets() {
 }
 
 void TestMainForm::ProgressAroundTwoRuns() {
-  TWatchedForm form;
+  WatchedForm form;
   form.show();
   const auto* bar = form.findChild<QProgressBar*>("PBar");
   TLineList lines;
   lines.SetText("<%\r\nIf x Then\r\ny\r\nEnd If\r\n%>\r\n");
   BeautifyLines(lines, form.Settings(), form);
   QCOMPARE(lines.Get(2), std::string("  y"));
-  using Seen = TWatchedForm::Seen;
+  using Seen = WatchedForm::Seen;
   QCOMPARE(form.seen, QList<Seen>({{"Working: Step 1", 0, false, true},
                                    {"Working: Step 2", 1, true, true},
                                    {"Working: Step 3", 2, true, true},
@@ -373,7 +375,7 @@ void TestMainForm::ProgressAroundTwoRuns() {
   QVERIFY(QApplication::overrideCursor() == nullptr);
 
   // A run that fails half-way leaves the hourglass on; the next run's end takes it off.
-  TFailingSink failing(form);
+  FailingSink failing(form);
   QVERIFY_THROWS_EXCEPTION(QuillmarkError, BeautifyLines(lines, form.Settings(), failing));
   QVERIFY(QApplication::overrideCursor() != nullptr);
   BeautifyLines(lines, form.Settings(), form);
@@ -407,7 +409,7 @@ void TestMainForm::FocusRefusedWhileHidden() {
   form.FocusEditor();  // no error once shown
 }
 
-void TestMainForm::CommandLock() {
+void TestMainForm::CommandsLockedDuringRun() {
   TForm1 form;
   const char* const commands[] = {"BeautifyFiles1", "PasteandBeautify1", "paste1", "Beautify1",
                                   "Copy1"};
@@ -421,11 +423,11 @@ void TestMainForm::CommandLock() {
   };
   QVERIFY(commands_enabled(true));
   {
-    TForm1::TCommandLock outer(form);
+    TForm1::CommandLock outer(form);
     QVERIFY(form.CommandRunning());
     QVERIFY(commands_enabled(false));
     {
-      TForm1::TCommandLock inner(form);  // a command run by another
+      TForm1::CommandLock inner(form);  // a command run by another
     }
     QVERIFY(commands_enabled(false));  // still the outer one's run
     for (const char* name : always_live) QVERIFY2(Item(form, name)->isEnabled(), name);
@@ -459,11 +461,11 @@ void TestMainForm::AboutBox() {
 void TestMainForm::ExitEndsAtOnce() {
   TForm1 form;
   form.show();
-  form.EditorLines().SetText("unsaved text");
+  form.Memo1Lines().SetText("unsaved text");
   int close_events = 0;
-  struct TCloseCounter : QObject {
+  struct CloseCounter : QObject {
     int* count;
-    explicit TCloseCounter(int* c) : count(c) {}
+    explicit CloseCounter(int* c) : count(c) {}
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::Close) ++*count;
       return false;
@@ -486,5 +488,7 @@ void TestMainForm::CloseButtonEndsTheProgram() {
   QCOMPARE(RunLoopUntilEnded(), 0);
 }
 
-QTEST_MAIN(TestMainForm)
+}  // namespace quillmark
+
+QTEST_MAIN(quillmark::TestMainForm)
 #include "mainform_test.moc"

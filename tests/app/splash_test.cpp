@@ -1,5 +1,5 @@
 // The about box and the splash: how each use sets it up, closes it and opens the home page.
-#include "splash.h"
+#include "app/splash.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -10,13 +10,15 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "banner.h"
-#include "editor_lines.h"
+#include "app/editor_lines.h"
+#include "commands/banner.h"
+
+namespace quillmark {
 
 namespace {
 
 // Answers the default browser's part in tests: remembers every address it is asked to open.
-class TUrlCatcher : public QObject {
+class UrlCatcher : public QObject {
   Q_OBJECT
 
  public:
@@ -70,10 +72,10 @@ void TestSplash::TheBox() {
   QVERIFY(!notice->isEnabled());
   QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
   // The lone carriage return in front became an empty first line; the home page is named.
-  const std::string text = TEditorLines(notice).Text();
+  const std::string text = EditorLines(notice).Text();
   QVERIFY(text.starts_with("\r\nCopyright"));
   QVERIFY(text.find(kHomePage) != std::string::npos);
-  QCOMPARE(TEditorLines(notice).Count(), 4);
+  QCOMPARE(EditorLines(notice).Count(), 4);
   QVERIFY(box.BitBtn1()->isDefault());
 }
 
@@ -120,7 +122,7 @@ void TestSplash::ClickClosesTheBox() {
 }
 
 void TestSplash::AboutBoxButtons() {
-  TUrlCatcher browser;
+  UrlCatcher browser;
   QDesktopServices::setUrlHandler("https", &browser, "Open");
   Tmysplash box;
   box.Timer1()->stop();
@@ -141,5 +143,7 @@ void TestSplash::AboutBoxButtons() {
            QList<QUrl>({QUrl(QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())))}));
 }
 
-QTEST_MAIN(TestSplash)
+}  // namespace quillmark
+
+QTEST_MAIN(quillmark::TestSplash)
 #include "splash_test.moc"

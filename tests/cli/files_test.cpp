@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../commands/temp_folder.h"
-#include "beautify_bytes.h"
-#include "progress.h"
+#include "commands/beautify_bytes.h"
+#include "engine/progress.h"
+#include "tests/commands/temp_folder.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -94,7 +96,7 @@ TEST(CliFiles, ResultsOfFixtures) {
 TEST(CliFiles, EveryByteValueAndALongLine) {
   // NUL last but one, so that every other value is in front of it.
   const std::string all = AllByteValues().substr(1) + '\0' + "dropped";
-  TSilentProgress progress;
+  SilentProgress progress;
   const std::string beautified = BeautifyBytes(all, TBeautifySettings{}, progress, std::nullopt);
   for (int value = 128; value < 256; ++value) {
     ASSERT_NE(beautified.find(static_cast<char>(value)), std::string::npos) << value;
@@ -312,3 +314,5 @@ TEST(CliFiles, ParallelSavesEqualSerialOnes) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

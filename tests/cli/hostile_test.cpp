@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "../commands/temp_folder.h"
-#include "banner.h"
+#include "commands/banner.h"
+#include "tests/commands/temp_folder.h"
 
 extern char** environ;
+
+namespace quillmark {
 
 namespace {
 
@@ -288,3 +290,5 @@ TEST(CliHostileInput, UnreadableInputIsAnErrorNotAnEmptyResult) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

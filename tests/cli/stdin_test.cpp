@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "../commands/temp_folder.h"
+#include "tests/commands/temp_folder.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -121,3 +123,5 @@ TEST(CliStandardInput, FullOutputExitsOneWithOneLine) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // The banner comment: its four pieces, its moment, and the stamp that replaces or inserts it.
-#include "banner.h"
+#include "commands/banner.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "line_list.h"
+#include "engine/line_list.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -186,3 +188,5 @@ TEST(StampBanner, TwiceLeavesOneBannerOfTheSecondMoment) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // Batches: the pages a folder stands for, one file's result, and the ordered runner.
-#include "batch.h"
+#include "commands/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "banner.h"
-#include "error.h"
-#include "target_name.h"
-#include "temp_folder.h"
+#include "commands/banner.h"
+#include "commands/target_name.h"
+#include "engine/error.h"
+#include "tests/commands/temp_folder.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -177,3 +179,5 @@ TEST(RunInOrder, NothingToDo) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -1,12 +1,14 @@
 // Bytes in, beautified bytes out: the banner on top, CR LF after every line, the mark kept.
-#include "beautify_bytes.h"
+#include "commands/beautify_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "banner.h"
+#include "commands/banner.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -22,7 +24,7 @@ std::tm Morning() {
 
 std::string Bytes(const std::string& bytes, const std::optional<std::tm>& moment,
                   const TBeautifySettings& settings = TBeautifySettings{}) {
-  TSilentProgress progress;
+  SilentProgress progress;
   return BeautifyBytes(bytes, settings, progress, moment);
 }
 
@@ -75,3 +77,5 @@ TEST(BeautifyBytes, FollowsTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // Reading files whole and saving them so that a failure never leaves a half-written file.
-#include "file_io.h"
+#include "commands/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,10 @@
 
 #include <string>
 
-#include "error.h"
-#include "temp_folder.h"
+#include "engine/error.h"
+#include "tests/commands/temp_folder.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -146,3 +148,5 @@ TEST(WriteFileAtomically, ImmutableTargetOrFolder) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

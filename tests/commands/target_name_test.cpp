@@ -1,7 +1,9 @@
 // Target names and the pieces of a path.
-#include "target_name.h"
+#include "commands/target_name.h"
 
 #include <gtest/gtest.h>
+
+namespace quillmark {
 
 namespace {
 
@@ -58,3 +60,5 @@ TEST(TargetName, SeparatorsOfThePlatform) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quillmark {
+
 class TempFolder {
  public:
   TempFolder() {
@@ -95,3 +97,5 @@ class Immutable {
   std::string name_;
   bool held_ = false;
 };
+
+}  // namespace quillmark

@@ -1,8 +1,10 @@
 // Helpers the engine tests share.
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
 
-#include "pipeline.h"
-#include "text.h"
+#include "engine/pipeline.h"
+#include "engine/text.h"
+
+namespace quillmark {
 
 std::string M(std::string_view text) { return ReplaceAll(text, "\xC2\xB3", "\xB3"); }
 
@@ -20,7 +22,7 @@ Lines LinesOf(const TLineList& list) {
 
 Lines Beautified(const Lines& input, const TBeautifySettings& settings) {
   TLineList list = ListOf(input);
-  TSilentProgress progress;
+  SilentProgress progress;
   BeautifyLines(list, settings, progress);
   return LinesOf(list);
 }
@@ -61,3 +63,5 @@ Lines Normalised(const Lines& input) {
   BeautifyLines(list, TBeautifySettings{}, capture);
   return capture.lines;
 }
+
+}  // namespace quillmark

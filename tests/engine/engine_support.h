@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "line_list.h"
-#include "settings.h"
+#include "engine/line_list.h"
+#include "engine/settings.h"
+
+namespace quillmark {
 
 using Lines = std::vector<std::string>;
 
@@ -31,3 +33,5 @@ using Lines = std::vector<std::string>;
 /// `input` as the re-indentation sees it: after one run's line normalisation, taken from
 /// the progress report that follows it.
 [[nodiscard]] Lines Normalised(const Lines& input);
+
+}  // namespace quillmark

@@ -1,6 +1,6 @@
 // The indentation pass through whole runs: each row is one input line, the line that comes
 // out, and the two levels after it.
-#include "indent.h"
+#include "engine/indent.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
-#include "text.h"
+#include "engine/text.h"
+#include "tests/engine/engine_support.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -303,3 +305,5 @@ TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -1,5 +1,5 @@
 // The working line list: whole-text rules, indexed access and the file errors.
-#include "line_list.h"
+#include "engine/line_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 #include <iterator>
 #include <string>
 
-#include "engine_support.h"
-#include "error.h"
+#include "engine/error.h"
+#include "tests/engine/engine_support.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -26,7 +28,7 @@ void ExpectError(Action action, const std::string& message) {
   }
 }
 
-TEST(TLineListText, WritingCutsAtEveryKindOfBreak) {
+TEST(LineListText, WritingCutsAtEveryKindOfBreak) {
   struct Case {
     const char* name;
     std::string text;
@@ -59,7 +61,7 @@ TEST(TLineListText, WritingCutsAtEveryKindOfBreak) {
   }
 }
 
-TEST(TLineListText, ReadingPutsCrLfAfterEveryLine) {
+TEST(LineListText, ReadingPutsCrLfAfterEveryLine) {
   struct Case {
     Lines lines;
     std::string expected;
@@ -75,7 +77,7 @@ TEST(TLineListText, ReadingPutsCrLfAfterEveryLine) {
   }
 }
 
-TEST(TLineListText, WritingWhatWasReadGivesTheSameLines) {
+TEST(LineListText, WritingWhatWasReadGivesTheSameLines) {
   const Lines cases[] = {{}, {""}, {"", ""}, {"a", "", " b ", "\t"}, {"x", "", ""}};
   for (const Lines& lines : cases) {
     TLineList copy;
@@ -144,7 +146,7 @@ TEST(TLineList, WritingTheTextOfItsOwnLine) {
                                   "cdefghij"}));
 }
 
-class TLineListFiles : public ::testing::Test {
+class LineListFiles : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifdef _WIN32
@@ -174,14 +176,14 @@ class TLineListFiles : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(TLineListFiles, LoadFileReadsTheWholeFileAsText) {
+TEST_F(LineListFiles, LoadFileReadsTheWholeFileAsText) {
   Write(Path("page.asp"), std::string("<%\r\nIf x Then\nEnd If\r\0after\r\n", 30));
   TLineList list = ListOf({"old"});
   list.LoadFile(Path("page.asp"));
   EXPECT_EQ(LinesOf(list), (Lines{"<%", "If x Then", "End If"}));
 }
 
-TEST_F(TLineListFiles, SaveFileWritesEveryLineWithCrLfAndReplacesTheFile) {
+TEST_F(LineListFiles, SaveFileWritesEveryLineWithCrLfAndReplacesTheFile) {
   Write(Path("out.asp"), "an older and longer content that must go");
   ListOf({"a", "", "\xB3"}).SaveFile(Path("out.asp"));
   EXPECT_EQ(Bytes(Path("out.asp")), "a\r\n\r\n\xB3\r\n");
@@ -190,7 +192,7 @@ TEST_F(TLineListFiles, SaveFileWritesEveryLineWithCrLfAndReplacesTheFile) {
   EXPECT_EQ(Bytes(Path("empty.asp")), "");
 }
 
-TEST_F(TLineListFiles, FileErrorsNameTheFile) {
+TEST_F(LineListFiles, FileErrorsNameTheFile) {
   TLineList list = ListOf({"kept"});
   const std::string missing = Path("missing.asp");
   ExpectError([&] { list.LoadFile(missing); }, "Cannot open file " + missing);
@@ -201,9 +203,11 @@ TEST_F(TLineListFiles, FileErrorsNameTheFile) {
   ExpectError([&] { list.SaveFile(folder_.string()); }, "Cannot create file " + folder_.string());
 }
 
-TEST_F(TLineListFiles, ShortWriteIsAStreamWriteError) {
+TEST_F(LineListFiles, ShortWriteIsAStreamWriteError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   ExpectError([] { ListOf({"x"}).SaveFile("/dev/full"); }, "Stream write error");
 }
 
 }  // namespace
+
+}  // namespace quillmark

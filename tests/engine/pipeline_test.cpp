@@ -1,12 +1,14 @@
 // The five-stage run: progress reports, line normalisation, guards, repair and restore.
-#include "pipeline.h"
+#include "engine/pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -166,7 +168,7 @@ TEST(BeautifyLines, ARunStartedInsideAPumpFinishesOnItsOwnList) {
   TLineList inner = ListOf({"For i = 1 To 2", "x", "Next"});
   TLineList outer = ListOf({"If a Then", "b", "End If"});
   PumpHook progress(2, [&] {
-    TSilentProgress silent;
+    SilentProgress silent;
     BeautifyLines(inner, SettingsWith(false, true, TIndentUnit::iuSpace3), silent);
   });
   BeautifyLines(outer, TBeautifySettings{}, progress);
@@ -309,3 +311,5 @@ TEST(ReplaceOutsideQuotes, ReplacesOnlyOutsideStrings) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

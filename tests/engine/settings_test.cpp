@@ -1,9 +1,11 @@
 // The settings record: defaults of a fresh start, the indent units and the keyword lists.
-#include "settings.h"
+#include "engine/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -77,3 +79,5 @@ TEST(TBeautifySettings, FreshRecordHoldsTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

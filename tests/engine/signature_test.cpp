@@ -1,11 +1,13 @@
 // The line signature: upper case, comments and strings cut out, blanks and the outer side
 // of every bracket marked. In these tables ³ is the word mark.
-#include "signature.h"
+#include "engine/signature.h"
 
 #include <gtest/gtest.h>
 
-#include "engine_support.h"
-#include "text.h"
+#include "engine/text.h"
+#include "tests/engine/engine_support.h"
+
+namespace quillmark {
 
 namespace {
 
@@ -133,3 +135,5 @@ TEST(LineSignature, HoldsNoBlankQuoteApostropheOrSmallLetter) {
 }
 
 }  // namespace
+
+}  // namespace quillmark

@@ -1,9 +1,11 @@
 // The text primitives: positions from 1, 0 for not found, byte-exact and case-sensitive.
-#include "text.h"
+#include "engine/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace quillmark {
 
 namespace {
 
@@ -229,3 +231,5 @@ TEST(ReplaceAll, CountOnEntryIsTheNumberOfCopies) {
 }
 
 }  // namespace
+
+}  // namespace quillmark
