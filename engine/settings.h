@@ -16,6 +16,10 @@ enum class TIndentUnit { iuSpace1, iuSpace2, iuSpace3, iuTab1, iuTab2 };
 /// True for the two tab units, whose levels are put in front of lines as tabs.
 [[nodiscard]] bool IndentsWithTabs(TIndentUnit unit);
 
+/// Which rules re-indent: the keyword lists line by line (the default), or matched pairs of
+/// VBScript and HTML constructs that change nothing but margins.
+enum class RuleSet { kClassic, kStructured };
+
 /// The default keyword lists, entry by entry; `WordMark` separates the words.
 [[nodiscard]] std::vector<std::string> DefaultIndent();
 [[nodiscard]] std::vector<std::string> DefaultOutdent();
@@ -28,6 +32,7 @@ struct TBeautifySettings {
   bool HtmlIndention = false;
   bool ScriptIndention = true;
   TIndentUnit IndentUnit = TIndentUnit::iuSpace2;
+  RuleSet rules = RuleSet::kClassic;
   std::vector<std::string> indent = DefaultIndent();      ///< script words opening a level
   std::vector<std::string> outdent = DefaultOutdent();    ///< script words closing a level
   std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level
