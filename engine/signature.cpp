@@ -43,7 +43,9 @@ constexpr WordCodes kSignatureCodes = MakeWordCodes(true);
 // none. Only 'R' and 'r' upper-case to 'R' (likewise E and M), so the REM cut needs no
 // upper-cased copy. The brackets are marked before the cuts in the step-by-step reading; a
 // bracket's mark never touches the letters of "REM" and goes with its string, so one pass
-// gives the same. `put` needs room for the line, twice that when brackets are marked.
+// gives the same. Every kept byte writes both bytes of its code and moves on by the code's
+// length, which saves a branch per byte but writes a zero one byte past the last word: `put`
+// needs room for the line plus one byte, twice the line plus one when brackets are marked.
 char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
   bool in_string = false;
   const char* at = line.data();
@@ -70,12 +72,15 @@ char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
 }  // namespace
 
 std::string ScriptWords(std::string_view line) {
-  std::string words(line.size(), '\0');  // the word form is never longer
+  // The word form is never longer than the line; one more byte for PutWords' spare write.
+  std::string words(line.size() + 1, '\0');
   words.resize(static_cast<std::size_t>(PutWords(words.data(), line, kWordCodes) - words.data()));
   return words;
 }
 
 void BuildLineSignature(std::string& out, std::string_view line) {
+  // The two marks around at most two bytes per line byte; PutWords' spare byte falls on the
+  // place of the closing mark.
   out.resize(2 * line.size() + 2);
   char* put = out.data();
   *put++ = WordMark;
