@@ -63,8 +63,8 @@ KeywordScan::Matches KeywordScan::FirstMatches(std::string_view signature) const
     if (start.single[0] < best[0]) best[0] = start.single[0];
     if (start.single[1] < best[1]) best[1] = start.single[1];
     if (start.table == kNotFound || at + 1 == size) continue;
-    const auto& heads = by_second_[static_cast<std::size_t>(start.table)]
-                                  [static_cast<unsigned char>(text[at + 1])];
+    const auto& heads =
+        by_second_[static_cast<std::size_t>(start.table)][static_cast<unsigned char>(text[at + 1])];
     for (std::size_t list = 0; list < 2; ++list) {
       const std::vector<std::string>& entries = *lists[list];
       // A chain ends in kNotFound, which is never below best.

@@ -1,7 +1,6 @@
 // quillmark-cli on files: results to standard output or saved next to the sources, batches on
 // several threads, and every failure with its message, its exit code and nothing lost.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "commands/beautify_bytes.h"
 #include "engine/progress.h"
+#include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
 
 namespace quillmark {
@@ -28,27 +28,11 @@ std::string Quote(const std::string& word) {
   return quoted + "'";
 }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs quillmark-cli inside `folder` with `args` (already quoted for the shell) and `input` on
-// standard input; the streams go through a folder of their own.
-Outcome RunCli(const fs::path& folder, const std::string& args, const std::string& input = "") {
-  const TempFolder io;
-  WriteBytes(io / "in", input);
-  const std::string command = "cd " + Quote(folder.string()) +
-                              " && LC_ALL=C SOURCE_DATE_EPOCH=1798000000 " + Quote(QUILLMARK_CLI) +
-                              " " + args + " < " + Quote(io / "in") + " > " + Quote(io / "out") +
-                              " 2> " + Quote(io / "err");
-  const int status = std::system(command.c_str());
-  Outcome outcome;
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadBytes(io / "out");
-  outcome.err = ReadBytes(io / "err");
-  return outcome;
+// Runs quillmark-cli inside `folder` with `args` and `input` on standard input, its banner
+// at SOURCE_DATE_EPOCH 1798000000.
+Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
+              const std::string& input = "") {
+  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
 }
 
 std::string Fixture(const std::string& name) {
@@ -74,11 +58,11 @@ const FileCase kFiles[] = {
 void ExpectResult(const std::string& bytes, const std::string& expected) {
   const TempFolder folder;
   WriteBytes(folder / "page.asp", bytes);
-  const Outcome printed = RunCli(folder.Path(), "page.asp");
+  const Outcome printed = RunIn(folder.Path(), Words("page.asp"));
   EXPECT_EQ(printed.exit_code, 0);
   EXPECT_EQ(printed.err, "");
   EXPECT_TRUE(printed.out == expected) << "standard output differs";
-  const Outcome saved = RunCli(folder.Path(), "--save page.asp");
+  const Outcome saved = RunIn(folder.Path(), Words("--save page.asp"));
   EXPECT_EQ(saved.exit_code, 0);
   EXPECT_EQ(saved.out + saved.err, "");
   EXPECT_TRUE(ReadBytes(folder / "beautified page.asp") == expected) << "target differs";
@@ -116,7 +100,7 @@ TEST(CliFiles, AMissingFile) {
   const TempFolder folder;
   for (const char* args : {"missing.asp", "--save missing.asp", "-j 4 --save missing.asp"}) {
     SCOPED_TRACE(args);
-    const Outcome outcome = RunCli(folder.Path(), args);
+    const Outcome outcome = RunIn(folder.Path(), Words(args));
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "quillmark-cli: Cannot open file missing.asp\n");
@@ -128,7 +112,7 @@ TEST(CliFiles, AMissingFile) {
 // target (when there is one) as they were, and no stray temporary file.
 void ExpectSaveFails(const TempFolder& folder, const std::string& message) {
   const std::set<std::string> entries = EntriesOf(folder.Path());
-  const Outcome outcome = RunCli(folder.Path(), "--save page.asp");
+  const Outcome outcome = RunIn(folder.Path(), Words("--save page.asp"));
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "quillmark-cli: " + message + "\n");
@@ -200,13 +184,14 @@ TEST(CliFiles, SeveralFilesInOrderWithFailuresBetween) {
       "quillmark-cli: site is a folder; give -r to beautify the pages below it\n";
   for (const char* jobs : {"-j 1", "-j 8", ""}) {
     SCOPED_TRACE(jobs);
-    const Outcome outcome = RunCli(
-        folder.Path(), std::string(jobs) + " a.asp missing.asp - site b.asp a.asp", stdin_bytes);
+    const Outcome outcome =
+        RunIn(folder.Path(), Words(std::string(jobs) + " a.asp missing.asp - site b.asp a.asp"),
+              stdin_bytes);
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_TRUE(outcome.out == expected) << "standard output differs";
     EXPECT_EQ(outcome.err, messages);
   }
-  const Outcome saved = RunCli(folder.Path(), "--save missing.asp a.asp site b.asp");
+  const Outcome saved = RunIn(folder.Path(), Words("--save missing.asp a.asp site b.asp"));
   EXPECT_EQ(saved.exit_code, 1);
   EXPECT_EQ(saved.out, "");
   EXPECT_EQ(saved.err, messages);
@@ -218,7 +203,7 @@ TEST(CliFiles, StandardInputWithoutFiles) {
   const TempFolder folder;
   for (const char* args : {"", "-", "--save -"}) {
     SCOPED_TRACE(args);
-    const Outcome outcome = RunCli(folder.Path(), args, Fixture("lf_only.asp"));
+    const Outcome outcome = RunIn(folder.Path(), Words(args), Fixture("lf_only.asp"));
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.out, kFiles[0].expected);
     EXPECT_TRUE(EntriesOf(folder.Path()).empty());
@@ -239,7 +224,7 @@ TEST(CliFiles, RecursiveSavesPagesNextToTheirSources) {
   // The second run replaces the targets and does not beautify them again.
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    const Outcome outcome = RunCli(folder.Path(), "--save -r site");
+    const Outcome outcome = RunIn(folder.Path(), Words("--save -r site"));
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.out + outcome.err, "");
     EXPECT_EQ(EntriesOf(folder / "site"), top);
@@ -251,7 +236,8 @@ TEST(CliFiles, RecursiveSavesPagesNextToTheirSources) {
   // beautified when it is given as a file.
   WriteBytes(folder / "site/shop/cart.html", Fixture("bom.asp"));
   WriteBytes(folder / "site/beautified named.asp", Fixture("lf_only.asp"));
-  const Outcome printed = RunCli(folder.Path(), "--recursive site 'site/beautified named.asp'");
+  const Outcome printed =
+      RunIn(folder.Path(), {"--recursive", "site", "site/beautified named.asp"});
   EXPECT_EQ(printed.exit_code, 0);
   EXPECT_EQ(printed.err, "");
   EXPECT_TRUE(printed.out == kFiles[0].expected + kFiles[0].expected + kFiles[5].expected +
@@ -265,7 +251,7 @@ TEST(CliFiles, UsageErrors) {
   for (const char* args : {"-j 0 a.asp", "--jobs x a.asp", "--unit space9 a.asp", "--bogus a.asp",
                            "--save --save-all a.asp"}) {
     SCOPED_TRACE(args);
-    const Outcome outcome = RunCli(folder.Path(), args);
+    const Outcome outcome = RunIn(folder.Path(), Words(args));
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err.rfind("quillmark-cli: ", 0), 0u) << outcome.err;
@@ -296,8 +282,8 @@ TEST(CliFiles, ParallelSavesEqualSerialOnes) {
       WriteBytes(folder / name, GeneratedPage(i));
     }
   }
-  const Outcome parallel = RunCli(folder.Path(), "--save -j 8 -r one");
-  const Outcome serial = RunCli(folder.Path(), "--save -j 1 -r two");
+  const Outcome parallel = RunIn(folder.Path(), Words("--save -j 8 -r one"));
+  const Outcome serial = RunIn(folder.Path(), Words("--save -j 1 -r two"));
   EXPECT_EQ(parallel.exit_code, 0);
   EXPECT_EQ(serial.exit_code, 0);
   EXPECT_EQ(parallel.err + serial.err, "");
@@ -306,8 +292,8 @@ TEST(CliFiles, ParallelSavesEqualSerialOnes) {
         "/sub" + std::to_string(i % 7) + "/beautified p" + std::to_string(i) + ".asp";
     ASSERT_TRUE(ReadBytes(folder / ("one" + name)) == ReadBytes(folder / ("two" + name))) << name;
   }
-  const Outcome printed_parallel = RunCli(folder.Path(), "-j 8 -r one");
-  const Outcome printed_serial = RunCli(folder.Path(), "-j 1 -r one");
+  const Outcome printed_parallel = RunIn(folder.Path(), Words("-j 8 -r one"));
+  const Outcome printed_serial = RunIn(folder.Path(), Words("-j 1 -r one"));
   EXPECT_EQ(printed_parallel.exit_code, 0);
   EXPECT_GT(printed_serial.out.size(), 1000000u);
   EXPECT_TRUE(printed_parallel.out == printed_serial.out) << "standard output differs";

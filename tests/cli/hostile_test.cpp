@@ -2,10 +2,7 @@
 // texts, word-mark runs, quotes left open over thousands of lines and nesting far beyond any
 // page. Each case checks the exit code, that nothing was written to standard error, and the
 // exact bytes of the result, worked out from the rules case by case.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <ctime>
@@ -13,72 +10,12 @@
 #include <vector>
 
 #include "commands/banner.h"
+#include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
-
-extern char** environ;
 
 namespace quillmark {
 
 namespace {
-
-struct Outcome {
-  int exit_code = -1;  ///< -1 when the program did not exit by itself
-  int signal = 0;      ///< the signal that ended it, if one did
-  std::string out;
-  std::string err;
-};
-
-// Runs quillmark-cli with `args`, `input` on standard input and standard output and error
-// caught in files, in the C locale, with SOURCE_DATE_EPOCH set to `epoch` (unset when empty).
-// `stdin_path` stands in for the input file when given (a folder, for instance). Spawned
-// directly, not through a shell, so that a crash shows as the signal it was.
-Outcome RunCli(const std::vector<std::string>& args, const std::string& input,
-               const std::string& epoch = "", const std::string& stdin_path = "") {
-  const TempFolder io;
-  const std::string in = stdin_path.empty() ? io / "in" : stdin_path;
-  if (stdin_path.empty()) WriteBytes(in, input);
-
-  std::vector<std::string> environment = {"LC_ALL=C"};
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("SOURCE_DATE_EPOCH=")) {
-      environment.push_back(entry);
-    }
-  }
-  if (!epoch.empty()) environment.push_back("SOURCE_DATE_EPOCH=" + epoch);
-
-  std::vector<std::string> words = {QUILLMARK_CLI};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  const std::string out = io / "out";
-  const std::string err = io / "err";
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Outcome outcome;
-  if (spawned != 0) {
-    outcome.err = "cannot start " + std::string(QUILLMARK_CLI);
-    return outcome;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.out = ReadBytes(out);
-  outcome.err = ReadBytes(err);
-  return outcome;
-}
 
 std::string Bytes(int first, int last) {
   std::string bytes;
@@ -194,7 +131,7 @@ TEST(CliHostileInput, ExactBytes) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"--no-banner"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome outcome = RunCli(args, c.input);
+    const Outcome outcome = CliRun(args).Input(c.input).Run();
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
@@ -227,7 +164,7 @@ TEST(CliHostileInput, BannerInFront) {
   };
   for (const BannerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = RunCli({}, c.input, "0");
+    const Outcome outcome = CliRun({}).Input(c.input).Epoch("0").Run();
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
@@ -243,7 +180,8 @@ TEST(CliHostileInput, NestingThousandsDeep) {
   for (const char* unit : {"space2", "tab1"}) {
     SCOPED_TRACE(unit);
     const bool tabs = std::string(unit) == "tab1";
-    const Outcome outcome = RunCli({"--no-banner", "--unit", unit}, Repeat("If a Then\n", kLines));
+    const Outcome outcome =
+        CliRun({"--no-banner", "--unit", unit}).Input(Repeat("If a Then\n", kLines)).Run();
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
@@ -268,7 +206,7 @@ TEST(CliHostileInput, SourceDateEpochNobodyMeant) {
   for (const char* epoch :
        {"-1", "abc", "12x", "99999999999999999999", "67768036191676800", "9223372036854775807"}) {
     SCOPED_TRACE(epoch);
-    const Outcome outcome = RunCli({}, "If a Then\nb\nEnd If\n", epoch);
+    const Outcome outcome = CliRun({}).Input("If a Then\nb\nEnd If\n").Epoch(epoch).Run();
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
@@ -282,7 +220,7 @@ TEST(CliHostileInput, SourceDateEpochNobodyMeant) {
 
 TEST(CliHostileInput, UnreadableInputIsAnErrorNotAnEmptyResult) {
   const TempFolder folder;
-  const Outcome outcome = RunCli({"--no-banner"}, "", "", folder.Path().string());
+  const Outcome outcome = CliRun({"--no-banner"}).StdinFrom(folder.Path().string()).Run();
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.out, "");

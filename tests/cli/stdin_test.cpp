@@ -1,43 +1,18 @@
 // quillmark-cli from standard input to standard output: the bytes of a result, the options,
 // and how it ends on help, on a usage error and on a full disk.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <string>
 
+#include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
 
 namespace quillmark {
 
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
 std::string Fixture(const std::string& name) {
   return std::string(QUILLMARK_FIXTURES) + "/stdin/" + name;
-}
-
-// Runs quillmark-cli with `args` (plain words, no quoting needed) and `input` on standard
-// input, in the C locale; `out` names where standard output goes (a file of a private
-// folder when empty).
-Outcome RunCli(const std::string& args, const std::string& input,
-               const std::string& environment = "", const std::string& out = "") {
-  const TempFolder io;
-  WriteBytes(io / "in", input);
-  const std::string out_file = out.empty() ? io / "out" : out;
-  const std::string command = "env -u SOURCE_DATE_EPOCH LC_ALL=C " + environment + " '" +
-                              QUILLMARK_CLI + "' " + args + " < '" + (io / "in") + "' > '" +
-                              out_file + "' 2> '" + (io / "err") + "'";
-  const int status = std::system(command.c_str());
-  Outcome outcome;
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (out.empty()) outcome.out = ReadBytes(io / "out");
-  outcome.err = ReadBytes(io / "err");
-  return outcome;
 }
 
 int LineCount(const std::string& text) {
@@ -68,7 +43,7 @@ TEST(CliStandardInput, ResultsByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Outcome outcome = RunCli(c.args, ReadBytes(Fixture(c.input)));
+    const Outcome outcome = CliRun(Words(c.args)).Input(ReadBytes(Fixture(c.input))).Run();
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.out, ReadBytes(Fixture(c.expected)));
     EXPECT_EQ(outcome.err, "");
@@ -77,28 +52,28 @@ TEST(CliStandardInput, ResultsByteForByte) {
 
 TEST(CliStandardInput, BannerAtSourceDateEpoch) {
   const Outcome outcome =
-      RunCli("", ReadBytes(Fixture("script.vbs")), "SOURCE_DATE_EPOCH=1798000000");
+      CliRun({}).Input(ReadBytes(Fixture("script.vbs"))).Epoch("1798000000").Run();
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.out, ReadBytes(Fixture("script.banner.out")));
   EXPECT_EQ(outcome.err, "");
 }
 
 TEST(CliStandardInput, EmptyInputGivesTheBannerAlone) {
-  const Outcome outcome = RunCli("", "", "SOURCE_DATE_EPOCH=0");
+  const Outcome outcome = CliRun({}).Epoch("0").Run();
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.out,
             "<!--'Code beautified 01/01/70 by Quillmark V1.5  (c) 2026 Orven, "
             "https://orven.example/quillmark-->\r\n");
-  EXPECT_EQ(RunCli("--no-banner", "").out, "");
+  EXPECT_EQ(CliRun({"--no-banner"}).Run().out, "");
 }
 
 TEST(CliStandardInput, HelpAndVersionGoToStandardOutput) {
-  const Outcome help = RunCli("--help", "");
+  const Outcome help = CliRun({"--help"}).Run();
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--unit"), std::string::npos);
   EXPECT_NE(help.out.find("--no-banner"), std::string::npos);
   EXPECT_EQ(help.err, "");
-  const Outcome version = RunCli("--version", "");
+  const Outcome version = CliRun({"--version"}).Run();
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "quillmark-cli 1.5.0.0\n");
   EXPECT_EQ(version.err, "");
@@ -107,7 +82,7 @@ TEST(CliStandardInput, HelpAndVersionGoToStandardOutput) {
 TEST(CliStandardInput, UsageErrorExitsTwoWithOneLine) {
   for (const char* args : {"--unit bogus", "--unit", "--bogus", "--html=maybe"}) {
     SCOPED_TRACE(args);
-    const Outcome outcome = RunCli(args, "If a Then\r\n");
+    const Outcome outcome = CliRun(Words(args)).Input("If a Then\r\n").Run();
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(LineCount(outcome.err), 1) << outcome.err;
@@ -117,7 +92,8 @@ TEST(CliStandardInput, UsageErrorExitsTwoWithOneLine) {
 
 TEST(CliStandardInput, FullOutputExitsOneWithOneLine) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const Outcome outcome = RunCli("--no-banner", "If a Then\r\nb\r\n", "", "/dev/full");
+  const Outcome outcome =
+      CliRun({"--no-banner"}).Input("If a Then\r\nb\r\n").StdoutTo("/dev/full").Run();
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, "quillmark-cli: Stream write error\n");
 }

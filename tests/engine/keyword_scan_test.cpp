@@ -61,27 +61,38 @@ const Case kCases[] = {
     {"an empty entry never matches", {"", "³END³"}, {""}, "³END³", 1, kNone},
     {"a one-byte entry", {"³END³", "³"}, {"X"}, "³X³", 1, 0},
     {"a one-byte entry beside longer ones of its byte",
-     {"³LOOP³", "L"}, {"OP³X", "³L"}, "³LOOP³", 0, 1},
+     {"³LOOP³", "L"},
+     {"OP³X", "³L"},
+     "³LOOP³",
+     0,
+     1},
     {"the entry is the whole signature", {"³END³IF³"}, {}, "³END³IF³", 0, kNone},
-    {"an entry longer than the rest of the signature", {"³END³IF"}, {"³IF³X³"}, "³END³IF³X", 0,
+    {"an entry longer than the rest of the signature",
+     {"³END³IF"},
+     {"³IF³X³"},
+     "³END³IF³X",
+     0,
      kNone},
     {"an entry cut off at the end", {"³END³"}, {}, "³X³END", kNone, kNone},
     {"the same two first bytes, different rest",
-     {"³LOOP³WHILE³", "³LOOP³"}, {"³LOOP³UNTIL³"}, "³LOOP³UNTIL³X³", 1, 0},
+     {"³LOOP³WHILE³", "³LOOP³"},
+     {"³LOOP³UNTIL³"},
+     "³LOOP³UNTIL³X³",
+     1,
+     0},
     {"overlapping entries", {"³A³A³A³"}, {"³A³A³"}, "³A³A³A³", 0, 0},
     {"duplicate entries give the first", {"³END³", "³END³"}, {}, "³END³", 0, kNone},
     {"the last byte of the signature starts an entry", {"³X"}, {"³"}, "AB³", kNone, 0},
     {"bytes above 127 and tabs", {"\tB", "\xC9T"}, {"\xC9"}, "³\xC9T\xC9³A\tB³", 0, 0},
-    {"default script lists: a one-line If",
-     DefaultOutdent(), DefaultIndent(), "³IF³A³THEN³B³END³IF³", 5, 1},
-    {"default script lists: Loop While", DefaultOutdent(), DefaultIndent(), "³LOOP³WHILE³X³",
-     4, 8},
+    {"default script lists: a one-line If", DefaultOutdent(), DefaultIndent(),
+     "³IF³A³THEN³B³END³IF³", 5, 1},
+    {"default script lists: Loop While", DefaultOutdent(), DefaultIndent(), "³LOOP³WHILE³X³", 4, 8},
     {"default script lists: End Select", DefaultOutdent(), DefaultIndent(), "³END³SELECT³", 5,
      kNone},
     {"default HTML lists: a row on one line", DefaultOutdent2(), DefaultIndent2(),
      "³³<TR>³³<TD>³X³³</TD>³³</TR>³³", 3, 3},
-    {"default HTML lists: a closing tag only", DefaultOutdent2(), DefaultIndent2(),
-     "³³</TABLE>³³", 2, kNone},
+    {"default HTML lists: a closing tag only", DefaultOutdent2(), DefaultIndent2(), "³³</TABLE>³³",
+     2, kNone},
 };
 
 TEST(KeywordScan, Table) {
@@ -138,10 +149,11 @@ TEST(KeywordScan, GeneratedListsAndSignatures) {
 // Lines made of the default lists' words, so that most signatures hold entries.
 TEST(KeywordScan, GeneratedLinesWithTheDefaultLists) {
   static constexpr const char* kWords[] = {
-      "If", "Then", "End", "Else", "ElseIf", "Loop", "While", "Wend", "Do", "Until", "For",
-      "Next", "Select", "Case", "Sub", "Function", "With", "Exit", "x", "=", "1", "}",
-      "<table>", "</table>", "<tr>", "</tr>", "<td>", "</td>", "<TH", "</font>", "<script>",
-      "</script>", "<html>", "<body>", "\"a\"", "'", "rem"};
+      "If",     "Then",   "End",   "Else",  "ElseIf", "Loop",    "While",    "Wend",
+      "Do",     "Until",  "For",   "Next",  "Select", "Case",    "Sub",      "Function",
+      "With",   "Exit",   "x",     "=",     "1",      "}",       "<table>",  "</table>",
+      "<tr>",   "</tr>",  "<td>",  "</td>", "<TH",    "</font>", "<script>", "</script>",
+      "<html>", "<body>", "\"a\"", "'",     "rem"};
   const TBeautifySettings defaults;
   std::mt19937 random(1522);
   for (int round = 0; round < 20000; ++round) {

@@ -1,0 +1,75 @@
+// The command-line test harness.
+#include "tests/cli/cli_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "tests/commands/temp_folder.h"
+
+extern char** environ;
+
+namespace quillmark {
+
+Outcome CliRun::Run() const {
+  const TempFolder io;
+  const std::string in = stdin_path_.empty() ? io / "in" : stdin_path_;
+  if (stdin_path_.empty()) WriteBytes(in, input_);
+  const std::string out = stdout_path_.empty() ? io / "out" : stdout_path_;
+  const std::string err = io / "err";
+
+  std::vector<std::string> environment = {"LC_ALL=C"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("SOURCE_DATE_EPOCH=")) {
+      environment.push_back(entry);
+    }
+  }
+  if (!epoch_.empty()) environment.push_back("SOURCE_DATE_EPOCH=" + epoch_);
+
+  std::vector<std::string> words = {QUILLMARK_CLI};
+  words.insert(words.end(), args_.begin(), args_.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder_.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Outcome outcome;
+  if (spawned != 0) {
+    outcome.err = "cannot start " + std::string(QUILLMARK_CLI);
+    return outcome;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  if (stdout_path_.empty()) outcome.out = ReadBytes(out);
+  outcome.err = ReadBytes(err);
+  return outcome;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,69 @@
+// Running the built quillmark-cli with given arguments, input and environment, and catching
+// how it ended.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillmark {
+
+/// How one run of quillmark-cli ended, and what it wrote.
+struct Outcome {
+  int exit_code = -1;  ///< -1 when the program did not exit by itself
+  int signal = 0;      ///< the signal that ended it, if one did
+  std::string out;     ///< standard output, unless `CliRun::StdoutTo` sent it elsewhere
+  std::string err;
+};
+
+/// One run of quillmark-cli: its arguments, then what it gets besides them, then `Run`.
+/// The program runs in the C locale, its streams through files of a private folder,
+/// spawned directly rather than through a shell, so that a crash shows as the signal it was
+/// and no argument needs quoting.
+class CliRun {
+ public:
+  explicit CliRun(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  /// The bytes on standard input; none unless given.
+  CliRun& Input(std::string bytes) {
+    input_ = std::move(bytes);
+    return *this;
+  }
+  /// SOURCE_DATE_EPOCH; unset unless given.
+  CliRun& Epoch(std::string seconds) {
+    epoch_ = std::move(seconds);
+    return *this;
+  }
+  /// The working folder; the test's own unless given.
+  CliRun& In(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    return *this;
+  }
+  /// A file read as standard input instead of the input bytes.
+  CliRun& StdinFrom(std::string path) {
+    stdin_path_ = std::move(path);
+    return *this;
+  }
+  /// Where standard output goes instead of `Outcome::out`.
+  CliRun& StdoutTo(std::string path) {
+    stdout_path_ = std::move(path);
+    return *this;
+  }
+
+  [[nodiscard]] Outcome Run() const;
+
+ private:
+  std::vector<std::string> args_;
+  std::string input_;
+  std::string epoch_;
+  std::filesystem::path folder_;
+  std::string stdin_path_;
+  std::string stdout_path_;
+};
+
+/// The blank-separated words of `text`, for arguments written as one line.
+[[nodiscard]] std::vector<std::string> Words(std::string_view text);
+
+}  // namespace quillmark
