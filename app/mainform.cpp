@@ -57,6 +57,7 @@ TForm1::TForm1(QWidget* parent)
   file_items.at(1)->setObjectName("N2");
   settings_items.at(2)->setObjectName("N3");
   unit_items.at(3)->setObjectName("N4");
+  settings_items.at(4)->setObjectName("N5");
 
   setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
   FillList(ui_->indent, DefaultIndent());
@@ -108,6 +109,7 @@ void TForm1::ConnectHandlers() {
   ConnectClick(ui_->Copy1, &TForm1::copyit);
   ConnectClick(ui_->dohtml, &TForm1::dohtmlClick);
   ConnectClick(ui_->doscript, &TForm1::doscriptClick);
+  ConnectClick(ui_->dostructured, &TForm1::dostructuredClick);
   ConnectClick(ui_->sp1, &TForm1::sp1Click);
   ConnectClick(ui_->sp2, &TForm1::sp2Click);
   ConnectClick(ui_->sp3, &TForm1::sp3Click);
@@ -119,6 +121,7 @@ void TForm1::ConnectHandlers() {
 void TForm1::ReadSettings() {
   settings_.HtmlIndention = ui_->dohtml->isChecked();
   settings_.ScriptIndention = ui_->doscript->isChecked();
+  settings_.rules = ui_->dostructured->isChecked() ? RuleSet::kStructured : RuleSet::kClassic;
   const std::pair<QAction*, TIndentUnit> units[] = {{ui_->sp1, TIndentUnit::iuSpace1},
                                                     {ui_->sp2, TIndentUnit::iuSpace2},
                                                     {ui_->sp3, TIndentUnit::iuSpace3},
@@ -145,6 +148,11 @@ void TForm1::dohtmlClick() {
 
 void TForm1::doscriptClick() {
   ui_->doscript->setChecked(!ui_->doscript->isChecked());
+  ReadSettings();
+}
+
+void TForm1::dostructuredClick() {
+  ui_->dostructured->setChecked(!ui_->dostructured->isChecked());
   ReadSettings();
 }
 

@@ -81,6 +81,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void FormCreate();
   void dohtmlClick();
   void doscriptClick();
+  void dostructuredClick();
   void sp1Click();
   void sp2Click();
   void sp3Click();

@@ -36,6 +36,10 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                "HTML indentation (default off)");
   app.add_flag("--script,!--no-script", options.settings.ScriptIndention,
                "script indentation (default on)");
+  bool structured = false;
+  app.add_flag("--structured,!--classic", structured,
+               "indent matched pairs of VBScript and HTML constructs, changing nothing but "
+               "margins (default: --classic, the keyword lists)");
   std::string unit = "space2";
   app.add_option("--unit", unit, "width of one level (default space2)")
       ->check(CLI::IsMember({"space1", "space2", "space3", "tab1", "tab2"}));
@@ -67,6 +71,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     return parse;
   }
   options.settings.IndentUnit = Units().at(unit);
+  options.settings.rules = structured ? RuleSet::kStructured : RuleSet::kClassic;
   options.banner = !no_banner;
   return parse;
 }

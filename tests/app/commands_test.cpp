@@ -50,6 +50,38 @@ const QByteArray kBannerMidnight =
 const QByteArray kPage = "<%\r\nIf x Then\r\ny\r\nEnd If\r\n%>";
 const QByteArray kPageDone = "<%\r\nIf x Then\r\n  y\r\nEnd If\r\n%>\r\n";
 
+// A page that the two rule sets indent apart: HTML around script, a one-line If, tabs and
+// double blanks inside lines, margins of its own and a Select.
+const QByteArray kMixedPage =
+    "<html>\r\n<body>\r\n  <% If signed Then %>\r\n<p>Hello  there</p>\r\n<% End If %>\r\n"
+    "<table>\r\n<tr><td>\tcell</td></tr>\r\n</table>\r\n<%\r\nIf a Then b = 1\r\n"
+    "Select Case c\r\nCase 1\r\n\t\tx = \"a  b\"\r\nCase Else\r\ny = 2 ' note\r\n"
+    "End Select\r\nfor i = 1 to 3 : n = n + i : next\r\nif z then\r\nw\r\nendif\r\n%>\r\n"
+    "</body>\r\n</html>\r\n";
+
+// Menu items and the command line's options that make the same settings.
+struct SettingsPair {
+  const char* name;
+  QStringList items;
+  QStringList options;
+};
+
+const SettingsPair kSettingsPairs[] = {
+    {"defaults", {}, {}},
+    {"classic named", {}, {"--classic"}},
+    {"html on", {"dohtml"}, {"--html"}},
+    {"structured", {"dostructured"}, {"--structured"}},
+    {"structured, html on", {"dostructured", "dohtml"}, {"--structured", "--html"}},
+    {"structured, html on, one tab",
+     {"dostructured", "dohtml", "tab1"},
+     {"--structured", "--html", "--unit", "tab1"}},
+    {"structured, two tabs", {"dostructured", "tab2"}, {"--structured", "--unit", "tab2"}},
+    {"structured, script off, three blanks",
+     {"dostructured", "doscript", "sp3"},
+     {"--structured", "--no-script", "--unit", "space3"}},
+    {"structured clicked twice", {"dostructured", "dostructured"}, {"--classic"}},
+};
+
 void SetMoment(const char* seconds) { qputenv("SOURCE_DATE_EPOCH", seconds); }
 
 QByteArray ReadBytes(const QString& name) {
@@ -195,6 +227,8 @@ class TestCommands : public QObject {
   void FullDiskInside();
   void BatchMatchesTheCli_data();
   void BatchMatchesTheCli();
+  void ClipboardMatchesTheCli_data();
+  void ClipboardMatchesTheCli();
   void CommandsRefusedDuringARun_data();
   void CommandsRefusedDuringARun();
 };
@@ -741,6 +775,20 @@ void TestCommands::BatchMatchesTheCli_data() {
     }
   }
   const QByteArray page = ReadBytes(fixtures.filePath("stdin/page.asp"));
+  // Every fixture again under the other rule set.
+  for (const QString& name : fixtures.entryList({"*.asp"}, QDir::Files, QDir::Name)) {
+    for (const QString& folder : {QString("files"), QString("stdin")}) {
+      const QString path = fixtures.filePath(folder + "/" + name);
+      if (!QFile::exists(path)) continue;
+      QTest::newRow(qPrintable("structured " + folder + "/" + name))
+          << ReadBytes(path) << QStringList({"dostructured"}) << QStringList({"--structured"})
+          << true;
+    }
+  }
+  for (const SettingsPair& pair : kSettingsPairs) {
+    QTest::newRow(qPrintable(QString("mixed page, ") + pair.name))
+        << kMixedPage << pair.items << pair.options << true;
+  }
   QTest::newRow("html on") << page << QStringList({"dohtml"}) << QStringList({"--html"}) << true;
   QTest::newRow("html on, two tabs") << page << QStringList({"dohtml", "tab2"})
                                      << QStringList({"--html", "--unit", "tab2"}) << true;
@@ -782,6 +830,38 @@ void TestCommands::BatchMatchesTheCli() {
   QByteArray shown = form.Memo1Lines().HasByteOrderMark() ? QByteArray("\xEF\xBB\xBF") : "";
   shown += form.EditorBytes();
   QCOMPARE(shown, target);
+}
+
+void TestCommands::ClipboardMatchesTheCli_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("items");
+  QTest::addColumn<QStringList>("options");
+  const QByteArray page = ReadBytes(QStringLiteral(QUILLMARK_FIXTURES) + "/stdin/page.asp");
+  for (const SettingsPair& pair : kSettingsPairs) {
+    QTest::newRow(qPrintable(QString("page, ") + pair.name)) << page << pair.items << pair.options;
+    QTest::newRow(qPrintable(QString("mixed page, ") + pair.name))
+        << kMixedPage << pair.items << pair.options;
+  }
+  QTest::newRow("lone line feeds, structured")
+      << QByteArray("<%\nIf a Then\n  b\nEnd If\n%>") << QStringList({"dostructured"})
+      << QStringList({"--structured"});
+}
+
+// One click on the clipboard's text gives the bytes the command line gives for a file that
+// holds it (plain ASCII, so the clipboard's characters are its bytes).
+void TestCommands::ClipboardMatchesTheCli() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, items);
+  QFETCH(QStringList, options);
+  QTemporaryDir dir;
+  const QString source = dir.filePath("page.asp");
+  WriteBytes(source, bytes);
+  TestForm form;
+  for (const QString& item : items) form.Item(qPrintable(item))->trigger();
+  SetClipboardText(QString::fromLatin1(bytes));
+  form.BitBtn1Click();
+  QVERIFY(form.errors.isEmpty());
+  QCOMPARE(ClipboardText().toLatin1(), CliOutput(options, source));
 }
 
 void TestCommands::CommandsRefusedDuringARun_data() {

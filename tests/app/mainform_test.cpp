@@ -200,6 +200,8 @@ void TestMainForm::Menus_data() {
                           << "HTML Indention" << 0;
   QTest::newRow("doscript") << "doscript"
                             << "VBScript Indention" << 1;
+  QTest::newRow("dostructured") << "dostructured"
+                                << "Structured Indention" << 0;
   QTest::newRow("sp1") << "sp1"
                        << "1 Space Per Level" << 0;
   QTest::newRow("sp2") << "sp2"
@@ -244,14 +246,14 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(names(form.findChild<QMenu*>("Edit1")),
            QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1"}));
   QCOMPARE(names(form.findChild<QMenu*>("Settings1")),
-           QStringList({"dohtml", "doscript", "N3", "IndentusingSpaces1"}));
+           QStringList({"dohtml", "doscript", "N3", "IndentusingSpaces1", "N5", "dostructured"}));
   QCOMPARE(names(form.findChild<QMenu*>("IndentusingSpaces1")),
            QStringList({"sp1", "sp2", "sp3", "N4", "tab1", "tab2"}));
   QCOMPARE(form.findChild<QMenu*>("File1")->title(), QString("&File"));
   QCOMPARE(form.findChild<QMenu*>("Edit1")->title(), QString("&Edit"));
   QCOMPARE(form.findChild<QMenu*>("Settings1")->title(), QString("&Settings"));
   QCOMPARE(form.findChild<QMenu*>("IndentusingSpaces1")->title(), QString("Indent Using"));
-  for (const char* separator : {"N2", "N3", "N4"}) QVERIFY(Item(form, separator)->isSeparator());
+  for (const char* separator : {"N2", "N3", "N4", "N5"}) QVERIFY(Item(form, separator)->isSeparator());
 }
 
 void TestMainForm::IndentGroupIsExclusive() {
@@ -312,6 +314,18 @@ void TestMainForm::Toggles() {
   QCOMPARE(MarkedUnits(form), QStringList({"sp2"}));
   form.dohtmlClick();  // the handler alone inverts, as the click does
   QVERIFY(html->isChecked());
+
+  // The rule set is a toggle of its own: it leaves the other marks alone.
+  QAction* structured = Item(form, "dostructured");
+  structured->trigger();
+  QVERIFY(structured->isChecked());
+  QVERIFY(html->isChecked());
+  QVERIFY(!script->isChecked());
+  QCOMPARE(MarkedUnits(form), QStringList({"sp2"}));
+  structured->trigger();
+  QVERIFY(!structured->isChecked());
+  form.dostructuredClick();
+  QVERIFY(structured->isChecked());
 }
 
 void TestMainForm::SettingsTheEngineGets() {
@@ -321,6 +335,7 @@ void TestMainForm::SettingsTheEngineGets() {
   QCOMPARE(settings.HtmlIndention, false);
   QCOMPARE(settings.ScriptIndention, true);
   QVERIFY(settings.IndentUnit == TIndentUnit::iuSpace2);
+  QVERIFY(settings.rules == RuleSet::kClassic);
   QVERIFY(settings.indent == defaults.indent);
   QVERIFY(settings.outdent == defaults.outdent);
   QVERIFY(settings.indent2 == defaults.indent2);
@@ -333,16 +348,23 @@ void TestMainForm::SettingsTheEngineGets() {
     bool html;
     bool script;
     TIndentUnit unit;
+    RuleSet rules;
   } steps[] = {
-      {"dohtml", true, true, TIndentUnit::iuSpace2},  {"tab2", true, true, TIndentUnit::iuTab2},
-      {"doscript", true, false, TIndentUnit::iuTab2}, {"sp3", true, false, TIndentUnit::iuSpace3},
-      {"tab1", true, false, TIndentUnit::iuTab1},     {"dohtml", false, false, TIndentUnit::iuTab1},
-      {"sp1", false, false, TIndentUnit::iuSpace1}};
+      {"dohtml", true, true, TIndentUnit::iuSpace2, RuleSet::kClassic},
+      {"tab2", true, true, TIndentUnit::iuTab2, RuleSet::kClassic},
+      {"dostructured", true, true, TIndentUnit::iuTab2, RuleSet::kStructured},
+      {"doscript", true, false, TIndentUnit::iuTab2, RuleSet::kStructured},
+      {"sp3", true, false, TIndentUnit::iuSpace3, RuleSet::kStructured},
+      {"tab1", true, false, TIndentUnit::iuTab1, RuleSet::kStructured},
+      {"dohtml", false, false, TIndentUnit::iuTab1, RuleSet::kStructured},
+      {"dostructured", false, false, TIndentUnit::iuTab1, RuleSet::kClassic},
+      {"sp1", false, false, TIndentUnit::iuSpace1, RuleSet::kClassic}};
   for (const auto& step : steps) {
     Item(form, step.clicked)->trigger();
     QCOMPARE(settings.HtmlIndention, step.html);
     QCOMPARE(settings.ScriptIndention, step.script);
     QVERIFY(settings.IndentUnit == step.unit);
+    QVERIFY(settings.rules == step.rules);
   }
   QVERIFY(settings.indent == defaults.indent);
 }
