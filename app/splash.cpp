@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,20 @@ constexpr const char* kCopyright = "Copyright (c) 2026 Orven. All rights reserve
 constexpr const char* kAddress = "Orven, 7 Inkwell Row, Quillford QF1 5AS";
 constexpr const char* kMail = "quillmark@orven.example";
 
+// The box keeps its white picture under any theme, so its texts and background do not follow
+// the theme: black on white in every state, the disabled notice included. The buttons keep
+// the theme's colours, which contrast with each other already.
+QPalette BoxPalette(QPalette palette) {
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Window, Qt::white);
+    palette.setColor(group, QPalette::Base, Qt::white);
+    palette.setColor(group, QPalette::WindowText, Qt::black);
+    palette.setColor(group, QPalette::Text, Qt::black);
+  }
+  return palette;
+}
+
 std::unique_ptr<Ui::Tmysplash> BuildUi(Tmysplash* box) {
   auto ui = std::make_unique<Ui::Tmysplash>();
   ui->setupUi(box);
@@ -37,6 +52,8 @@ Tmysplash::Tmysplash(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(BuildUi(this)),
       Timer1_(new QTimer(this)) {
+  setPalette(BoxPalette(palette()));
+  setAutoFillBackground(true);
   Timer1_->setObjectName("Timer1");
   Timer1_->setInterval(kSplashMilliseconds);
   ui_->Image1->setPixmap(QPixmap(QStringLiteral(":/quillmark/splash.png")));

@@ -1,8 +1,15 @@
 // The about box and the splash: how each use sets it up, closes it and opens the home page.
 #include "app/splash.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +43,62 @@ int LiveBoxes() {
   return boxes;
 }
 
+// Relative luminance of a colour, as contrast ratios are measured.
+double Luminance(QColor colour) {
+  auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+// 1 for equal colours, 21 for black on white.
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixel of `area` that stands out most from `background`: the body of its text.
+QColor StrongestInk(const QImage& picture, QRect area, QColor background) {
+  QColor strongest = background;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (Contrast(pixel, background) > Contrast(strongest, background)) strongest = pixel;
+    }
+  }
+  return strongest;
+}
+
+// A dark theme: light text on dark windows and fields.
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9a, 0x9a, 0x9a));
+  dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9a, 0x9a, 0x9a));
+  return dark;
+}
+
+// Puts `palette` in place of the application's for a scope.
+class ScopedPalette {
+ public:
+  explicit ScopedPalette(const QPalette& palette) : previous_(QApplication::palette()) {
+    QApplication::setPalette(palette);
+  }
+  ~ScopedPalette() { QApplication::setPalette(previous_); }
+  ScopedPalette(const ScopedPalette&) = delete;
+  ScopedPalette& operator=(const ScopedPalette&) = delete;
+
+ private:
+  QPalette previous_;
+};
+
 }  // namespace
 
 class TestSplash : public QObject {
@@ -47,6 +110,8 @@ class TestSplash : public QObject {
   void ClickClosesTheBox_data();
   void ClickClosesTheBox();
   void AboutBoxButtons();
+  void TextsContrastUnderAnyTheme_data();
+  void TextsContrastUnderAnyTheme();
 };
 
 void TestSplash::TheBox() {
@@ -141,6 +206,43 @@ void TestSplash::AboutBoxButtons() {
   QVERIFY(open_after_homepage);
   QCOMPARE(browser.opened,
            QList<QUrl>({QUrl(QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())))}));
+}
+
+void TestSplash::TextsContrastUnderAnyTheme_data() {
+  QTest::addColumn<QPalette>("theme");
+  QTest::newRow("light") << QPalette(Qt::white);
+  QTest::newRow("dark") << DarkPalette();
+}
+
+// Text is readable when it stands 4.5 times brighter or darker than what is behind it.
+void TestSplash::TextsContrastUnderAnyTheme() {
+  QFETCH(QPalette, theme);
+  const ScopedPalette themed(theme);
+  Tmysplash box;
+  box.Timer1()->stop();
+  box.Label2()->setText(QString::fromLatin1(kVersionCaption));
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  const QImage picture = box.grab().toImage();
+  // Left of the picture, above the title: the box's own background.
+  const QColor background = picture.pixelColor(5, 5);
+  QCOMPARE(background, box.palette().color(QPalette::Window));
+  for (const char* name : {"Label1", "Label2", "Memo1"}) {
+    auto* text = box.findChild<QWidget*>(name);
+    QVERIFY(text != nullptr);
+    const QColor ink = text->palette().color(
+        text->isEnabled() ? QPalette::Active : QPalette::Disabled,
+        qobject_cast<QLabel*>(text) != nullptr ? QPalette::WindowText : QPalette::Text);
+    QVERIFY2(Contrast(ink, background) >= 4.5, name);
+    const QColor drawn = StrongestInk(picture, text->geometry(), background);
+    QVERIFY2(
+        Contrast(drawn, background) >= 4.5,
+        qPrintable(QString("%1 drawn in %2 on %3").arg(name, drawn.name(), background.name())));
+  }
+  // The picture stays as it is drawn: white.
+  QCOMPARE(
+      picture.pixelColor(box.findChild<QLabel*>("Image1")->geometry().topLeft() + QPoint(1, 1)),
+      QColor(Qt::white));
 }
 
 }  // namespace quillmark
