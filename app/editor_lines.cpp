@@ -11,6 +11,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -51,44 +52,6 @@ std::string WithCrLf(std::string_view text) {
 }
 
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  auto tail = [&](int n, unsigned char lo, unsigned char hi) {
-    if (end - p < n + 1 || p[1] < lo || p[1] > hi) return false;
-    for (int k = 2; k <= n; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    p += n + 1;
-    return true;
-  };
-  while (p < end) {
-    const unsigned char b = *p;
-    bool ok = true;
-    if (b < 0x80) {
-      ++p;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      ok = tail(1, 0x80, 0xBF);
-    } else if (b == 0xE0) {
-      ok = tail(2, 0xA0, 0xBF);
-    } else if (b == 0xED) {
-      ok = tail(2, 0x80, 0x9F);  // no surrogates
-    } else if (b >= 0xE1 && b <= 0xEF) {
-      ok = tail(2, 0x80, 0xBF);
-    } else if (b == 0xF0) {
-      ok = tail(3, 0x90, 0xBF);
-    } else if (b >= 0xF1 && b <= 0xF3) {
-      ok = tail(3, 0x80, 0xBF);
-    } else if (b == 0xF4) {
-      ok = tail(3, 0x80, 0x8F);
-    } else {
-      ok = false;
-    }
-    if (!ok) return false;
-  }
-  return true;
-}
 
 // The document's text with its block separators as CR LF; non-breaking spaces stay.
 QString RawText(const QPlainTextEdit* editor) {

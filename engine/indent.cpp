@@ -66,7 +66,7 @@ class Indenter {
     const bool on = settings_.ScriptIndention;
     KeywordScan::Matches matches;
     if (on) {
-      BuildLineSignature(signature_, lines_.View(i));
+      BuildLineSignature(signature_, lines_.View(i), run_.Encoding);
       matches = script_.FirstMatches(signature_);
       if (matches.closing != KeywordScan::kNotFound) --run_.ScriptLevel;
       // A one-line If that ends with its own End If takes back the lowering.
@@ -82,7 +82,7 @@ class Indenter {
 
   void HtmlLine(int i) {
     if (!settings_.HtmlIndention) return;
-    BuildLineSignature(signature_, lines_.View(i));
+    BuildLineSignature(signature_, lines_.View(i), run_.Encoding);
     const KeywordScan::Matches matches = html_.FirstMatches(signature_);
     if (matches.closing != KeywordScan::kNotFound) {
       --run_.HtmlLevel;

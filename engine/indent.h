@@ -6,6 +6,7 @@
 
 #include "engine/line_list.h"
 #include "engine/settings.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -15,6 +16,9 @@ struct RunState {
   bool UseTabs = false;          ///< levels put as tabs (the two tab units)
   std::int64_t HtmlLevel = 0;    ///< unbounded in both directions
   std::int64_t ScriptLevel = 0;  ///< unbounded in both directions
+  /// kUtf8 when the text is valid UTF-8 and holds a byte 0xB3, which then belongs to a
+  /// character and is no `WordMark`; kCp1252 otherwise.
+  TextEncoding Encoding = TextEncoding::kCp1252;
 };
 
 /// Walks `lines` once from the first to the last, moving the levels of `run` by the

@@ -49,9 +49,26 @@ void Report(TBeautifyProgress& progress, std::string_view status) {
   progress.SetStatus(status);
 }
 
-void PrepareRun(const TBeautifySettings& settings, RunState& run) {
+// Only a text that holds a word-mark byte needs its encoding told: nothing else reads
+// differently in UTF-8. Its lines are split at ASCII bytes, so the text is valid UTF-8
+// exactly when every line is.
+TextEncoding MarkEncoding(const TLineList& lines) {
+  bool holds_mark = false;
+  const int count = lines.Count();
+  for (int i = 0; i < count && !holds_mark; ++i) {
+    holds_mark = lines.View(i).find(WordMark) != std::string_view::npos;
+  }
+  if (!holds_mark) return TextEncoding::kCp1252;
+  for (int i = 0; i < count; ++i) {
+    if (!IsValidUtf8(lines.View(i))) return TextEncoding::kCp1252;
+  }
+  return TextEncoding::kUtf8;
+}
+
+void PrepareRun(const TLineList& lines, const TBeautifySettings& settings, RunState& run) {
   run.LevelWidth = LevelWidth(settings.IndentUnit);
   run.UseTabs = IndentsWithTabs(settings.IndentUnit);
+  run.Encoding = MarkEncoding(lines);
 }
 
 // What a byte means to normalisation: most bytes mean nothing and are copied as they are.
@@ -117,8 +134,10 @@ bool Collapse(std::string& out, std::string_view text, unsigned& seen) {
 }
 
 // Blanks, brackets, word marks and tabs, each step on the result of the one before:
-// blanks are collapsed before tabs become blanks, so a run of tabs keeps its length.
-void NormaliseLines(TLineList& lines) {
+// blanks are collapsed before tabs become blanks, so a run of tabs keeps its length. In
+// UTF-8 text every 0xB3 is inside a character, so no pair of them is a pair of marks.
+void NormaliseLines(TLineList& lines, TextEncoding encoding) {
+  const bool marks = encoding == TextEncoding::kCp1252;
   std::string line;
   std::string spare;
   const int count = lines.Count();
@@ -130,7 +149,8 @@ void NormaliseLines(TLineList& lines) {
       changed |= ReplaceIfHeld(line, spare, kOpenExpr, OpenExprGuard);
       changed |= ReplaceIfHeld(line, spare, kClose, CloseGuard);
     }
-    if ((seen & kMark) != 0) changed |= ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
+    if (marks && (seen & kMark) != 0)
+      changed |= ReplaceIfHeld(line, spare, kDoubleMark, kSingleMark);
     if (changed) lines.Put(i, line);
   }
 }
@@ -190,13 +210,13 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress) {
   RunState run;
   progress.SetBusy(true);
-  PrepareRun(settings, run);
+  PrepareRun(lines, settings, run);
   Report(progress, "Working: Step 1");
   progress.SetBarVisible(true);
   progress.StepBar();
   Report(progress, "Working: Step 2");
   progress.StepBar();
-  NormaliseLines(lines);
+  NormaliseLines(lines, run.Encoding);
   Report(progress, "Working: Step 3");
   progress.StepBar();
   ResetLevels(run);

@@ -18,7 +18,9 @@ inline constexpr std::string_view CloseGuard = ">>>>%%";
 /// Rewrites `lines` in place: blanks collapsed outside strings, script brackets guarded,
 /// tabs to blanks, lines re-indented by the keyword lists, "endif" repaired and the
 /// brackets restored. Reports "Working: Step 1" to "Working: Step 5" through `progress`.
-/// Never changes the number of lines; rejects no input. `settings` is read while the run
+/// Never changes the number of lines; rejects no input. In a text that is valid UTF-8 a
+/// byte 0xB3 is part of a character, not a `WordMark`: no pair of them is halved, and none
+/// counts as a word boundary in a signature. `settings` is read while the run
 /// goes on (the unit once at the start, the rest during re-indentation).
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress);

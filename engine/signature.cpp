@@ -21,10 +21,14 @@ struct WordCode {
 using WordCodes = std::array<WordCode, 256>;
 
 // Upper case, a blank as the word mark; in a signature the angle brackets also carry a
-// word mark on their outer side.
-constexpr WordCodes MakeWordCodes(bool mark_brackets) {
+// word mark on their outer side. In UTF-8 text the line's own 0xB3 bytes are parts of
+// characters and must not read as marks.
+constexpr WordCodes MakeWordCodes(bool mark_brackets, TextEncoding encoding) {
   WordCodes codes{};
   for (int c = 0; c < 256; ++c) codes[c] = {UpperChar(static_cast<char>(c)), 0, 1, false};
+  if (encoding == TextEncoding::kUtf8) {
+    codes[static_cast<unsigned char>(WordMark)] = {WordMarkInCharacter, 0, 1, false};
+  }
   codes[' '] = {WordMark, 0, 1, false};
   if (mark_brackets) {
     codes['>'] = {'>', WordMark, 2, false};
@@ -34,8 +38,14 @@ constexpr WordCodes MakeWordCodes(bool mark_brackets) {
   return codes;
 }
 
-constexpr WordCodes kWordCodes = MakeWordCodes(false);
-constexpr WordCodes kSignatureCodes = MakeWordCodes(true);
+constexpr WordCodes kWordCodes[] = {MakeWordCodes(false, TextEncoding::kCp1252),
+                                    MakeWordCodes(false, TextEncoding::kUtf8)};
+constexpr WordCodes kSignatureCodes[] = {MakeWordCodes(true, TextEncoding::kCp1252),
+                                         MakeWordCodes(true, TextEncoding::kUtf8)};
+
+constexpr std::size_t Index(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf8 ? 1 : 0;
+}
 
 // Writes the word form of `line` at `put`, each byte through `codes`, and returns the end.
 // One pass: the comment and REM cuts end it (inside strings too), and quotes pair from the
@@ -71,27 +81,28 @@ char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
 
 }  // namespace
 
-std::string ScriptWords(std::string_view line) {
+std::string ScriptWords(std::string_view line, TextEncoding encoding) {
   // The word form is never longer than the line; one more byte for PutWords' spare write.
   std::string words(line.size() + 1, '\0');
-  words.resize(static_cast<std::size_t>(PutWords(words.data(), line, kWordCodes) - words.data()));
+  words.resize(static_cast<std::size_t>(PutWords(words.data(), line, kWordCodes[Index(encoding)]) -
+                                        words.data()));
   return words;
 }
 
-void BuildLineSignature(std::string& out, std::string_view line) {
+void BuildLineSignature(std::string& out, std::string_view line, TextEncoding encoding) {
   // The two marks around at most two bytes per line byte; PutWords' spare byte falls on the
   // place of the closing mark.
   out.resize(2 * line.size() + 2);
   char* put = out.data();
   *put++ = WordMark;
-  put = PutWords(put, line, kSignatureCodes);
+  put = PutWords(put, line, kSignatureCodes[Index(encoding)]);
   *put++ = WordMark;
   out.resize(static_cast<std::size_t>(put - out.data()));
 }
 
-std::string LineSignature(std::string_view line) {
+std::string LineSignature(std::string_view line, TextEncoding encoding) {
   std::string signature;
-  BuildLineSignature(signature, line);
+  BuildLineSignature(signature, line, encoding);
   return signature;
 }
 

@@ -5,6 +5,46 @@
 
 namespace quillmark {
 
+bool IsValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  // The continuation bytes after a lead byte; the second one's range rules out overlong
+  // forms, surrogates and code points past U+10FFFF.
+  auto tail = [&](int n, unsigned char low, unsigned char high) {
+    if (end - p < n + 1 || p[1] < low || p[1] > high) return false;
+    for (int k = 2; k <= n; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+    }
+    p += n + 1;
+    return true;
+  };
+  while (p < end) {
+    const unsigned char b = *p;
+    bool ok = true;
+    if (b < 0x80) {
+      ++p;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      ok = tail(1, 0x80, 0xBF);
+    } else if (b == 0xE0) {
+      ok = tail(2, 0xA0, 0xBF);
+    } else if (b == 0xED) {
+      ok = tail(2, 0x80, 0x9F);
+    } else if (b >= 0xE1 && b <= 0xEF) {
+      ok = tail(2, 0x80, 0xBF);
+    } else if (b == 0xF0) {
+      ok = tail(3, 0x90, 0xBF);
+    } else if (b >= 0xF1 && b <= 0xF3) {
+      ok = tail(3, 0x80, 0xBF);
+    } else if (b == 0xF4) {
+      ok = tail(3, 0x80, 0x8F);
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
 int TextPos(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || text.empty()) return 0;
   const std::size_t at = text.find(pattern);

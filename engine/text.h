@@ -11,6 +11,14 @@ namespace quillmark {
 /// signature (superscript three in code page 1252).
 inline constexpr char WordMark = '\xB3';
 
+/// How a text's bytes read where it matters to the engine: a byte 0xB3 is a `WordMark` in
+/// code page 1252, but in a text that is valid UTF-8 it is always part of a character.
+enum class TextEncoding { kCp1252, kUtf8 };
+
+/// True when `text` is well-formed UTF-8: no stray or missing continuation byte, no overlong
+/// form, no surrogate, nothing above U+10FFFF. The empty text and plain ASCII are.
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
+
 /// 1-based position of the first `pattern` in `text`; 0 when absent or when either is empty.
 [[nodiscard]] int TextPos(std::string_view pattern, std::string_view text);
 

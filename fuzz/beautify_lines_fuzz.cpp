@@ -10,7 +10,8 @@
 //     change other bytes: the brackets to their guards, runs of word marks halved, every
 //     guard text back to its bracket ("endif" to "end if" only adds a blank). The rewrites
 //     must see the blanks: "\xB3 \xB3" and "\xB3\t\xB3" are not halved, though they read
-//     as a run once blanks and tabs are gone;
+//     as a run once blanks and tabs are gone. In a text that is valid UTF-8 no run is
+//     halved: its B3 bytes are parts of characters;
 //   - the exact line the literal reading of the rules gives (reference_model.cpp).
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +34,10 @@ namespace {
   std::abort();
 }
 
-std::string SameContent(const std::string& line) {
+std::string SameContent(const std::string& line, bool utf8) {
   std::string text = model::Replace(line, model::kOpenExpr, model::kOpenGuard);
   text = model::Replace(text, model::kClose, model::kCloseGuard);
-  text = model::Replace(text, "\xB3\xB3", "\xB3");
+  if (!utf8) text = model::Replace(text, "\xB3\xB3", "\xB3");
   text = model::Replace(text, model::kOpenGuard, model::kOpenExpr);
   text = model::Replace(text, model::kCloseGuard, model::kClose);
   return model::WithoutControls(text);
@@ -65,6 +66,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   if (lines.Count() != static_cast<int>(input.size())) Fail("line count changed", 0);
   const model::Lines expected = model::Beautify(input, settings);
+  const bool utf8 = model::IsUtf8(text.substr(0, text.find('\0')));
   for (std::size_t i = 0; i < input.size(); ++i) {
     const std::string line = lines.Get(static_cast<int>(i));
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
@@ -75,7 +77,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
         !model::Contains(input[i], model::kCloseGuard)) {
       Fail("closer guard left that the input did not hold", i);
     }
-    if (model::WithoutControls(line) != SameContent(input[i])) Fail("content changed", i);
+    if (model::WithoutControls(line) != SameContent(input[i], utf8)) Fail("content changed", i);
     if (line != expected[i]) Fail("differs from the literal rules", i);
   }
   return 0;

@@ -113,8 +113,45 @@ std::string ReplaceOutside(std::string_view text, std::string_view from, std::st
   return out;
 }
 
-std::string Signature(std::string_view line) {
+bool IsUtf8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (at + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    static constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+std::string Signature(std::string_view line, bool utf8) {
   std::string text(line.substr(0, line.find('\'')));
+  if (utf8) text = Replace(text, std::string(1, kMark), std::string(1, kMarkInCharacter));
   text = Replace(text, ">", std::string(">") + kMark);
   text = Replace(text, "<", std::string(1, kMark) + "<");
   const std::size_t rem = Upper(text).find("REM");
@@ -134,6 +171,7 @@ struct Run {
   bool tabs = false;
   std::int64_t html = 0;
   std::int64_t script = 0;
+  bool utf8 = false;
 };
 
 std::string Repad(const std::string& line, const Run& run, std::int64_t level_sum) {
@@ -159,7 +197,7 @@ int FirstHeld(const std::string& signature, const std::vector<std::string>& list
 }
 
 void ScriptLine(std::string& line, const TBeautifySettings& settings, Run& run) {
-  const std::string signature = Signature(line);
+  const std::string signature = Signature(line, run.utf8);
   const std::string mark(1, kMark);
   if (settings.ScriptIndention) {
     if (FirstHeld(signature, settings.outdent) >= 0) --run.script;
@@ -179,7 +217,7 @@ void ScriptLine(std::string& line, const TBeautifySettings& settings, Run& run) 
 
 void HtmlLine(std::string& line, const TBeautifySettings& settings, Run& run) {
   if (!settings.HtmlIndention) return;
-  const std::string signature = Signature(line);
+  const std::string signature = Signature(line, run.utf8);
   if (FirstHeld(signature, settings.outdent2) >= 0) {
     --run.html;
     line = Repad(line, run, run.html + run.script);
@@ -202,12 +240,14 @@ Lines Beautify(const Lines& input, const TBeautifySettings& settings) {
   run.tabs =
       settings.IndentUnit == TIndentUnit::iuTab1 || settings.IndentUnit == TIndentUnit::iuTab2;
 
+  run.utf8 = IsUtf8(Join(input));
+
   Lines lines = input;
   for (std::string& line : lines) {
     line = Collapse(line);
     if (Contains(line, kOpenExpr)) line = Replace(line, kOpenExpr, kOpenGuard);
     if (Contains(line, kClose)) line = Replace(line, kClose, kCloseGuard);
-    line = Replace(line, std::string(2, kMark), std::string(1, kMark));
+    if (!run.utf8) line = Replace(line, std::string(2, kMark), std::string(1, kMark));
     for (char& c : line) {
       if (c == '\t') c = ' ';
     }

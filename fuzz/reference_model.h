@@ -18,6 +18,8 @@ namespace model {
 using Lines = std::vector<std::string>;
 
 inline constexpr char kMark = '\xB3';
+/// What a byte B3 of a UTF-8 character stands as in a signature.
+inline constexpr char kMarkInCharacter = '\x80';
 inline constexpr std::string_view kOpenExpr = "<%=";
 inline constexpr std::string_view kClose = "%>";
 inline constexpr std::string_view kOpenGuard = "%%<<<<=";
@@ -52,12 +54,19 @@ inline constexpr std::string_view kCloseGuard = ">>>>%%";
 [[nodiscard]] std::string ReplaceOutside(std::string_view text, std::string_view from,
                                          std::string_view to);
 
+/// True when `text` decodes as UTF-8 code point by code point: each in its shortest form,
+/// none a surrogate, none above U+10FFFF.
+[[nodiscard]] bool IsUtf8(std::string_view text);
+
 /// The signature of `line`, step by step: comment cut, brackets marked, REM cut, strings out,
-/// blanks to marks, upper case, a mark at each end.
-[[nodiscard]] std::string Signature(std::string_view line);
+/// blanks to marks, upper case, a mark at each end. With `utf8` (the line belongs to a text
+/// that is valid UTF-8) the line's own B3 bytes are parts of characters: before anything
+/// else, each becomes `kMarkInCharacter`.
+[[nodiscard]] std::string Signature(std::string_view line, bool utf8 = false);
 
 /// A whole beautify run on `lines`: normalisation, the indentation pass with its four
-/// branches, then "endif" and the brackets over the whole text.
+/// branches, then "endif" and the brackets over the whole text. When the text is valid UTF-8
+/// its B3 bytes are no word marks: no pair of them is halved, no signature takes them.
 [[nodiscard]] Lines Beautify(const Lines& lines, const TBeautifySettings& settings);
 
 /// Settings picked by one byte: bit 0 HTML, bit 1 script, bits 2 to 4 the unit (modulo 5).

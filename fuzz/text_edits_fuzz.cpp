@@ -96,6 +96,28 @@ void CheckSignature(std::string_view text) {
   if (text.find_first_of("<>") == std::string_view::npos) {
     Expect(signature == WordMark + words + WordMark, "signature is not the marked word form");
   }
+
+  // Read as UTF-8, the line's B3 bytes are parts of characters: the signature keeps its
+  // shape and puts marks only where blanks, brackets and its ends are.
+  const std::string utf8 = LineSignature(text, TextEncoding::kUtf8);
+  Expect(utf8 == model::Signature(text, true),
+         "UTF-8 LineSignature differs from the literal rules");
+  BuildLineSignature(reused, text, TextEncoding::kUtf8);
+  Expect(reused == utf8, "UTF-8 BuildLineSignature differs from LineSignature");
+  Expect(utf8.size() == signature.size(), "UTF-8 signature differs in length");
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] != signature[i]) {
+      Expect(signature[i] == WordMark && utf8[i] == WordMarkInCharacter,
+             "UTF-8 signature differs in more than the line's own marks");
+    }
+  }
+  const std::string no_marks = model::Replace(text, "\xB3", "");
+  Expect(LineSignature(no_marks, TextEncoding::kUtf8) == LineSignature(no_marks),
+         "the readings differ on a line without B3");
+  if (text.find_first_of("<>") == std::string_view::npos) {
+    Expect(utf8 == WordMark + ScriptWords(text, TextEncoding::kUtf8) + WordMark,
+           "UTF-8 signature is not the marked word form");
+  }
 }
 
 void CheckPrimitives(std::string_view text, std::string_view old_text, std::string_view new_text,
@@ -107,6 +129,7 @@ void CheckPrimitives(std::string_view text, std::string_view old_text, std::stri
   Expect(TextPos(old_text, text) == expected_pos, "TextPos");
 
   Expect(std::string(TrimEnds(text)) == model::Trim(text), "TrimEnds");
+  Expect(IsValidUtf8(text) == model::IsUtf8(text), "IsValidUtf8");
 
   const int width = static_cast<int>(parameters) - 8;
   const std::string padded = PadLeft(text, width);

@@ -109,6 +109,14 @@ std::vector<Case> HostileCases() {
            Marks(100000) + "\n" + Marks(3) + " " + Marks(3) + "\n",
        Marks(1) + "\r\n" + Marks(1) + "\r\n" + Marks(2) + "\r\n" + Marks(2) + "\r\n" + Marks(3) +
            "\r\n" + Marks(50000) + "\r\n" + Marks(2) + " " + Marks(2) + "\r\n"},
+      // 泳 E6 B3 B3, 鳳 E9 B3 B3, 첳 EC B3 B3: in UTF-8 text these bytes are no word marks.
+      {"CJK and Hangul characters holding B3 B3 stay whole",
+       "<p>\xE6\xB8\xB8\xE6\xB3\xB3 \xE9\xB3\xB3\xE5\x87\xB0</p>\r\n\xEC\xB3\xB3\xEC\xB3\xB3\n",
+       "<p>\xE6\xB8\xB8\xE6\xB3\xB3 \xE9\xB3\xB3\xE5\x87\xB0</p>\r\n\xEC\xB3\xB3\xEC\xB3\xB3\r\n"},
+      {"a CJK character before If opens no block", "x = \"\" & \xE6\xB3\xB3If\ny\n",
+       "x = \"\" & \xE6\xB3\xB3If\r\ny\r\n"},
+      {"the same bytes in code page 1252 text are word marks",
+       "x = \"\" & \xE6\xB3\xB3If \xE9\ny\n", "x = \"\" & \xE6\xB3If \xE9\r\n  y\r\n"},
       {"a quote left open keeps endif over thousands of lines",
        "x = \"a\n" + Repeat("endif\n", 3000) + "\"\n" + Repeat("endif\n", 3000),
        "x = \"a\r\n" + Repeat("endif\r\n", 3000) + "\"\r\n" + Repeat("end if\r\n", 3000)},

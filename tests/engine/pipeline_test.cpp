@@ -105,6 +105,39 @@ TEST(BeautifyLines, NormalisesBlanksBracketsMarksAndTabs) {
   }
 }
 
+TEST(BeautifyLines, Utf8CharactersKeepTheirWordMarkBytes) {
+  // 游泳 鳳凰 and the Hangul 첳 hold the bytes B3 B3 inside a character.
+  const std::string swim = "\xE6\xB8\xB8\xE6\xB3\xB3";
+  const std::string phoenix = "\xE9\xB3\xB3\xE5\x87\xB0";
+  const std::string hangul = "\xEC\xB3\xB3";
+  struct Case {
+    const char* name;
+    Lines input;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"a page line is left whole",
+       {"<p>" + swim + " " + phoenix + "</p>"},
+       {"<p>" + swim + " " + phoenix + "</p>"}},
+      {"blanks still collapse around the characters",
+       {hangul + "   " + hangul},
+       {hangul + " " + hangul}},
+      {"a character is no word boundary",
+       {"a" + swim + "If x Then", "b", "End If"},
+       {"a" + swim + "If x Then", "b", "End If"}},
+      {"one line that is not UTF-8 makes the whole text code page 1252",
+       {"a" + swim + "If x Then", "b", "caf\xE9"},
+       {"a\xE6\xB8\xB8\xE6\xB3"
+        "If x Then",
+        "  b", "  caf\xE9"}},
+      {"code page 1252 marks are halved as before", {"x\xB3\xB3\xB3\xB3y"}, {"x\xB3\xB3y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
+  }
+}
+
 TEST(BeautifyLines, GuardsHoldFromNormalisingUntilTheEnd) {
   const Lines input = {"<p><%= x %></p>", "If a Then", "<%= y %>", "End If"};
   TLineList list = ListOf(input);

@@ -89,6 +89,45 @@ TEST(ScriptWords, WordFormWithoutOuterMarks) {
   }
 }
 
+// In UTF-8 text a byte 0xB3 is part of a character (here 泳 E6 B3 B3, 鳳 E9 B3 B3, the
+// Hangul syllable 첳 EC B3 B3 and ³ C2 B3), never a word mark. The table is written in
+// escapes: a "³" in it would be taken for a mark.
+TEST(LineSignature, Utf8CharactersHoldNoWordMark) {
+  struct Utf8Case {
+    const char* name;
+    std::string line;
+    std::string cp1252;  ///< the signature when the bytes are read as code page 1252
+    std::string utf8;    ///< the signature in a text that is valid UTF-8
+  };
+  const Utf8Case cases[] = {
+      {"swim before If", "a\xE6\xB3\xB3If x",
+       "\xB3"
+       "A\xC6\xB3\xB3"
+       "IF\xB3X\xB3",
+       "\xB3"
+       "A\xC6\x80\x80"
+       "IF\xB3X\xB3"},
+      {"phoenix and Hangul between blanks", "\xE9\xB3\xB3 \xEC\xB3\xB3",
+       "\xB3\xC9\xB3\xB3\xB3\xCC\xB3\xB3\xB3", "\xB3\xC9\x80\x80\xB3\xCC\x80\x80\xB3"},
+      {"superscript three", "x\xC2\xB3", "\xB3X\xC2\xB3\xB3", "\xB3X\xC2\x80\xB3"},
+      {"brackets keep their marks", "<p>\xE6\xB3\xB3</p>",
+       "\xB3\xB3<P>\xB3\xC6\xB3\xB3\xB3</P>\xB3\xB3",
+       "\xB3\xB3<P>\xB3\xC6\x80\x80\xB3</P>\xB3\xB3"},
+  };
+  for (const Utf8Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LineSignature(c.line), c.cp1252);
+    EXPECT_EQ(LineSignature(c.line, TextEncoding::kCp1252), c.cp1252);
+    EXPECT_EQ(LineSignature(c.line, TextEncoding::kUtf8), c.utf8);
+    std::string reused = "stale contents";
+    BuildLineSignature(reused, c.line, TextEncoding::kUtf8);
+    EXPECT_EQ(reused, c.utf8);
+    if (c.line.find('<') == std::string::npos) {
+      EXPECT_EQ("\xB3" + ScriptWords(c.line, TextEncoding::kUtf8) + "\xB3", c.utf8);
+    }
+  }
+}
+
 TEST(LineSignature, KeywordMatchingFacts) {
   struct Match {
     const char* line;

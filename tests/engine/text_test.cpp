@@ -230,6 +230,38 @@ TEST(ReplaceAll, CountOnEntryIsTheNumberOfCopies) {
   }
 }
 
+TEST(IsValidUtf8, WellFormedTextOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"ASCII", "<% x %>", true},
+      {"accents and the euro sign", "caf\xC3\xA9 \xE2\x82\xAC", true},
+      {"word mark bytes inside CJK and Hangul", "\xE6\xB3\xB3 \xE9\xB3\xB3 \xEC\xB3\xB3", true},
+      {"superscript three", "\xC2\xB3", true},
+      {"four bytes", "\xF0\x9F\x96\x8B", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"code page 1252", "caf\xE9", false},
+      {"lone word mark", "a\xB3\xB3", false},
+      {"lead byte without its tail", "\xE6\xB3", false},
+      {"lead byte at the end", "x\xC3", false},
+      {"continuation cut by ASCII", "\xC3(", false},
+      {"overlong form", "\xC0\xAF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"no lead byte F5", "\xF5\x80\x80\x80", false},
+      {"NUL is ASCII", std::string("a\0b", 3), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsValidUtf8(c.text), c.valid);
+  }
+}
+
 }  // namespace
 
 }  // namespace quillmark
