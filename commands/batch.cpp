@@ -9,6 +9,7 @@
 
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/result_check.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
 #include "engine/progress.h"
@@ -43,17 +44,54 @@ std::vector<std::string> CollectPages(const std::string& folder) {
   return pages;
 }
 
-std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
-                         const std::optional<std::tm>& banner_moment) {
+std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
+                         const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
   SilentProgress progress;
-  return BeautifyBytes(ReadFileBytes(source), settings, progress, banner_moment);
+  return WithLineBreak(BeautifyBytes(text, settings, progress, banner_moment),
+                       ChosenLineBreak(line_breaks, text));
+}
+
+std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
+                         const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
+  return BeautifyText(ReadFileBytes(source), settings, banner_moment, line_breaks);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
-                               const std::optional<std::tm>& banner_moment) {
+                               const std::optional<std::tm>& banner_moment,
+                               LineBreakChoice line_breaks) {
   const std::string target = TargetName(source);
-  WriteFileAtomically(target, BeautifyFile(source, settings, banner_moment));
+  WriteFileAtomically(target, BeautifyFile(source, settings, banner_moment, line_breaks));
   return target;
+}
+
+bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
+                        LineBreakChoice line_breaks) {
+  const std::string bytes = ReadFileBytes(source);
+  return WouldChange(bytes, BeautifyText(bytes, settings, std::nullopt, line_breaks));
+}
+
+bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
+  const std::string bytes = ReadFileBytes(source);
+  const std::string result = BeautifyText(bytes, settings, banner_moment, line_breaks);
+  if (result == bytes) return false;
+  if (settings.rules == RuleSet::kStructured) {
+    // The structured rules promise to change margins only; a result that breaks the promise
+    // is a fault of the program, and the user's file must not pay for it.
+    const std::string fault = MarginsOnlyFault(bytes, result);
+    if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
+  }
+  // Renaming over a link would put a plain file in its place; the file it names is meant.
+  std::error_code no_link;
+  std::string target = source;
+  if (std::filesystem::is_symlink(source, no_link)) {
+    std::error_code unresolved;
+    const std::filesystem::path resolved = std::filesystem::canonical(source, unresolved);
+    if (unresolved) throw QuillmarkError("Cannot create file " + source);
+    target = resolved.string();
+  }
+  WriteFileAtomically(target, result);
+  return true;
 }
 
 void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,

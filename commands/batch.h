@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/line_breaks.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -24,16 +25,38 @@ namespace quillmark {
 /// `folder` or a folder below it cannot be read.
 [[nodiscard]] std::vector<std::string> CollectPages(const std::string& folder);
 
-/// The result `source` beautifies to, the banner for `banner_moment` on top (none when it
-/// is empty). Throws "Cannot open file NAME".
+/// The result the bytes `text` beautify to: BeautifyBytes with the banner for
+/// `banner_moment` (none when it is empty), its lines ending as `line_breaks` asks.
+[[nodiscard]] std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
+                                       const std::optional<std::tm>& banner_moment,
+                                       LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+
+/// The result the file `source` beautifies to, as BeautifyText gives it. Throws "Cannot
+/// open file NAME".
 [[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
-                                       const std::optional<std::tm>& banner_moment);
+                                       const std::optional<std::tm>& banner_moment,
+                                       LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
 /// Beautifies `source` and saves the result as its TargetName; returns that name. The source
 /// is only read. Throws "Cannot open file NAME", "Cannot create file NAME" or
 /// "Stream write error".
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
-                               const std::optional<std::tm>& banner_moment);
+                               const std::optional<std::tm>& banner_moment,
+                               LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+
+/// True when the file `source`, beautified without banner, would change: WouldChange of its
+/// bytes and that result. Only reads. Throws "Cannot open file NAME".
+[[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
+                                      LineBreakChoice line_breaks);
+
+/// Beautifies the file `source` and puts the result in its place with WriteFileAtomically,
+/// so it keeps its permission bits; through a symbolic link, the file it names is replaced.
+/// A result equal to the file's bytes is not written: returns false then, true when it
+/// replaced the file. Under the structured rules the result must pass MarginsOnlyFault
+/// first, or the file stays as it was: "NAME not replaced: " and the fault. Throws besides
+/// "Cannot open file NAME", "Cannot create file NAME" or "Stream write error".
+bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
 
 /// Calls `work(i)` for every i below `count` on up to `jobs` threads (at least one), and
 /// `report(i)` on the calling thread for every i in ascending order, each as soon as

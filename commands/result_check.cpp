@@ -1,0 +1,111 @@
+// Comparing a result with its source, line by line where it matters.
+#include "commands/result_check.h"
+
+#include <vector>
+
+#include "commands/banner.h"
+#include "commands/beautify_bytes.h"
+
+namespace quillmark {
+
+namespace {
+
+bool HoldsMarker(std::string_view line) {
+  return line.find(BannerMarker) != std::string_view::npos;
+}
+
+// The length of the first line of `text` and of the break after it (0 at the end).
+struct FirstLine {
+  std::size_t size;
+  std::size_t break_size;
+};
+
+FirstLine FirstLineOf(std::string_view text) {
+  const std::size_t at = text.find_first_of("\r\n");
+  if (at == std::string_view::npos) return {text.size(), 0};
+  const bool cr_lf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+  return {at, cr_lf ? 2u : 1u};
+}
+
+// A text apart from a first line that holds the marker: whether it begins with a byte-order
+// mark, and what follows that line (or the mark).
+struct Body {
+  bool byte_order_mark;
+  std::string_view rest;
+};
+
+Body WithoutBanner(std::string_view text) {
+  const bool mark = text.starts_with(kUtf8Bom);
+  if (mark) text.remove_prefix(kUtf8Bom.size());
+  const FirstLine first = FirstLineOf(text);
+  if (HoldsMarker(text.substr(0, first.size))) text.remove_prefix(first.size + first.break_size);
+  return {mark, text};
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const FirstLine first = FirstLineOf(text);
+    lines.push_back(text.substr(0, first.size));
+    text.remove_prefix(first.size + first.break_size);
+  }
+  return lines;
+}
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && IsBlankOrTab(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlankOrTab(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+// `out` is `in` trimmed behind a margin of one kind of character; a blank line is empty.
+bool OnlyMarginChanged(std::string_view in, std::string_view out) {
+  const std::string_view text = Trimmed(in);
+  if (text.empty()) return out.empty();
+  if (!out.ends_with(text)) return false;
+  const std::string_view margin = out.substr(0, out.size() - text.size());
+  return margin.find_first_not_of(' ') == std::string_view::npos ||
+         margin.find_first_not_of('\t') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool WouldChange(std::string_view source, std::string_view result) {
+  const Body before = WithoutBanner(source);
+  const Body after = WithoutBanner(result);
+  return before.byte_order_mark != after.byte_order_mark || before.rest != after.rest;
+}
+
+std::string MarginsOnlyFault(std::string_view source, std::string_view result) {
+  const bool source_mark = source.starts_with(kUtf8Bom);
+  const bool result_mark = result.starts_with(kUtf8Bom);
+  if (source_mark != result_mark) return "the byte-order mark would change";
+  if (source_mark) {
+    source.remove_prefix(kUtf8Bom.size());
+    result.remove_prefix(kUtf8Bom.size());
+  }
+  std::vector<std::string_view> in = Lines(source);
+  std::vector<std::string_view> out = Lines(result);
+  std::size_t first_line = 1;
+  if (!out.empty() && HoldsMarker(out.front())) {
+    out.erase(out.begin());
+    if (!in.empty() && HoldsMarker(in.front())) {
+      in.erase(in.begin());
+      first_line = 2;
+    }
+  }
+  if (in.size() != out.size()) {
+    return "the number of lines would change from " + std::to_string(in.size()) + " to " +
+           std::to_string(out.size());
+  }
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (!OnlyMarginChanged(in[i], out[i])) {
+      return "line " + std::to_string(i + first_line) + " would change more than its margin";
+    }
+  }
+  return {};
+}
+
+}  // namespace quillmark

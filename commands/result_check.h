@@ -1,0 +1,26 @@
+// Checks of a result against the bytes it was made from: whether beautifying would change a
+// file at all, and whether a result changed nothing but the margins of its lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+/// True when `result` (a result made without banner) differs from `source`, leaving out of
+/// the comparison, in each, a first line that holds `BannerMarker` (after a UTF-8 byte-order
+/// mark), with its line break.
+[[nodiscard]] bool WouldChange(std::string_view source, std::string_view result);
+
+/// Where `result` changes more of `source` than the margins of its lines; empty when it
+/// changes nothing else. Lines end at CR LF, a lone CR or a lone LF, as the engine reads
+/// them, and the break after a line does not count. Only margins changed when both have the
+/// same UTF-8 byte-order mark (or none) and the same number of lines, and each result line is
+/// its source line without its leading and trailing blanks and tabs, behind a margin of only
+/// blanks or only tabs; a source line of nothing but blanks and tabs becomes empty. A first
+/// result line that holds `BannerMarker` is the banner and left out, and so is then a first
+/// source line that holds it (the banner it replaced). The text names the first difference,
+/// its line counted from 1 in `source`: "line 12 would change more than its margin".
+[[nodiscard]] std::string MarginsOnlyFault(std::string_view source, std::string_view result);
+
+}  // namespace quillmark
