@@ -17,7 +17,7 @@
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
-#include "commands/beautify_bytes.h"
+#include "commands/result_check.h"
 #include "engine/error.h"
 
 namespace quillmark {
@@ -60,8 +60,9 @@ void ReportError(const std::string& message) {
 struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
-  std::string bytes;  ///< the result to print
-  std::string error;  ///< the message when it failed
+  std::string bytes;          ///< the result to print
+  std::string error;          ///< the message when it failed
+  bool would_change = false;  ///< under --check: its result differs from it
 };
 
 // The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
@@ -100,15 +101,28 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
   try {
     switch (job.kind) {
       case Job::Kind::kStandardInput: {
-        SilentProgress progress;
-        job.bytes = BeautifyBytes(ReadAll(stdin), options.settings, progress, moment);
+        // Standard input has no file to save or replace: its result goes to standard output
+        // under --save and --in-place too, and --check reads it as it would a file.
+        const std::string text = ReadAll(stdin);
+        if (options.check) {
+          job.would_change = WouldChange(
+              text, BeautifyText(text, options.settings, std::nullopt, options.line_breaks));
+        } else {
+          job.bytes = BeautifyText(text, options.settings, moment, options.line_breaks);
+        }
         break;
       }
       case Job::Kind::kFile:
-        if (options.save) {
-          static_cast<void>(SaveBeautifiedFile(job.name, options.settings, moment));
+        if (options.check) {
+          job.would_change = BeautifyingChanges(job.name, options.settings, options.line_breaks);
+        } else if (options.save) {
+          static_cast<void>(
+              SaveBeautifiedFile(job.name, options.settings, moment, options.line_breaks));
+        } else if (options.in_place) {
+          static_cast<void>(
+              BeautifyInPlace(job.name, options.settings, moment, options.line_breaks));
         } else {
-          job.bytes = BeautifyFile(job.name, options.settings, moment);
+          job.bytes = BeautifyFile(job.name, options.settings, moment, options.line_breaks);
         }
         break;
       case Job::Kind::kFailed:
@@ -133,9 +147,10 @@ int Main(int argc, char** argv) {
   const CliOptions& options = parse.options;
   // One moment for the whole run, so that every file of it carries the same banner.
   std::optional<std::tm> moment;
-  if (options.banner) moment = BannerMoment();
+  if (options.banner && !options.check) moment = BannerMoment();
   std::vector<Job> jobs = Jobs(options);
   bool failed = false;
+  bool any_would_change = false;
   RunInOrder(
       jobs.size(), options.jobs, [&](std::size_t i) { Run(jobs[i], options, moment); },
       [&](std::size_t i) {
@@ -144,6 +159,12 @@ int Main(int argc, char** argv) {
           ReportError(job.error);
           failed = true;
           return true;
+        }
+        if (job.would_change) {
+          const std::string named =
+              job.kind == Job::Kind::kStandardInput ? "standard input" : job.name;
+          std::fprintf(stderr, "%s would change\n", named.c_str());
+          any_would_change = true;
         }
         try {
           WriteAll(stdout, job.bytes);
@@ -156,7 +177,7 @@ int Main(int argc, char** argv) {
         job.bytes = std::string();
         return true;
       });
-  return failed ? 1 : 0;
+  return failed || any_would_change ? 1 : 0;
 }
 
 }  // namespace quillmark

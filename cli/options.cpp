@@ -45,8 +45,23 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"space1", "space2", "space3", "tab1", "tab2"}));
   bool no_banner = false;
   app.add_flag("--no-banner", no_banner, "leave the banner comment out");
-  app.add_flag("-s,--save", options.save,
-               "write each result next to its file, named \"beautified \" and the file's name");
+  CLI::Option* save =
+      app.add_flag("-s,--save", options.save,
+                   "write each result next to its file, named \"beautified \" and the file's name");
+  CLI::Option* in_place =
+      app.add_flag("-i,--in-place", options.in_place,
+                   "write each result over its own file (standard input still goes to standard "
+                   "output)");
+  in_place->excludes(save);
+  app.add_flag("--check", options.check,
+               "write nothing; name each file whose result differs from it, exit 1 if any does")
+      ->excludes(save)
+      ->excludes(in_place);
+  std::string eol = "crlf";
+  app.add_option("--eol", eol,
+                 "line breaks of the results: crlf, lf, or keep each input's first one "
+                 "(default crlf)")
+      ->check(CLI::IsMember({"crlf", "lf", "keep"}));
   app.add_flag("-r,--recursive", options.recursive,
                "a folder stands for its .asp, .htm and .html files below it");
   options.jobs = DefaultJobs();
@@ -71,6 +86,9 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     return parse;
   }
   options.settings.IndentUnit = Units().at(unit);
+  options.line_breaks = eol == "lf"     ? LineBreakChoice::kLf
+                        : eol == "keep" ? LineBreakChoice::kKeep
+                                        : LineBreakChoice::kCrLf;
   options.settings.rules = structured ? RuleSet::kStructured : RuleSet::kClassic;
   options.banner = !no_banner;
   return parse;

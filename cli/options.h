@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/line_breaks.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -13,8 +14,11 @@ struct CliOptions {
   bool banner = true;
   std::vector<std::string> files;  ///< "-" stands for standard input; none means "-"
   bool save = false;               ///< each result to its TargetName instead of standard output
-  bool recursive = false;          ///< a folder stands for the pages below it
-  unsigned jobs = 1;               ///< files beautified at once; the number of cores unless given
+  bool in_place = false;           ///< each result over its own file
+  bool check = false;              ///< nothing written; files that would change are named
+  LineBreakChoice line_breaks = LineBreakChoice::kCrLf;
+  bool recursive = false;  ///< a folder stands for the pages below it
+  unsigned jobs = 1;       ///< files beautified at once; the number of cores unless given
 };
 
 /// What parsing asks of main: go on, or stop with `exit_code` after `message` (help and

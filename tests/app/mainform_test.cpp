@@ -253,7 +253,9 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(form.findChild<QMenu*>("Edit1")->title(), QString("&Edit"));
   QCOMPARE(form.findChild<QMenu*>("Settings1")->title(), QString("&Settings"));
   QCOMPARE(form.findChild<QMenu*>("IndentusingSpaces1")->title(), QString("Indent Using"));
-  for (const char* separator : {"N2", "N3", "N4", "N5"}) QVERIFY(Item(form, separator)->isSeparator());
+  for (const char* separator : {"N2", "N3", "N4", "N5"}) {
+    QVERIFY(Item(form, separator)->isSeparator());
+  }
 }
 
 void TestMainForm::IndentGroupIsExclusive() {
@@ -349,16 +351,15 @@ void TestMainForm::SettingsTheEngineGets() {
     bool script;
     TIndentUnit unit;
     RuleSet rules;
-  } steps[] = {
-      {"dohtml", true, true, TIndentUnit::iuSpace2, RuleSet::kClassic},
-      {"tab2", true, true, TIndentUnit::iuTab2, RuleSet::kClassic},
-      {"dostructured", true, true, TIndentUnit::iuTab2, RuleSet::kStructured},
-      {"doscript", true, false, TIndentUnit::iuTab2, RuleSet::kStructured},
-      {"sp3", true, false, TIndentUnit::iuSpace3, RuleSet::kStructured},
-      {"tab1", true, false, TIndentUnit::iuTab1, RuleSet::kStructured},
-      {"dohtml", false, false, TIndentUnit::iuTab1, RuleSet::kStructured},
-      {"dostructured", false, false, TIndentUnit::iuTab1, RuleSet::kClassic},
-      {"sp1", false, false, TIndentUnit::iuSpace1, RuleSet::kClassic}};
+  } steps[] = {{"dohtml", true, true, TIndentUnit::iuSpace2, RuleSet::kClassic},
+               {"tab2", true, true, TIndentUnit::iuTab2, RuleSet::kClassic},
+               {"dostructured", true, true, TIndentUnit::iuTab2, RuleSet::kStructured},
+               {"doscript", true, false, TIndentUnit::iuTab2, RuleSet::kStructured},
+               {"sp3", true, false, TIndentUnit::iuSpace3, RuleSet::kStructured},
+               {"tab1", true, false, TIndentUnit::iuTab1, RuleSet::kStructured},
+               {"dohtml", false, false, TIndentUnit::iuTab1, RuleSet::kStructured},
+               {"dostructured", false, false, TIndentUnit::iuTab1, RuleSet::kClassic},
+               {"sp1", false, false, TIndentUnit::iuSpace1, RuleSet::kClassic}};
   for (const auto& step : steps) {
     Item(form, step.clicked)->trigger();
     QCOMPARE(settings.HtmlIndention, step.html);

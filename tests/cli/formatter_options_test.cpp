@@ -1,69 +1,28 @@
 // quillmark-cli as an editor's formatter and a CI check: the rule set, --check, --in-place
 // and --eol, each run end to end on files of a private folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands/beautify_bytes.h"
 #include "engine/progress.h"
+#include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
-
-extern char** environ;
 
 namespace quillmark {
 
 namespace {
 
-struct Outcome {
-  int exit_code = -1;  ///< -1 when the program did not exit by itself
-  std::string out;
-  std::string err;
-};
-
-// Runs quillmark-cli with `args` and `input` on standard input, in the C locale, with
-// SOURCE_DATE_EPOCH at 1798000000; standard output and error are caught in files.
+// Runs quillmark-cli with `args` and `input` on standard input, SOURCE_DATE_EPOCH at
+// 1798000000.
 Outcome RunCli(const std::vector<std::string>& args, const std::string& input = "") {
-  const TempFolder io;
-  const std::string in = io / "in";
-  const std::string out = io / "out";
-  const std::string err = io / "err";
-  WriteBytes(in, input);
-  std::vector<std::string> environment = {"LC_ALL=C", "SOURCE_DATE_EPOCH=1798000000"};
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("SOURCE_DATE_EPOCH=")) {
-      environment.push_back(entry);
-    }
-  }
-  std::vector<std::string> words = {QUILLMARK_CLI};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Outcome outcome;
-  if (spawned != 0) return outcome;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  outcome.out = ReadBytes(out);
-  outcome.err = ReadBytes(err);
-  return outcome;
+  return CliRun(args).Input(input).Epoch("1798000000").Run();
 }
 
 // What the commands layer makes of `bytes` with `rules`, no banner: the bytes the command
@@ -107,6 +66,279 @@ TEST(CliRuleSet, OptionsChooseTheRules) {
   }
   // The default stays what it always was.
   EXPECT_EQ(RunCli({"--no-banner", "--classic"}, kPage).out, RunCli({"--no-banner"}, kPage).out);
+}
+
+// The banner for SOURCE_DATE_EPOCH=1798000000 in the C locale, without its line break.
+const std::string kBanner =
+    "<!--'Code beautified 12/23/26 04:26:40 by Quillmark V1.5  (c) 2026 Orven, "
+    "https://orven.example/quillmark-->";
+
+// The permission bits of `name`.
+unsigned ModeOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return 0;
+  return static_cast<unsigned>(info.st_mode & 07777);
+}
+
+// Files of a folder and their bytes, to show that a run left them as they were.
+std::map<std::string, std::string> Contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) contents[entry.path().string()] = ReadBytes(entry.path().string());
+  }
+  return contents;
+}
+
+TEST(CliCheck, NamesTheFilesThatWouldChangeAndWritesNothing) {
+  const TempFolder folder;
+  const std::string stable = folder / "stable.asp";
+  const std::string old_banner = folder / "old banner.asp";
+  const std::string changes = folder / "changes.asp";
+  const std::string lf = folder / "lf.asp";
+  const std::string missing = folder / "missing.asp";
+  std::filesystem::create_directory(folder / "site");
+  const std::string inner = folder / "site/inner.asp";
+  WriteBytes(stable, "x = 1\r\ny\r\n");
+  WriteBytes(old_banner, "<!--'Code beautified by Quillmark V1.0  (c) Orven-->\r\nx\r\n");
+  WriteBytes(changes, "If a Then\r\nb\r\nEnd If\r\n");
+  WriteBytes(lf, "x\ny\n");
+  WriteBytes(inner, "For i = 1 To 2\r\nx\r\nNext\r\n");
+  const auto before = Contents(folder.Path());
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{"--check", stable, old_banner}, 0, ""},
+      {{"--check", "--no-banner", stable}, 0, ""},
+      {{"--check", stable, changes, lf}, 1, changes + " would change\n" + lf + " would change\n"},
+      {{"--check", "-j", "1", lf, stable}, 1, lf + " would change\n"},
+      {{"--check", "--eol", "keep", lf, stable}, 0, ""},
+      {{"--check", "--eol", "lf", lf, stable}, 1, stable + " would change\n"},
+      {{"--check", missing, stable}, 1, "quillmark-cli: Cannot open file " + missing + "\n"},
+      {{"--check", "-r", (folder / "site")}, 1, inner + " would change\n"},
+      {{"--check", (folder / "site")},
+       1,
+       "quillmark-cli: " + (folder / "site") +
+           " is a folder; give -r to beautify the pages "
+           "below it\n"},
+  };
+  for (const auto& c : cases) {
+    std::string args;
+    for (const std::string& word : c.args) args += word + " ";
+    SCOPED_TRACE(args);
+    const Outcome outcome = RunCli(c.args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_TRUE(Contents(folder.Path()) == before) << "a file was written";
+  }
+  // Under the structured rules a file would change exactly when its result differs from it.
+  for (const std::string& name : {stable, changes}) {
+    SCOPED_TRACE(name);
+    const bool differs = Beautified(ReadBytes(name), RuleSet::kStructured) != ReadBytes(name);
+    const Outcome outcome = RunCli({"--check", "--structured", name});
+    EXPECT_EQ(outcome.exit_code, differs ? 1 : 0);
+    EXPECT_EQ(outcome.err, differs ? name + " would change\n" : "");
+  }
+  EXPECT_TRUE(Contents(folder.Path()) == before) << "a file was written";
+}
+
+TEST(CliCheck, StandardInputIsCheckedAsAFile) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{"--check"}, "x = 1\r\ny\r\n", 0, ""},
+      {{"--check", "-"}, "x = 1\r\ny\r\n", 0, ""},
+      {{"--check"}, "<!-- Quillmark V1.0 -->\r\nx\r\n", 0, ""},
+      {{"--check"}, "If a Then\r\nb\r\nEnd If\r\n", 1, "standard input would change\n"},
+      {{"--check"}, "x\ny\n", 1, "standard input would change\n"},
+      {{"--check", "--eol", "keep"}, "x\ny\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome outcome = RunCli(c.args, c.input);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+TEST(CliCheck, ExcludesSavingAndReplacing) {
+  const TempFolder folder;
+  const std::string page = folder / "page.asp";
+  WriteBytes(page, "If a Then\r\nb\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--save", page},
+                                               {"--check", "-i", page},
+                                               {"-i", "--check", page},
+                                               {"-s", "--check", page}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const Outcome outcome = RunCli(args);
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("quillmark-cli: ")) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
+    EXPECT_EQ(ReadBytes(page), "If a Then\r\nb\r\n");
+  }
+}
+
+TEST(CliInPlace, EachResultReplacesItsFileWithItsPermissionBits) {
+  const TempFolder folder;
+  const std::string first = folder / "first.asp";
+  const std::string second = folder / "second.htm";
+  WriteBytes(first, "If a Then\r\nb\r\nEnd If\r\n");
+  WriteBytes(second, "<%\nFor i = 1 To 2\nx\nNext\n%>");
+  ASSERT_EQ(::chmod(first.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(second.c_str(), 0754), 0);
+  for (const char* flag : {"-i", "--in-place"}) {
+    SCOPED_TRACE(flag);
+    WriteBytes(first, "If a Then\r\nb\r\nEnd If\r\n");
+    WriteBytes(second, "<%\nFor i = 1 To 2\nx\nNext\n%>");
+    const Outcome outcome = RunCli({flag, first, second});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    EXPECT_EQ(ReadBytes(first), kBanner + "\r\nIf a Then\r\n  b\r\nEnd If\r\n");
+    EXPECT_EQ(ReadBytes(second), kBanner + "\r\n<%\r\nFor i = 1 To 2\r\n  x\r\nNext\r\n%>\r\n");
+    EXPECT_EQ(ModeOf(first), 0600u);
+    EXPECT_EQ(ModeOf(second), 0754u);
+    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"first.asp", "second.htm"}));
+  }
+  // A second run replaces the banner the first one left, and keeps the bits again.
+  const Outcome again = RunCli({"-i", first});
+  EXPECT_EQ(again.exit_code, 0);
+  const std::string twice = ReadBytes(first);
+  EXPECT_TRUE(twice.starts_with(kBanner + "\r\nIf a Then\r\n")) << twice;
+  EXPECT_EQ(twice.find("Quillmark V", kBanner.size()), std::string::npos) << twice;
+  EXPECT_EQ(ModeOf(first), 0600u);
+}
+
+TEST(CliInPlace, FoldersMissingFilesAndStandardInput) {
+  const TempFolder folder;
+  std::filesystem::create_directories(folder / "site/deep");
+  const std::string page = folder / "site/deep/page.asp";
+  const std::string missing = folder / "missing.asp";
+  WriteBytes(page, "If a Then\r\nb\r\n");
+  const Outcome outcome = RunCli({"--no-banner", "-i", missing, "-r", (folder / "site")});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "quillmark-cli: Cannot open file " + missing + "\n");
+  EXPECT_EQ(ReadBytes(page), "If a Then\r\n  b\r\n");
+  EXPECT_EQ(EntriesOf(folder / "site/deep"), std::set<std::string>{"page.asp"});
+  // Standard input has no file to replace: its result goes to standard output.
+  const Outcome piped = RunCli({"--no-banner", "-i"}, "If a Then\nb\n");
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(piped.out, "If a Then\r\n  b\r\n");
+  EXPECT_EQ(piped.err, "");
+}
+
+TEST(CliInPlace, RefusedTogetherWithSave) {
+  const TempFolder folder;
+  const std::string page = folder / "page.asp";
+  WriteBytes(page, "If a Then\r\nb\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-i", "--save", page},
+                                               {"--save", "-i", page},
+                                               {"-s", "--in-place", page},
+                                               {"-si", page}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const Outcome outcome = RunCli(args);
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("quillmark-cli: ")) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
+    EXPECT_EQ(ReadBytes(page), "If a Then\r\nb\r\n");
+  }
+}
+
+TEST(CliInPlace, StructuredReplacesOnlyWhenOnlyMarginsChanged) {
+  const TempFolder folder;
+  const std::string page = folder / "page.asp";
+  const std::string bytes = "<%\r\nIf a Then\r\nb = 1\r\nEnd If\r\n%>\r\n";
+  WriteBytes(page, bytes);
+  const Outcome replaced = RunCli({"--structured", "--no-banner", "-i", page});
+  EXPECT_EQ(replaced.exit_code, 0);
+  EXPECT_EQ(replaced.out + replaced.err, "");
+  EXPECT_EQ(ReadBytes(page), Beautified(bytes, RuleSet::kStructured));
+
+  // The text behind a NUL never reaches a result, so such a file is never replaced.
+  const std::string with_nul("<%\r\nIf a Then\r\nb\0 kept\r\nEnd If\r\n%>\r\n", 36);
+  WriteBytes(page, with_nul);
+  const Outcome refused = RunCli({"--structured", "-i", page});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(refused.err.starts_with("quillmark-cli: " + page)) << refused.err;
+  EXPECT_EQ(ReadBytes(page), with_nul);
+  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
+}
+
+// The result of the test page in each break style, to standard output, saved and in place.
+TEST(CliLineBreaks, CrLfLfOrEachFilesOwn) {
+  const std::vector<std::string> result_lines = {"If a Then", "  b", "End If"};
+  auto joined = [&](const std::vector<std::string>& lines, const std::string& line_break) {
+    std::string text;
+    for (const std::string& line : lines) text += line + line_break;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string own_break;
+  } inputs[] = {
+      {"LF", "If a Then\nb\nEnd If\n", "\n"},
+      {"CR LF", "If a Then\r\nb\r\nEnd If\r\n", "\r\n"},
+      {"lone CR", "If a Then\rb\rEnd If", "\r"},
+      {"mixed, LF first", "If a Then\nb\r\nEnd If\r", "\n"},
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* line_break;  // nullptr: the input's own
+  } choices[] = {
+      {{}, "\r\n"},
+      {{"--eol", "crlf"}, "\r\n"},
+      {{"--eol", "lf"}, "\n"},
+      {{"--eol=keep"}, nullptr},
+  };
+  const TempFolder folder;
+  const std::string page = folder / "page.asp";
+  for (const auto& input : inputs) {
+    for (const auto& choice : choices) {
+      const std::string line_break = choice.line_break ? choice.line_break : input.own_break;
+      const std::string expected = joined(result_lines, line_break);
+      std::vector<std::string> args = {"--no-banner"};
+      args.insert(args.end(), choice.args.begin(), choice.args.end());
+      SCOPED_TRACE(std::string(input.name) + " " + (choice.args.empty() ? "" : choice.args.back()));
+      const Outcome printed = RunCli(args, input.bytes);
+      EXPECT_EQ(printed.exit_code, 0);
+      EXPECT_EQ(printed.out, expected);
+      WriteBytes(page, input.bytes);
+      std::vector<std::string> save = args;
+      save.insert(save.end(), {"--save", page});
+      EXPECT_EQ(RunCli(save).exit_code, 0);
+      EXPECT_EQ(ReadBytes(folder / "beautified page.asp"), expected);
+      std::vector<std::string> in_place = args;
+      in_place.insert(in_place.end(), {"-i", page});
+      EXPECT_EQ(RunCli(in_place).exit_code, 0);
+      EXPECT_EQ(ReadBytes(page), expected);
+    }
+  }
+  // A text without a break: CR LF where it has none, the banner line included.
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "x").out, kBanner + "\r\nx\r\n");
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "").out, kBanner + "\r\n");
+  EXPECT_EQ(RunCli({"--eol", "lf"}, "x").out, kBanner + "\nx\n");
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "x\ny").out, kBanner + "\nx\ny\n");
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "\xEF\xBB\xBFx\ry").out,
+            "\xEF\xBB\xBF" + kBanner + "\rx\ry\r");
+  for (const char* bad : {"cr", "LF", "", "auto"}) {
+    SCOPED_TRACE(bad);
+    const Outcome outcome = RunCli({"--eol", bad}, "x");
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("quillmark-cli: ")) << outcome.err;
+  }
 }
 
 }  // namespace
