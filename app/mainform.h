@@ -11,6 +11,7 @@
 
 #include "app/editor_lines.h"
 #include "app/prompter.h"
+#include "commands/version.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 
@@ -24,7 +25,7 @@ class TForm1;
 namespace quillmark {
 
 /// The window caption from creation until a command sets another.
-inline constexpr const char* kStartCaption = "Orven's Quillmark V1.5 ";
+inline constexpr const char* kStartCaption = "Orven's Quillmark V" QUILLMARK_SHORT_VERSION " ";
 
 /// The main window. It keeps the settings the engine reads (the Settings menu's marks and
 /// the four hidden keyword lists) and is the engine's progress display.

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "commands/version.h"
+
 class QLabel;
 class QMouseEvent;
 class QPushButton;
@@ -17,7 +19,7 @@ class Tmysplash;
 namespace quillmark {
 
 /// The version text each use puts in `Label2`; it ends in one blank.
-inline constexpr const char* kVersionCaption = "Version 1.5 ";
+inline constexpr const char* kVersionCaption = "Version " QUILLMARK_SHORT_VERSION " ";
 
 /// How long the splash stays when nobody clicks it.
 inline constexpr int kSplashMilliseconds = 1500;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "commands/version.h"
+
 namespace quillmark {
 
 void SetApplicationTitle() {
@@ -12,7 +14,7 @@ void SetApplicationTitle() {
 
 void InitialiseApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Orven"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.5.0.0"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
 }

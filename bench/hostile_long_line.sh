@@ -16,7 +16,7 @@ if [ -z "$cli" ]; then
   build=${QUILLMARK_BENCH_BUILD:-$root/build/bench}
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_BUILD_APP=OFF \
         -DQUILLMARK_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" -j 4 --target quillmark-cli >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target quillmark-cli >/dev/null
   cli=$build/cli/quillmark-cli
 fi
 work=$(mktemp -d)

@@ -11,20 +11,7 @@ build=${QUILLMARK_BENCH_BUILD:-$root/build/bench}
 runs=${QUILLMARK_BENCH_RUNS:-5}
 cli_mib=20
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v g++ >/dev/null || need+=(g++)
-command -v python3 >/dev/null || need+=(python3)
-[ -x /usr/bin/time ] || need+=(time)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get -o DPkg::Lock::Timeout=300 update
-  $sudo apt-get -o DPkg::Lock::Timeout=300 install -y "${need[@]}"
-fi
+"$root/scripts/install-deps" --extra python3 time
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_BUILD_APP=OFF \
       -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_BENCH=ON >/dev/null

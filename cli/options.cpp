@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "commands/version.h"
+
 namespace quillmark {
 
 namespace {
@@ -31,7 +33,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   CliParse parse;
   CliOptions& options = parse.options;
   CLI::App app{"Re-indents Classic ASP pages, HTML and VBScript.", "quillmark-cli"};
-  app.set_version_flag("--version", "quillmark-cli 1.5.0.0");
+  app.set_version_flag("--version", "quillmark-cli " QUILLMARK_VERSION);
   app.add_flag("--html,!--no-html", options.settings.HtmlIndention,
                "HTML indentation (default off)");
   app.add_flag("--script,!--no-script", options.settings.ScriptIndention,

@@ -18,6 +18,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# CLI11 is header-only, so the host's Debian package serves the target as well. Its folder of
+# headers and its CMake package are linked into a root of their own, so that find_package
+# finds Debian's CLI11::CLI11 there, pointing at those headers and at no other host header.
+set(kHostCli11 ${CMAKE_BINARY_DIR}/host-cli11)
+file(MAKE_DIRECTORY ${kHostCli11}/usr/include ${kHostCli11}/usr/share/cmake)
+file(CREATE_LINK /usr/include/CLI ${kHostCli11}/usr/include/CLI SYMBOLIC)
+file(CREATE_LINK /usr/share/cmake/CLI11 ${kHostCli11}/usr/share/cmake/CLI11 SYMBOLIC)
+list(APPEND CMAKE_FIND_ROOT_PATH ${kHostCli11})
+
 # A program that runs on a bare Windows: the C++ runtime, libgcc and winpthread linked in,
 # no MinGW DLL to ship beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

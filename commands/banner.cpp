@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "commands/version.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -100,7 +102,7 @@ std::string BannerDateTime(const std::tm& moment) {
 std::string BannerLine(const std::tm& moment) {
   std::string line = "<!--'Code beautified ";
   line += BannerDateTime(moment);
-  line += " by Quillmark V1.5  ";
+  line += " by Quillmark V" QUILLMARK_SHORT_VERSION "  ";
   line += kBannerNotice;
   line += "-->";
   return line;
