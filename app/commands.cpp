@@ -32,6 +32,12 @@ constexpr std::string_view kLoadingStatus = "Working: Loading from file";
 constexpr const char* kCopiedCaption = "Quillmark";
 constexpr const char* kFileCaption = "Quillmark: ";
 constexpr const char* kAutosaveTitle = "Autosave feature";
+constexpr std::string_view kNotSavedStatus = "Not saved";
+
+// What a batch that saved its files says: "1 file saved", "2 files saved".
+std::string SavedText(qsizetype files) {
+  return std::to_string(files) + (files == 1 ? " file saved" : " files saved");
+}
 
 // Runs `clean_up` when the scope is left, by its end or by an error.
 template <typename CleanUp>
@@ -144,7 +150,11 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn3Click() {
   const CommandLock lock(*this);
-  const QStringList chosen = Prompts().ChooseFiles(this);
+  BeautifyFiles(Prompts().ChooseFiles(this));
+}
+
+void TForm1::BeautifyFiles(const QStringList& chosen) {
+  const CommandLock lock(*this);
   if (chosen.isEmpty()) return;
   bool autosave = true;
   if (chosen.size() == 1) {
@@ -157,6 +167,7 @@ void TForm1::BitBtn3Click() {
   }
   for (const QString& source : chosen) BeautifyFileInEditor(EncodedFileName(source), autosave);
   ui_->Memo1->show();
+  ShowOutcome(autosave ? SavedText(chosen.size()) : std::string(kNotSavedStatus));
   FocusEditor();
 }
 
@@ -188,7 +199,8 @@ void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   Memo1Lines().LoadBytes(result);
   working.reset();
   if (autosave) WriteFileAtomically(target, result);
-  setWindowTitle(FileCaption(target));
+  // The caption names the target only when there is one.
+  setWindowTitle(FileCaption(autosave ? target : source));
   SetStatusText("", false);
 }
 

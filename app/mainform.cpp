@@ -1,16 +1,29 @@
 // The main window: its menus, the settings they hold and the engine's progress display.
 #include "app/mainform.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/error_display.h"
+#include "app/placement.h"
 #include "app/splash.h"
 #include "engine/error.h"
 #include "ui_mainform.h"
@@ -40,6 +53,15 @@ void Assign(std::vector<std::string>& list, std::vector<std::string> lines) {
 constexpr int kClientWidth = 629;
 constexpr int kClientHeight = 599;
 constexpr int kBarStep = 1;
+// Gaps of the top panel: between the buttons, and from the bar to the panel's right edge.
+constexpr int kButtonGap = 7;
+constexpr int kBarRightGap = 12;
+constexpr int kTabColumns = 8;
+
+// A button at least as wide as its text needs under the style's margins.
+void FitToText(QPushButton* button) {
+  button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+}
 
 }  // namespace
 
@@ -66,6 +88,22 @@ TForm1::TForm1(QWidget* parent)
   FillList(ui_->outdent2, DefaultOutdent2());
   ReadSettings();
 
+  // The buttons as wide as their texts need, each next one and the bar moved along.
+  FitToText(ui_->BitBtn1);
+  FitToText(ui_->BitBtn3);
+  ui_->BitBtn3->move(ui_->BitBtn1->geometry().right() + 1 + kButtonGap, ui_->BitBtn3->y());
+  const int bar_left = ui_->BitBtn3->geometry().right() + 1 + kButtonGap;
+  ui_->PBar->setGeometry(bar_left, ui_->PBar->y(), kClientWidth - kBarRightGap - bar_left,
+                         ui_->PBar->height());
+  outcome_ = new QLabel(ui_->Panel1);
+  outcome_->setObjectName("outcome");
+  outcome_->setGeometry(ui_->PBar->geometry());
+  outcome_->hide();
+  setAcceptDrops(true);
+  ui_->Memo1->viewport()->installEventFilter(this);
+  ui_->Memo1->setTabStopDistance(
+      kTabColumns * QFontMetricsF(ui_->Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
+
   resize(kClientWidth, kClientHeight + ui_->MainMenu1->sizeHint().height());
   CentreOnScreen();
   ConnectHandlers();
@@ -80,6 +118,9 @@ void TForm1::CentreOnScreen() {
     frame.moveCenter(shown_on->availableGeometry().center());
     move(frame.topLeft());
   }
+  // A screen smaller than the window (or a large scale factor) must not put the title bar,
+  // the menu or the buttons out of reach.
+  KeepOnScreen(this);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -89,6 +130,54 @@ void TForm1::showEvent(QShowEvent* event) {
     CentreOnScreen();
   }
   QMainWindow::showEvent(event);
+}
+
+bool TForm1::TakeFileDrag(QDropEvent* event) {
+  const QMimeData* dragged = event->mimeData();
+  if (CommandRunning() || dragged == nullptr || !dragged->hasUrls()) return false;
+  QStringList files;
+  for (const QUrl& url : dragged->urls()) {
+    if (!url.isLocalFile()) return false;
+    files << url.toLocalFile();
+  }
+  if (files.isEmpty()) return false;
+  event->acceptProposedAction();
+  if (event->type() == QEvent::Drop) {
+    // The drag ends first; the batch, with its question, runs from the event loop.
+    QTimer::singleShot(0, this, Guarded([this, files] { DropFiles(files); }));
+  }
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeFileDrag(event)) QMainWindow::dragEnterEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeFileDrag(event)) QMainWindow::dragMoveEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (!TakeFileDrag(event)) QMainWindow::dropEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == ui_->Memo1->viewport() &&
+      (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+    if (TakeFileDrag(static_cast<QDropEvent*>(event))) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::DropFiles(const QStringList& dropped) {
+  for (const QString& name : dropped) {
+    if (QFileInfo(name).isDir()) {
+      throw QuillmarkError(QFile::encodeName(QDir::toNativeSeparators(name)).toStdString() +
+                           " is a folder; only files can be beautified");
+    }
+  }
+  BeautifyFiles(dropped);
 }
 
 void TForm1::ConnectClick(QAction* action, Handler handler) {
@@ -231,6 +320,8 @@ TForm1::CommandLock::CommandLock(TForm1& form) : form_(form) {
     form_.focus_before_command_ = QApplication::focusWidget();
     form_.command_gave_focus_ = false;
     form_.SetCommandsEnabled(false);
+    form_.outcome_->clear();
+    form_.outcome_->hide();
   }
 }
 
@@ -270,7 +361,16 @@ void TForm1::SetBusy(bool on) {
 
 void TForm1::SetStatus(std::string_view text) { SetStatusText(text, true); }
 
-void TForm1::SetBarVisible(bool visible) { ui_->PBar->setVisible(visible); }
+void TForm1::SetBarVisible(bool visible) {
+  ui_->PBar->setVisible(visible);
+  outcome_->setVisible(!visible && !outcome_->text().isEmpty());
+}
+
+void TForm1::ShowOutcome(std::string_view text) {
+  SetStatusText(text, false);
+  outcome_->setText(DecodeShown(text));
+  outcome_->setVisible(!text.empty() && ui_->PBar->isHidden());
+}
 
 void TForm1::StepBar() {
   const int next = ui_->PBar->value() + kBarStep;

@@ -16,7 +16,11 @@
 #include "engine/settings.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
+class QLabel;
 
 namespace Ui {
 class TForm1;
@@ -49,6 +53,11 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
 
   /// Sets the status text of `info`; with `repaint_now`, repainted before the call returns.
   void SetStatusText(std::string_view text, bool repaint_now);
+
+  /// Sets the status text to what the last command came to, and shows it in the top panel,
+  /// where it stays until the next command starts: the status panel is covered by the
+  /// editor once a command is done.
+  void ShowOutcome(std::string_view text);
 
   /// Gives the editor the keyboard focus. Throws "Cannot focus a disabled or invisible
   /// window" while it is hidden or disabled.
@@ -97,12 +106,27 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void copyit();
   void BitBtn1Click();
   void BitBtn3Click();
+  /// Files dropped on the window: the batch over them, as "Beautify File(s)" runs it. A
+  /// folder among them refuses the whole drop: "NAME is a folder; only files can be
+  /// beautified", before anything is asked or touched.
+  void DropFiles(const QStringList& dropped);
+  /// The batch over `chosen`, as BitBtn3Click runs it after the open dialog: the autosave
+  /// question, then each file in turn. Nothing when `chosen` is empty.
+  void BeautifyFiles(const QStringList& chosen);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  /// Lets files dropped on the editor reach the window; dropped text stays the editor's.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CentreOnScreen();
+  /// Takes a drag of files (accepted, and the batch queued, on the drop); false for what
+  /// is no drag of local files or comes while a command runs.
+  bool TakeFileDrag(QDropEvent* event);
   /// One file of a batch run: loaded into the editor, beautified there under its banner and,
   /// with `autosave`, saved as its TargetName.
   void BeautifyFileInEditor(const std::string& source, bool autosave);
@@ -119,6 +143,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   QFileDialog* OpenDialog1;
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
+  QLabel* outcome_ = nullptr;
   TBeautifySettings settings_;
   bool busy_ = false;  // the busy cursor is shown
   int command_depth_ = 0;

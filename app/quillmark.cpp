@@ -3,6 +3,7 @@
 
 #include "app/error_display.h"
 #include "app/mainform.h"
+#include "app/placement.h"
 #include "app/splash.h"
 #include "app/startup.h"
 
@@ -11,6 +12,8 @@ namespace quillmark {
 int Main(int argc, char** argv) {
   SetApplicationTitle();
   QuillmarkApplication app(argc, argv);
+  ScreenKeeper screen_keeper;
+  app.installEventFilter(&screen_keeper);
 
   // The splash is the first window; closing it must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);

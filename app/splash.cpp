@@ -2,6 +2,7 @@
 #include "app/splash.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
@@ -91,8 +92,15 @@ void Tmysplash::Memo1Click() { done(QDialog::Accepted); }
 void Tmysplash::Timer1Timer() { done(QDialog::Accepted); }
 
 void Tmysplash::BitBtn2Click() {
-  QDesktopServices::openUrl(
-      QUrl(QString::fromUtf8(kHomePage.data(), static_cast<qsizetype>(kHomePage.size()))));
+  const QString address =
+      QString::fromUtf8(kHomePage.data(), static_cast<qsizetype>(kHomePage.size()));
+  if (QDesktopServices::openUrl(QUrl(address))) return;
+  // No browser to hand it to: the user can still copy the address from here.
+  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                  QString::fromLatin1(kNoBrowserText) + address, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
 }
 
 void Tmysplash::mousePressEvent(QMouseEvent* event) {

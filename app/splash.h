@@ -21,6 +21,9 @@ namespace quillmark {
 /// The version text each use puts in `Label2`; it ends in one blank.
 inline constexpr const char* kVersionCaption = "Version " QUILLMARK_SHORT_VERSION " ";
 
+/// What "Homepage" says, followed by the address, when no browser could be started.
+inline constexpr const char* kNoBrowserText = "No web browser could be opened. The home page is at ";
+
 /// How long the splash stays when nobody clicks it.
 inline constexpr int kSplashMilliseconds = 1500;
 
@@ -45,7 +48,8 @@ class Tmysplash : public QDialog {
   void Memo1Click();
   /// Closes the box with OK.
   void Timer1Timer();
-  /// Opens the maker's home page in the default browser; the box stays open.
+  /// Opens the maker's home page in the default browser; the box stays open. Without a
+  /// browser, a message gives the address instead.
   void BitBtn2Click();
 
  protected:

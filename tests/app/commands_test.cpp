@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -220,6 +223,9 @@ class TestCommands : public QObject {
   void OpenDialog();
   void BatchAnswers_data();
   void BatchAnswers();
+  void DroppedFiles_data();
+  void DroppedFiles();
+  void DropRefused();
   void BatchSteps();
   void BatchFailures_data();
   void BatchFailures();
@@ -536,12 +542,24 @@ void TestCommands::BatchAnswers_data() {
   QTest::addColumn<int>("answer");
   QTest::addColumn<bool>("processed");
   QTest::addColumn<bool>("written");
-  QTest::newRow("dialog cancelled") << 0 << int(QMessageBox::NoButton) << false << false;
-  QTest::newRow("one file, Yes") << 1 << int(QMessageBox::Yes) << true << true;
-  QTest::newRow("one file, No") << 1 << int(QMessageBox::No) << true << false;
-  QTest::newRow("one file, box closed") << 1 << int(QMessageBox::NoButton) << true << false;
-  QTest::newRow("several files, OK") << 3 << int(QMessageBox::Ok) << true << true;
-  QTest::newRow("several files, Cancel") << 3 << int(QMessageBox::Cancel) << false << false;
+  QTest::addColumn<QString>("caption");  // after a processed run
+  QTest::addColumn<QString>("outcome");
+  QTest::newRow("dialog cancelled")
+      << 0 << int(QMessageBox::NoButton) << false << false << QString() << QString();
+  QTest::newRow("one file, Yes") << 1 << int(QMessageBox::Yes) << true << true
+                                 << "Quillmark: beautified a.asp"
+                                 << "1 file saved";
+  // Nothing was saved: the caption names the source, not a target that was not written.
+  QTest::newRow("one file, No") << 1 << int(QMessageBox::No) << true << false << "Quillmark: a.asp"
+                                << "Not saved";
+  QTest::newRow("one file, box closed")
+      << 1 << int(QMessageBox::NoButton) << true << false << "Quillmark: a.asp"
+      << "Not saved";
+  QTest::newRow("several files, OK")
+      << 3 << int(QMessageBox::Ok) << true << true << "Quillmark: beautified c.html"
+      << "3 files saved";
+  QTest::newRow("several files, Cancel")
+      << 3 << int(QMessageBox::Cancel) << false << false << QString() << QString();
 }
 
 void TestCommands::BatchAnswers() {
@@ -549,6 +567,8 @@ void TestCommands::BatchAnswers() {
   QFETCH(int, answer);
   QFETCH(bool, processed);
   QFETCH(bool, written);
+  QFETCH(QString, caption);
+  QFETCH(QString, outcome);
   QTemporaryDir dir;
   for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
   WriteBytes(dir.filePath("beautified a.asp"), "an old target");
@@ -582,14 +602,19 @@ void TestCommands::BatchAnswers() {
   const PageCase& last = kPages[std::max(files, 1) - 1];
   if (processed) {
     QCOMPARE(form.EditorBytes(), Result(last));
-    QCOMPARE(form.windowTitle(), "Quillmark: beautified " + QString(last.name));
-    QCOMPARE(form.Status(), QString());
+    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.Status(), outcome);
+    // The status panel is covered again; the top panel says it until the next command.
+    const auto* shown = form.findChild<QLabel*>("outcome");
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->text(), outcome);
     QVERIFY(form.Memo()->isVisible());
     QCOMPARE(QApplication::focusWidget(), form.Memo());
   } else {
     QCOMPARE(form.EditorBytes(), QByteArray("text before"));
     QCOMPARE(form.windowTitle(), QString(kStartCaption));
     QCOMPARE(form.Status(), QString("status before"));
+    QVERIFY(!form.findChild<QLabel*>("outcome")->isVisible());
   }
   for (int i = 0; i < 3; ++i) {
     const PageCase& page = kPages[i];
@@ -605,6 +630,112 @@ void TestCommands::BatchAnswers() {
            3 + 1 + (written && files > 1 ? 2 : 0));
   QVERIFY(form.errors.isEmpty());
   QVERIFY(form.CommandsEnabled());
+  // The next command starts without the last one's outcome.
+  form.Item("Beautify1")->trigger();
+  QVERIFY(!form.findChild<QLabel*>("outcome")->isVisible());
+}
+
+namespace {
+
+// A drag of `dragged` entered and dropped at the middle of `target`, as the window system
+// delivers it; whether both were accepted.
+bool Drop(QWidget* target, const QMimeData& dragged) {
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return enter.isAccepted() && drop.isAccepted();
+}
+
+}  // namespace
+
+void TestCommands::DroppedFiles_data() {
+  QTest::addColumn<QString>("target");  // where the drop lands
+  QTest::addColumn<QStringList>("dropped");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QStringList>("written");
+  QTest::newRow("one file on the top panel")
+      << "Panel1" << QStringList{"a.asp"} << int(QMessageBox::Yes)
+      << "\rAutosave file as \"%1/beautified a.asp\" when done?!\r " << QStringList{"a.asp"};
+  QTest::newRow("one file on the editor, No")
+      << "Memo1" << QStringList{"b.htm"} << int(QMessageBox::No)
+      << "\rAutosave file as \"%1/beautified b.htm\" when done?!\r " << QStringList{};
+  QTest::newRow("two files on the editor")
+      << "Memo1" << QStringList{"c.html", "a.asp"} << int(QMessageBox::Ok)
+      << "\rBeautify and save all files as \"beautified (filename)\" when done?!\r "
+      << QStringList{"c.html", "a.asp"};
+}
+
+// Dropped files go through the batch as "Beautify File(s)" takes them from the dialog.
+void TestCommands::DroppedFiles() {
+  QFETCH(QString, target);
+  QFETCH(QStringList, dropped);
+  QFETCH(int, answer);
+  QFETCH(QString, question);
+  QFETCH(QStringList, written);
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::StandardButton(answer)};
+  QList<QUrl> urls;
+  for (const QString& name : dropped) urls << QUrl::fromLocalFile(dir.filePath(name));
+  QMimeData dragged;
+  dragged.setUrls(urls);
+  QWidget* landing = form.findChild<QWidget*>(target);
+  if (auto* editor = qobject_cast<QPlainTextEdit*>(landing)) landing = editor->viewport();
+  QVERIFY(Drop(landing, dragged));
+  QTRY_VERIFY(form.CommandsEnabled() && !form.prompts->asked.isEmpty());
+  QCOMPARE(form.prompts->dialogs, 0);  // the drop is the choice
+  QCOMPARE(form.prompts->asked.size(), 1);
+  QCOMPARE(form.prompts->asked.front().text, question.arg(dir.path()));
+  for (const PageCase& page : kPages) {
+    const QByteArray target_bytes = ReadBytes(dir.filePath("beautified " + QString(page.name)));
+    QCOMPARE(target_bytes, written.contains(page.name) ? Result(page) : QByteArray("<missing>"));
+  }
+  const QString last = dropped.back();
+  for (const PageCase& page : kPages) {
+    if (last == page.name) QCOMPARE(form.EditorBytes(), Result(page));
+  }
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::DropRefused() {
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), "If a Then\nb\nEnd If");
+  QVERIFY(QDir(dir.path()).mkdir("pages"));
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("text before");
+
+  // A folder among the files: refused before anything is asked or read.
+  QMimeData folder;
+  folder.setUrls(
+      {QUrl::fromLocalFile(dir.filePath("a.asp")), QUrl::fromLocalFile(dir.filePath("pages"))});
+  QVERIFY(Drop(form.Memo()->viewport(), folder));
+  QTRY_COMPARE(form.errors.size(), 1);
+  QCOMPARE(form.errors.front(),
+           dir.filePath("pages") + " is a folder; only files can be beautified.");
+  QVERIFY(form.prompts->asked.isEmpty());
+  QCOMPARE(form.EditorBytes(), QByteArray("text before"));
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), QByteArray("<missing>"));
+
+  // What is no file stays the editor's own: dropped text goes into the text.
+  QMimeData text;
+  text.setText(" dropped");
+  QVERIFY(Drop(form.Memo()->viewport(), text));
+  QCOMPARE(form.EditorBytes(), QByteArray("text before dropped"));
+  // Nor is a web address a file to beautify.
+  QMimeData web;
+  web.setUrls({QUrl("https://orven.example/page.asp")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.findChild<QWidget*>("Panel1"), &enter);
+  QVERIFY(!enter.isAccepted());
+  QTest::qWait(10);
+  QVERIFY(form.prompts->asked.isEmpty());
+  QCOMPARE(form.errors.size(), 1);
 }
 
 void TestCommands::BatchSteps() {

@@ -4,16 +4,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
+#include "app/placement.h"
 #include "app/splash.h"
 #include "app/startup.h"
 #include "engine/error.h"
@@ -98,6 +105,11 @@ class TestMainForm : public QObject {
   void initTestCase();
   void CaptionAndTitle();
   void Layout();
+  void ButtonsFitTheirText();
+  void TabStopIsEightColumns();
+  void FitOnScreen_data();
+  void FitOnScreen();
+  void WindowsStayOnScreen();
   void Editor();
   void Menus_data();
   void Menus();
@@ -139,12 +151,21 @@ void TestMainForm::Layout() {
   QCOMPARE(panel->geometry(), QRect(0, 0, 629, 41));
   QCOMPARE(info->geometry(), QRect(0, 41, 629, 558));
   QCOMPARE(info->text(), QString("info"));
-  QCOMPARE(form.findChild<QPushButton*>("BitBtn1")->geometry(), QRect(8, 4, 105, 25));
-  QCOMPARE(form.findChild<QPushButton*>("BitBtn1")->text(), QString("Beautify Clipboard"));
-  QCOMPARE(form.findChild<QPushButton*>("BitBtn3")->geometry(), QRect(120, 4, 81, 25));
-  QCOMPARE(form.findChild<QPushButton*>("BitBtn3")->text(), QString("Beautify File(s)"));
+  // The buttons in a row, each at least as wide as stored and as its text needs; the bar
+  // after them up to the panel's right margin.
+  const auto* clipboard_button = form.findChild<QPushButton*>("BitBtn1");
+  const auto* files_button = form.findChild<QPushButton*>("BitBtn3");
+  QCOMPARE(clipboard_button->text(), QString("Beautify Clipboard"));
+  QCOMPARE(files_button->text(), QString("Beautify File(s)"));
+  QCOMPARE(clipboard_button->pos(), QPoint(8, 4));
+  QCOMPARE(clipboard_button->height(), 25);
+  QVERIFY(clipboard_button->width() >= 105);
+  QCOMPARE(files_button->pos(), QPoint(clipboard_button->geometry().right() + 8, 4));
+  QCOMPARE(files_button->height(), 25);
+  QVERIFY(files_button->width() >= 81);
   const auto* bar = form.findChild<QProgressBar*>("PBar");
-  QCOMPARE(bar->geometry(), QRect(208, 8, 409, 17));
+  QCOMPARE(bar->geometry(), QRect(files_button->geometry().right() + 8, 8,
+                                  617 - files_button->geometry().right() - 8, 17));
   QCOMPARE(bar->minimum(), 0);
   QCOMPARE(bar->maximum(), 5);
   QCOMPARE(bar->value(), 0);
@@ -161,6 +182,97 @@ void TestMainForm::Layout() {
   form.resize(800, 700);
   QCOMPARE(panel->height(), 41);
   QCOMPARE(info->width(), 800);
+}
+
+// Each button's text fits inside the part of it where the style draws its text, clear of
+// the bevel and the margins.
+void TestMainForm::ButtonsFitTheirText() {
+  TForm1 form;
+  form.show();
+  for (const char* name : {"BitBtn1", "BitBtn3"}) {
+    const auto* button = form.findChild<QPushButton*>(name);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    QVERIFY2(contents.width() >= text + margin,
+             qPrintable(QString("%1: %2 for a text of %3 and a margin of %4")
+                            .arg(name)
+                            .arg(contents.width())
+                            .arg(text)
+                            .arg(margin)));
+    QVERIFY2(button->width() >= button->sizeHint().width(), name);
+  }
+}
+
+// A tab is as wide as eight characters of the editor's fixed-pitch font.
+void TestMainForm::TabStopIsEightColumns() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  const QFontMetricsF metrics(memo->font());
+  QCOMPARE(memo->tabStopDistance(), 8 * metrics.horizontalAdvance(QLatin1Char(' ')));
+  // Drawn so: a character after a tab starts where the one after eight blanks does.
+  form.Memo1Lines().SetText("\tx\r\n        x");
+  QTextCursor after_tab(memo->document()->findBlockByNumber(0));
+  after_tab.setPosition(1);
+  QTextCursor after_blanks(memo->document()->findBlockByNumber(1));
+  after_blanks.setPosition(after_blanks.block().position() + 8);
+  QCOMPARE(memo->cursorRect(after_tab).left(), memo->cursorRect(after_blanks).left());
+}
+
+void TestMainForm::FitOnScreen_data() {
+  QTest::addColumn<QRect>("client");
+  QTest::addColumn<QMargins>("frame");
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QRect>("expected");
+  const QMargins frame(4, 22, 4, 4);
+  QTest::newRow("fits: left alone")
+      << QRect(100, 100, 629, 617) << frame << QRect(0, 0, 1280, 1024) << QRect(100, 100, 629, 617);
+  // 1280 x 1024 at twice the scale, less a task bar: the title bar was above the screen.
+  QTest::newRow("taller than the screen")
+      << QRect(5, -86, 629, 617) << frame << QRect(0, 0, 640, 488) << QRect(5, 22, 629, 462);
+  QTest::newRow("wider and taller")
+      << QRect(-50, -50, 900, 700) << frame << QRect(0, 0, 800, 600) << QRect(4, 22, 792, 574);
+  QTest::newRow("past the right and bottom edges")
+      << QRect(700, 500, 300, 200) << frame << QRect(0, 0, 800, 600) << QRect(496, 396, 300, 200);
+  QTest::newRow("second screen, under a panel")
+      << QRect(1290, 10, 400, 300) << frame << QRect(1280, 30, 1024, 738)
+      << QRect(1290, 52, 400, 300);
+}
+
+void TestMainForm::FitOnScreen() {
+  QFETCH(QRect, client);
+  QFETCH(QMargins, frame);
+  QFETCH(QRect, available);
+  QFETCH(QRect, expected);
+  const QRect fitted = quillmark::FitOnScreen(client, frame, available);
+  QCOMPARE(fitted, expected);
+  QVERIFY(available.contains(fitted.marginsAdded(frame)));
+}
+
+// A window larger than its screen's free area is shrunk and moved inside it when shown.
+void TestMainForm::WindowsStayOnScreen() {
+  TForm1 form;
+  const QRect available = form.screen()->availableGeometry();
+  form.resize(available.width() + 200, available.height() + 300);
+  form.move(available.topLeft() - QPoint(100, 150));
+  KeepOnScreen(&form);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(available.contains(form.frameGeometry()));
+
+  Tmysplash box;
+  box.Timer1()->stop();
+  box.move(available.bottomRight() - QPoint(100, 100));
+  box.show();
+  KeepOnScreen(&box);
+  QVERIFY(available.contains(box.frameGeometry()));
+  QCOMPARE(box.width(), 592);  // it fits: kept its size
 }
 
 void TestMainForm::Editor() {

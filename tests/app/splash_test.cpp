@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -110,6 +111,7 @@ class TestSplash : public QObject {
   void ClickClosesTheBox_data();
   void ClickClosesTheBox();
   void AboutBoxButtons();
+  void HomepageWithoutBrowser();
   void TextsContrastUnderAnyTheme_data();
   void TextsContrastUnderAnyTheme();
 };
@@ -206,6 +208,29 @@ void TestSplash::AboutBoxButtons() {
   QVERIFY(open_after_homepage);
   QCOMPARE(browser.opened,
            QList<QUrl>({QUrl(QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())))}));
+}
+
+// With no browser to start (the offscreen platform has none), "Homepage" tells the address.
+void TestSplash::HomepageWithoutBrowser() {
+  Tmysplash box;
+  box.Timer1()->stop();
+  QString told;
+  bool box_open_meanwhile = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(message != nullptr);
+      told = message->text();
+      box_open_meanwhile = box.isVisible();
+      message->accept();
+    });
+    box.BitBtn2()->click();
+    box.accept();
+  });
+  box.exec();
+  QVERIFY(box_open_meanwhile);
+  QCOMPARE(told, QString::fromLatin1(kNoBrowserText) +
+                     QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())));
 }
 
 void TestSplash::TextsContrastUnderAnyTheme_data() {
