@@ -1,0 +1,328 @@
+// The per-line rules of normalisation, indentation and repair.
+#include "engine/line_stages.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "engine/signature.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::string_view kOpenExpr = "<%=";
+constexpr std::string_view kClose = "%>";
+constexpr std::string_view kDoubleMark = "\xB3\xB3";
+constexpr std::string_view kSingleMark = "\xB3";
+constexpr std::string_view kScriptOpener = "<%";
+constexpr std::string_view kScriptCloser = "%>";
+// \263 is the word mark (octal, so no letter after it joins the escape).
+constexpr std::string_view kIfOpening = "\263IF\263";
+constexpr std::string_view kIfClosing = "\263END\263IF";
+constexpr std::string_view kClosingPrefix = "\263END";
+
+bool Contains(std::string_view text, std::string_view pattern) {
+  return TextPos(pattern, text) > 0;
+}
+
+// Quotes pair across line breaks, so the state is carried from one piece of text to the
+// next: a lone quote turns the rest of the text inside out.
+void AppendReplacedOutsideQuotes(std::string& out, std::string_view text, std::string_view old_text,
+                                 std::string_view new_text, bool& inside) {
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t quote = text.find('"', from);
+    const std::size_t stop = quote == std::string_view::npos ? text.size() : quote + 1;
+    const std::string_view segment = text.substr(from, stop - from);
+    if (inside) {
+      out.append(segment);
+    } else {
+      AppendReplaced(out, segment, old_text, new_text);
+    }
+    if (quote != std::string_view::npos) inside = !inside;
+    from = stop;
+  }
+}
+
+// Replaces `text` by ReplaceAll of it when it holds `old_text`; `spare` is scratch space.
+bool ReplaceIfHeld(std::string& text, std::string& spare, std::string_view old_text,
+                   std::string_view new_text) {
+  if (text.find(old_text) == std::string::npos) return false;
+  spare.clear();
+  AppendReplaced(spare, text, old_text, new_text);
+  text.swap(spare);
+  return true;
+}
+
+// What a byte means to normalisation: most bytes mean nothing and are copied as they are.
+enum : unsigned char {
+  kPlain = 0,
+  kBlank = 1,
+  kQuote = 2,
+  kTab = 4,
+  kPercent = 8,
+  kMark = 16,
+  kLetterF = 32,  // may end an "endif"
+  kBreak = 64,    // a CR ends the line
+};
+
+constexpr std::array<unsigned char, 256> MakeNormaliseClasses(bool stop_at_break) {
+  std::array<unsigned char, 256> classes{};
+  classes[' '] = kBlank;
+  classes['"'] = kQuote;
+  classes['\t'] = kTab;
+  classes['%'] = kPercent;
+  classes['f'] = kLetterF;
+  classes[static_cast<unsigned char>(WordMark)] = kMark;
+  if (stop_at_break) classes['\r'] = kBreak;
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kLineClasses = MakeNormaliseClasses(true);
+constexpr std::array<unsigned char, 256> kTextClasses = MakeNormaliseClasses(false);
+
+// Replaces `out` by `text` with every run of blanks outside double-quoted strings shrunk to
+// its first blank, up to the first CR when kLine (CollapseBlanks takes any text whole).
+// With kLine every tab also becomes a blank in the same pass: a tab counts as an ordinary
+// character for the collapse, so a run of tabs keeps its length, and neither the guard
+// patterns nor the word-mark pair hold a blank or a tab, so guarding after the tabs are gone
+// finds the same occurrences. `seen` gets the classes of the bytes met.
+template <bool kLine>
+LineFacts Collapse(std::string& out, std::string_view text, unsigned& seen) {
+  constexpr const std::array<unsigned char, 256>& classes = kLine ? kLineClasses : kTextClasses;
+  // Written through a pointer into room made beforehand: the result is never longer.
+  if (out.size() < text.size()) out.resize(text.size());
+  char* const first = out.data();
+  char* put = first;
+  LineFacts facts;
+  bool after_blank = false;  // right after a blank outside a string
+  bool in_string = false;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (; at < end; ++at) {
+    const char c = *at;
+    const unsigned char kind = classes[static_cast<unsigned char>(c)];
+    if (kind == kPlain) [[likely]] {
+      after_blank = false;
+      *put++ = c;
+      continue;
+    }
+    seen |= kind;
+    if (kind == kBlank) {
+      if (!in_string) {
+        if (after_blank) {
+          facts.changed = true;
+          continue;
+        }
+        after_blank = true;
+      }
+      *put++ = c;
+    } else if (kind == kQuote) {
+      in_string = !in_string;
+      after_blank = false;
+      *put++ = c;
+    } else if (kind == kTab) {  // a tab ends a run of blanks like any other character
+      after_blank = false;
+      if constexpr (kLine) {
+        facts.changed = true;
+        *put++ = ' ';
+      } else {
+        *put++ = c;
+      }
+    } else if (kind == kBreak) {
+      break;
+    } else {
+      // Blanks are never dropped between the letters of "endif", so it stands in the
+      // output exactly where it stood in the input.
+      if (kind == kLetterF && put - first >= 4 && std::memcmp(put - 4, "endi", 4) == 0) {
+        facts.endif = true;
+      }
+      after_blank = false;
+      *put++ = c;
+    }
+  }
+  facts.length = static_cast<std::size_t>(at - text.data());
+  out.resize(static_cast<std::size_t>(put - first));
+  facts.odd_quotes = in_string;
+  facts.percent = (seen & kPercent) != 0;
+  return facts;
+}
+
+}  // namespace
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  unsigned seen = 0;
+  Collapse<false>(out, text, seen);
+  return out;
+}
+
+std::string ReplaceOutsideQuotes(std::string_view text, std::string_view old_text,
+                                 std::string_view new_text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inside = false;
+  AppendReplacedOutsideQuotes(out, text, old_text, new_text, inside);
+  return out;
+}
+
+// Only a text that holds a word-mark byte needs its encoding told: nothing else reads
+// differently in UTF-8. Line breaks are ASCII, so a text is valid UTF-8 exactly when every
+// one of its lines is.
+TextEncoding MarkEncoding(std::string_view text) {
+  if (text.find(WordMark) == std::string_view::npos) return TextEncoding::kCp1252;
+  return IsValidUtf8(text) ? TextEncoding::kUtf8 : TextEncoding::kCp1252;
+}
+
+// Blanks, brackets, word marks and tabs, each step on the result of the one before: blanks
+// are collapsed before tabs become blanks, so a run of tabs keeps its length. In UTF-8 text
+// every 0xB3 is inside a character, so no pair of them is a pair of marks.
+LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding encoding,
+                        std::string& spare) {
+  unsigned seen = 0;
+  LineFacts facts = Collapse<true>(out, text, seen);
+  if ((seen & (kPercent | kMark)) == 0) [[likely]] {
+    return facts;
+  }
+  if ((seen & kPercent) != 0) {
+    facts.changed |= ReplaceIfHeld(out, spare, kOpenExpr, OpenExprGuard);
+    facts.changed |= ReplaceIfHeld(out, spare, kClose, CloseGuard);
+  }
+  if (encoding == TextEncoding::kCp1252 && (seen & kMark) != 0) {
+    facts.changed |= ReplaceIfHeld(out, spare, kDoubleMark, kSingleMark);
+  }
+  return facts;
+}
+
+LineRules::LineRules(const TBeautifySettings& settings, const RunState& run)
+    : level_width_(run.LevelWidth),
+      use_tabs_(run.UseTabs),
+      encoding_(run.Encoding),
+      script_indention_(settings.ScriptIndention),
+      html_indention_(settings.HtmlIndention),
+      script_(settings.outdent, settings.indent),
+      html_(settings.outdent2, settings.indent2) {}
+
+LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_script,
+                               std::string& signature) const {
+  LineEffect effect;
+  // Both brackets hold a percent sign, and most lines hold none.
+  if (percent && Contains(line, kScriptOpener)) {
+    effect.kind = LineKind::kOpener;
+    effect.repad = true;
+    return effect;
+  }
+  if (percent && Contains(line, kScriptCloser)) {
+    effect.kind = LineKind::kCloser;
+    effect.repad = true;
+    return effect;
+  }
+  if (in_script) {
+    effect.kind = LineKind::kScript;
+    effect.repad = true;
+    if (!script_indention_) return effect;
+    BuildLineSignature(signature, line, encoding_);
+    const KeywordScan::Matches matches = script_.FirstMatches(signature);
+    if (matches.closing != KeywordScan::kNotFound) --effect.before;
+    // A one-line If that ends with its own End If takes back the lowering.
+    if (signature.starts_with(kIfOpening) && Contains(signature, kIfClosing)) ++effect.before;
+    if (matches.opening == KeywordScan::kNotFound) return effect;
+    // The entry opens a level unless the signature also holds it with "³END" in front.
+    const std::string_view entry = script_.Opening(matches.opening);
+    const std::string_view text = signature;
+    bool closed = false;
+    for (std::size_t at = text.find(entry, kClosingPrefix.size()); at != std::string_view::npos;
+         at = text.find(entry, at + 1)) {
+      if (text.substr(at - kClosingPrefix.size(), kClosingPrefix.size()) == kClosingPrefix) {
+        closed = true;
+        break;
+      }
+    }
+    if (!closed) effect.after = 1;
+    return effect;
+  }
+  effect.kind = LineKind::kHtml;
+  if (!html_indention_) return effect;
+  BuildLineSignature(signature, line, encoding_);
+  const KeywordScan::Matches matches = html_.FirstMatches(signature);
+  if (matches.closing != KeywordScan::kNotFound) {
+    effect.before = -1;
+    effect.repad = true;
+  }
+  if (matches.opening != KeywordScan::kNotFound) {
+    effect.pad_opening = true;
+    effect.after = 1;
+  }
+  return effect;
+}
+
+void LineRules::AppendFill(std::string& out, std::int64_t chars) const {
+  if (chars > 0) out.append(static_cast<std::size_t>(chars), use_tabs_ ? '\t' : ' ');
+}
+
+// The trimmed line with the level's characters in front of the blanks it keeps of its own
+// margin (one for each character that trimming took from either end). A negative level
+// takes those blanks away, down to none.
+void LineRules::AppendRepadded(std::string& out, std::string_view line,
+                               std::int64_t level_sum) const {
+  const std::string_view trimmed = TrimEnds(line);
+  const auto margin = static_cast<std::int64_t>(line.size() - trimmed.size());
+  const std::int64_t level_chars = level_width_ * level_sum;
+  if (level_chars >= 0) {
+    AppendFill(out, level_chars);
+    out.append(static_cast<std::size_t>(margin), ' ');
+  } else if (margin + level_chars > 0) {
+    out.append(static_cast<std::size_t>(margin + level_chars), ' ');
+  }
+  out.append(trimmed);
+}
+
+void LineRules::Reindent(std::string& out, std::string_view line, const LineEffect& effect,
+                         LineCarry& carry) const {
+  std::int64_t* const level = effect.kind == LineKind::kScript ? &carry.ScriptLevel
+                              : effect.kind == LineKind::kHtml ? &carry.HtmlLevel
+                                                               : nullptr;
+  if (effect.kind == LineKind::kOpener) carry.InScript = true;
+  if (level != nullptr) *level += effect.before;
+  // An HTML opener is padded as the line then stands, without trimming it first.
+  if (effect.pad_opening) AppendFill(out, level_width_ * carry.HtmlLevel);
+  if (effect.repad) {
+    AppendRepadded(out, line, carry.HtmlLevel + carry.ScriptLevel);
+  } else {
+    out.append(line);
+  }
+  if (level != nullptr) *level += effect.after;
+}
+
+bool HoldsScriptOpener(std::string_view line) { return Contains(line, kScriptOpener); }
+
+bool RepairMayChange(std::string_view line) {
+  return line.find('%') != std::string_view::npos ||
+         line.find("endif") != std::string_view::npos;
+}
+
+bool OddQuotes(std::string_view line) {
+  bool odd = false;
+  for (std::size_t at = line.find('"'); at != std::string_view::npos; at = line.find('"', at + 1)) {
+    odd = !odd;
+  }
+  return odd;
+}
+
+// The three rewrites act on the whole text; none of their patterns holds a line break, so
+// each line can take all three in turn as long as the quote state runs on from line to line.
+void RepairLine(std::string& out, std::string_view line, bool& in_quotes, std::string& spare) {
+  const std::size_t start = out.size();
+  AppendReplacedOutsideQuotes(out, line, "endif", "end if", in_quotes);
+  for (const auto& [guard, bracket] : {std::pair{OpenExprGuard, kOpenExpr}, {CloseGuard, kClose}}) {
+    const std::string_view repaired = std::string_view(out).substr(start);
+    if (repaired.find(guard) == std::string_view::npos) continue;
+    spare.clear();
+    AppendReplaced(spare, repaired, guard, bracket);
+    out.resize(start);
+    out.append(spare);
+  }
+}
+
+}  // namespace quillmark
