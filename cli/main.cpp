@@ -1,4 +1,5 @@
 // quillmark-cli: beautifies files, or standard input, to standard output or to their targets.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -9,9 +10,11 @@
 
 #include <sys/stat.h>
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "cli/options.h"
@@ -23,6 +26,19 @@
 namespace quillmark {
 
 namespace {
+
+// A closed standard descriptor would go to the first file opened, and messages or results
+// meant for the terminal would land in a target. Each one closed is opened on /dev/null, in
+// order, so that each open takes the lowest free number, the one it stands in for.
+bool OpenStandardDescriptors() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (::open("/dev/null", O_RDWR) != fd) return false;
+  }
+#endif
+  return true;
+}
 
 void UseBinaryStreams() {
 #ifdef _WIN32
@@ -137,6 +153,9 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // Before anything else is opened. Without /dev/null there is nowhere safe to write, not
+  // even a message.
+  if (!OpenStandardDescriptors()) return 1;
   std::setlocale(LC_TIME, "");
   UseBinaryStreams();
   const CliParse parse = ParseCommandLine(argc, argv);

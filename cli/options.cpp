@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -85,6 +86,13 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     parse.run = false;
     parse.exit_code = 2;
     parse.message = std::string("quillmark-cli: ") + error.what() + " (see --help)\n";
+    return parse;
+  }
+  // Two readers of one stream would each get some of its bytes.
+  if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    parse.run = false;
+    parse.exit_code = 2;
+    parse.message = "quillmark-cli: standard input (-) can be given only once (see --help)\n";
     return parse;
   }
   options.settings.IndentUnit = Units().at(unit);

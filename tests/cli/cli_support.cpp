@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -12,6 +13,12 @@
 extern char** environ;
 
 namespace quillmark {
+
+namespace {
+
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+
+}  // namespace
 
 Outcome CliRun::Run() const {
   const TempFolder io;
@@ -29,7 +36,13 @@ Outcome CliRun::Run() const {
   }
   if (!epoch_.empty()) environment.push_back("SOURCE_DATE_EPOCH=" + epoch_);
 
-  std::vector<std::string> words = {QUILLMARK_CLI};
+  std::vector<std::string> words;
+  if (!limits_.empty()) {
+    words.push_back(kPrlimit);
+    words.insert(words.end(), limits_.begin(), limits_.end());
+    words.push_back("--");
+  }
+  words.push_back(QUILLMARK_CLI);
   words.insert(words.end(), args_.begin(), args_.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -41,11 +54,18 @@ Outcome CliRun::Run() const {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder_.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+  const auto is_closed = [&](int fd) {
+    return std::find(closed_.begin(), closed_.end(), fd) != closed_.end();
+  };
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (is_closed(fd)) posix_spawn_file_actions_addclose(&actions, fd);
+  }
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   Outcome outcome;
   if (spawned != 0) {
@@ -56,10 +76,12 @@ Outcome CliRun::Run() const {
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  if (stdout_path_.empty()) outcome.out = ReadBytes(out);
-  outcome.err = ReadBytes(err);
+  if (stdout_path_.empty() && !is_closed(1)) outcome.out = ReadBytes(out);
+  if (!is_closed(2)) outcome.err = ReadBytes(err);
   return outcome;
 }
+
+bool CanLimit() { return ::access(kPrlimit, X_OK) == 0; }
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;

@@ -52,6 +52,18 @@ class CliRun {
     return *this;
   }
 
+  /// Standard descriptor `fd` (0, 1 or 2) closed in the program instead of opened on a file.
+  CliRun& Closed(int fd) {
+    closed_.push_back(fd);
+    return *this;
+  }
+  /// Resource limits for the program as prlimit(1) takes them ("--as=200000000"); the
+  /// program is started through prlimit, which takes its place.
+  CliRun& Limits(std::vector<std::string> options) {
+    limits_ = std::move(options);
+    return *this;
+  }
+
   [[nodiscard]] Outcome Run() const;
 
  private:
@@ -61,7 +73,12 @@ class CliRun {
   std::filesystem::path folder_;
   std::string stdin_path_;
   std::string stdout_path_;
+  std::vector<int> closed_;
+  std::vector<std::string> limits_;
 };
+
+/// True when prlimit(1) is there to start a program under limits.
+[[nodiscard]] bool CanLimit();
 
 /// The blank-separated words of `text`, for arguments written as one line.
 [[nodiscard]] std::vector<std::string> Words(std::string_view text);
