@@ -1,39 +1,17 @@
-// The editor's lines: the line-list operations over a QPlainTextEdit's document.
+// The editor's text: bytes in and out of a QPlainTextEdit's document.
 #include "app/editor_lines.h"
-
-#include <array>
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "app/qt_encoding.h"
 #include "engine/error.h"
-#include "engine/text.h"
 
 namespace quillmark {
 
 namespace {
-
-// Characters of bytes 0x80 to 0x9F; the rest of the code page is Latin-1. The unassigned
-// five keep their own value so that every byte survives the trip through the editor.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr int kMaxLineChars = 4096;
-
-std::optional<char> Cp1252Byte(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return std::nullopt;
-}
 
 // Every lone CR and lone LF made CR LF.
 std::string WithCrLf(std::string_view text) {
@@ -62,55 +40,8 @@ QString RawText(const QPlainTextEdit* editor) {
 
 }  // namespace
 
-QString DecodeCp1252(std::string_view bytes) {
-  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    *out++ = QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80u] : char16_t{b});
-  }
-  return text;
-}
-
-std::optional<std::string> EncodeCp1252(const QString& text) {
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()));
-  for (const QChar c : text) {
-    const std::optional<char> b = Cp1252Byte(c.unicode());
-    if (!b) return std::nullopt;
-    bytes += *b;
-  }
-  return bytes;
-}
-
-bool IsUtf8Text(std::string_view bytes) {
-  bool high = false;
-  for (const char c : bytes) high = high || static_cast<unsigned char>(c) >= 0x80;
-  return high && IsValidUtf8(bytes);
-}
-
-QString DecodeShown(std::string_view bytes) {
-  return IsUtf8Text(bytes) ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                           : DecodeCp1252(bytes);
-}
-
 EditorLines::EditorLines(QPlainTextEdit* editor, std::size_t capacity)
     : editor_(editor), capacity_(capacity) {}
-
-QString EditorLines::Decode(std::string_view bytes) const {
-  if (encoding_ == Encoding::Utf8 && IsValidUtf8(bytes)) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  }
-  return DecodeCp1252(bytes);
-}
-
-std::string EditorLines::Encode(const QString& text) const {
-  if (encoding_ == Encoding::Cp1252) {
-    if (std::optional<std::string> bytes = EncodeCp1252(text)) return *std::move(bytes);
-  }
-  const QByteArray utf8 = text.toUtf8();
-  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
 
 std::size_t EditorLines::Length() const {
   const QTextDocument* document = editor_->document();
@@ -122,104 +53,32 @@ void EditorLines::CheckFits(std::size_t length) const {
   if (length > capacity_) throw QuillmarkError("Text exceeds memo capacity");
 }
 
-void EditorLines::Show(const QString& text) { editor_->setPlainText(text); }
-
-int EditorLines::Count() const {
-  const QTextDocument* document = editor_->document();
-  const int blocks = document->blockCount();
-  return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
-}
-
-std::string EditorLines::Get(int i) const {
-  if (i < 0 || i >= Count()) return {};
-  QString line = editor_->document()->findBlockByNumber(i).text();
-  if (line.size() > kMaxLineChars) {
-    line.truncate(kMaxLineChars);
-    if (line.back().isHighSurrogate()) line.chop(1);
-  }
-  return Encode(line);
-}
-
-void EditorLines::Put(int i, std::string_view s) {
-  if (i < 0 || i >= Count()) return;
-  const QTextBlock block = editor_->document()->findBlockByNumber(i);
-  const QString line = Decode(WithCrLf(UpToNul(s)));
-  CheckFits(Length() - static_cast<std::size_t>(block.length() - 1) +
-            static_cast<std::size_t>(line.size()));
-  QTextCursor cursor(block);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(line);
-}
-
-void EditorLines::Insert(int i, std::string_view s) {
-  const int count = Count();
-  if (i < 0 || i > count) return;
-  QTextDocument* document = editor_->document();
-  const QString line = Decode(WithCrLf(UpToNul(s)));
-  if (i < document->blockCount()) {
-    CheckFits(Length() + static_cast<std::size_t>(line.size()) + 2);
-    QTextCursor cursor(document->findBlockByNumber(i));
-    cursor.insertText(line + QStringLiteral("\r\n"));
-  } else {
-    // The last line has no break yet: it gets one in front of the new line.
-    CheckFits(Length() + static_cast<std::size_t>(line.size()) + 4);
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral("\r\n") + line + QStringLiteral("\r\n"));
-  }
-}
-
 void EditorLines::Clear() {
   editor_->clear();
-  encoding_ = Encoding::Cp1252;
-  byte_order_mark_ = false;
+  encoding_ = TextEncoding::kCp1252;
 }
 
-std::string EditorLines::Text() const {
-  const QString text = RawText(editor_);
-  if (encoding_ == Encoding::Cp1252) {
-    if (std::optional<std::string> bytes = EncodeCp1252(text)) return *std::move(bytes);
-    // A character the code page cannot hold: hand the engine UTF-8 rather than a "?".
-    encoding_ = Encoding::Utf8;
-  }
-  const QByteArray utf8 = text.toUtf8();
-  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+std::string EditorLines::Text() {
+  EncodedText encoded = Encode(Utf16Of(RawText(editor_)), encoding_);
+  encoding_ = encoded.encoding;
+  return std::move(encoded.bytes);
 }
 
 void EditorLines::SetText(std::string_view text) {
-  const std::string bytes = WithCrLf(UpToNul(text));
-  const bool as_utf8 = encoding_ == Encoding::Utf8 && IsValidUtf8(bytes);
-  const QString shown = as_utf8
-                            ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                            : DecodeCp1252(bytes);
-  CheckFits(static_cast<std::size_t>(shown.size()));
-  Show(shown);
-  if (!as_utf8) {
-    encoding_ = Encoding::Cp1252;
-    byte_order_mark_ = false;
-  }
+  const DecodedText shown = Decode(WithCrLf(UpToNul(text)), encoding_);
+  CheckFits(shown.text.size());
+  editor_->setPlainText(ToQString(shown.text));
+  encoding_ = shown.encoding;
 }
-
-void EditorLines::LoadFile(const std::string& name) { LoadBytes(ReadFileBytes(name)); }
 
 void EditorLines::LoadBytes(std::string_view file_bytes) {
   std::string_view bytes = UpToNul(file_bytes);
-  const bool utf8 = IsUtf8Text(bytes);
-  const bool byte_order_mark = utf8 && bytes.starts_with(kUtf8Bom);
-  if (byte_order_mark) bytes.remove_prefix(kUtf8Bom.size());
-  const std::string text = WithCrLf(bytes);
-  const QString shown = utf8 ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-                             : DecodeCp1252(text);
-  CheckFits(static_cast<std::size_t>(shown.size()));
-  Show(shown);
-  encoding_ = utf8 ? Encoding::Utf8 : Encoding::Cp1252;
-  byte_order_mark_ = byte_order_mark;
-}
-
-void EditorLines::SaveFile(const std::string& name) const {
-  std::string bytes = byte_order_mark_ ? std::string(kUtf8Bom) : std::string();
-  bytes += Text();
-  WriteFileAtomically(name, bytes);
+  const TextEncoding encoding = FileEncoding(bytes);
+  TakeByteOrderMark(bytes);
+  const DecodedText shown = Decode(WithCrLf(bytes), encoding);
+  CheckFits(shown.text.size());
+  editor_->setPlainText(ToQString(shown.text));
+  encoding_ = shown.encoding;
 }
 
 void EditorLines::Paste(const QString& text) {
@@ -247,9 +106,14 @@ QString EditorLines::ShownText() const { return RawText(editor_); }
 
 std::vector<std::string> EditorLines::Lines() const {
   std::vector<std::string> lines;
-  const int count = Count();
-  QTextBlock block = editor_->document()->firstBlock();
-  for (int i = 0; i < count; ++i, block = block.next()) lines.push_back(Encode(block.text()));
+  const QTextDocument* document = editor_->document();
+  // An empty last line left by a final break is no line.
+  const int count =
+      document->lastBlock().length() <= 1 ? document->blockCount() - 1 : document->blockCount();
+  QTextBlock block = document->firstBlock();
+  for (int i = 0; i < count; ++i, block = block.next()) {
+    lines.push_back(Encode(Utf16Of(block.text()), encoding_).bytes);
+  }
   return lines;
 }
 

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "app/editor_lines.h"
+#include "app/qt_encoding.h"
 #include "engine/error.h"
 
 namespace quillmark {
@@ -19,7 +19,7 @@ ErrorSink& CurrentSink() {
 }  // namespace
 
 QString ErrorMessageText(std::string_view what) {
-  QString message = DecodeShown(what);
+  QString message = ShownString(what);
   if (!message.isEmpty() && message.back() > QLatin1Char('.')) message += QLatin1Char('.');
   return message;
 }

@@ -24,6 +24,7 @@
 
 #include "app/error_display.h"
 #include "app/placement.h"
+#include "app/qt_encoding.h"
 #include "app/splash.h"
 #include "engine/error.h"
 #include "ui_mainform.h"
@@ -302,7 +303,7 @@ void TForm1::BitBtn4Click() {
 }
 
 void TForm1::SetStatusText(std::string_view text, bool repaint_now) {
-  ui_->info->setText(DecodeShown(text));
+  ui_->info->setText(ShownString(text));
   if (repaint_now) ui_->info->repaint();
 }
 
@@ -368,7 +369,7 @@ void TForm1::SetBarVisible(bool visible) {
 
 void TForm1::ShowOutcome(std::string_view text) {
   SetStatusText(text, false);
-  outcome_->setText(DecodeShown(text));
+  outcome_->setText(ShownString(text));
   outcome_->setVisible(!text.empty() && ui_->PBar->isHidden());
 }
 

@@ -2,14 +2,14 @@
 #include "commands/beautify_bytes.h"
 
 #include "commands/banner.h"
+#include "commands/encoding.h"
 #include "engine/pipeline.h"
 
 namespace quillmark {
 
 WorkingText ToWorkingText(std::string_view bytes) {
   WorkingText text;
-  text.byte_order_mark = bytes.starts_with(kUtf8Bom);
-  if (text.byte_order_mark) bytes.remove_prefix(kUtf8Bom.size());
+  text.byte_order_mark = TakeByteOrderMark(bytes);
   text.lines.SetText(bytes);
   return text;
 }

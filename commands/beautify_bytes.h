@@ -13,9 +13,6 @@
 
 namespace quillmark {
 
-/// The UTF-8 byte-order mark, kept in front of the banner when a text begins with it.
-inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 /// A text on its way through the engine: its lines, and whether a UTF-8 byte-order mark was
 /// taken off its front.
 struct WorkingText {
@@ -23,8 +20,8 @@ struct WorkingText {
   bool byte_order_mark = false;
 };
 
-/// `bytes` ready for the engine: a leading UTF-8 byte-order mark taken aside, the rest up to
-/// the first NUL cut into lines.
+/// `bytes` ready for the engine: a leading UTF-8 byte-order mark taken aside
+/// (TakeByteOrderMark), the rest up to the first NUL cut into lines.
 [[nodiscard]] WorkingText ToWorkingText(std::string_view bytes);
 
 /// The result of a working text the engine has run over: the banner for `banner_moment`

@@ -20,6 +20,7 @@
 
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
+#include "commands/encoding.h"
 #include "commands/file_io.h"
 #include "engine/line_list.h"
 #include "engine/pipeline.h"

@@ -219,6 +219,7 @@ class TestCommands : public QObject {
   void Banner();
   void BeautifyTwice();
   void TextOutsideCp1252();
+  void ByteOrderMarkOnTheClipboard();
   void EditorFailures();
   void OpenDialog();
   void BatchAnswers_data();
@@ -410,6 +411,33 @@ void TestCommands::TextOutsideCp1252() {
     QVERIFY2(ClipboardText() == expected, c.name);
     QVERIFY2(form.Memo1Lines().ShownText() == expected, c.name);
   }
+}
+
+void TestCommands::ByteOrderMarkOnTheClipboard() {
+  // A mark in front goes in front of the banner, where the editor does not show it; one
+  // further in is a character like any other.
+  TestForm form;
+  ShowActive(form);
+  const QString banner = QString::fromLatin1(kBanner10_40 + "\r\n");
+  const struct {
+    const char* name;
+    QString clipboard;
+    QString result;
+  } cases[] = {
+      {"in front", QString::fromUtf8("\uFEFFIf x Then\ny\nEnd If"),
+       banner + "If x Then\r\n  y\r\nEnd If\r\n"},
+      {"in front of code page 1252 text", QString::fromUtf8("\uFEFFIf x Then\n\u00E9\nEnd If"),
+       banner + QString::fromUtf8("If x Then\r\n  \u00E9\r\nEnd If\r\n")},
+      {"further in", QString::fromUtf8("If x Then\ny\uFEFF\nEnd If"),
+       banner + QString::fromUtf8("If x Then\r\n  y\uFEFF\r\nEnd If\r\n")},
+  };
+  for (const auto& c : cases) {
+    SetClipboardText(c.clipboard);
+    form.BitBtn1Click();
+    QVERIFY2(ClipboardText() == c.result, c.name);
+    QVERIFY2(form.Memo1Lines().ShownText() == c.result, c.name);
+  }
+  QVERIFY(form.errors.isEmpty());
 }
 
 void TestCommands::EditorFailures() {
@@ -957,10 +985,10 @@ void TestCommands::BatchMatchesTheCli() {
   const QByteArray target = ReadBytes(dir.filePath("beautified page.asp"));
   QCOMPARE(target, CliOutput(options, source));
   if (!editor_holds_it) return;
-  // What the editor shows is what was saved.
-  QByteArray shown = form.Memo1Lines().HasByteOrderMark() ? QByteArray("\xEF\xBB\xBF") : "";
-  shown += form.EditorBytes();
-  QCOMPARE(shown, target);
+  // What the editor shows is what was saved, apart from the byte-order mark it does not show.
+  const QByteArray mark = "\xEF\xBB\xBF";
+  QVERIFY(!form.EditorBytes().startsWith(mark));
+  QCOMPARE((target.startsWith(mark) ? mark : QByteArray()) + form.EditorBytes(), target);
 }
 
 void TestCommands::ClipboardMatchesTheCli_data() {

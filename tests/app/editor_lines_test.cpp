@@ -1,10 +1,11 @@
-// The editor's lines: whole-text rules, line access, capacity, files and encodings.
+// The editor's text: whole-text rules, capacity, files' bytes and encodings.
 #include "app/editor_lines.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/qt_encoding.h"
 #include "commands/file_io.h"
 #include "engine/error.h"
 
@@ -40,14 +41,14 @@ class TestEditorLines : public QObject {
  private slots:
   void WholeText_data();
   void WholeText();
-  void GetPutInsert();
-  void InsertIntoEmptyEditor();
+  void LinesAndClear();
   void NulEndsTheText();
   void Capacity();
   void EveryCp1252ByteRoundTrips();
   void Files_data();
   void Files();
-  void ByteOrderMarkStaysFirst();
+  void ByteOrderMark_data();
+  void ByteOrderMark();
   void TypedTextOutsideCp1252GoesAsUtf8();
   void TypedCp1252TextStaysCp1252();
   void FileErrors();
@@ -77,54 +78,23 @@ void TestEditorLines::WholeText() {
   EditorLines lines(&editor);
   lines.SetText(Std(written));
   QCOMPARE(Bytes(lines.Text()), read);
-  QCOMPARE(lines.Count(), count);
+  QCOMPARE(static_cast<int>(lines.Lines().size()), count);
 }
 
-void TestEditorLines::GetPutInsert() {
+void TestEditorLines::LinesAndClear() {
   QPlainTextEdit editor;
   EditorLines lines(&editor);
-  lines.SetText("one\r\ntwo\r\n");
-  QCOMPARE(lines.Get(0), std::string("one"));
-  QCOMPARE(lines.Get(1), std::string("two"));
-  QCOMPARE(lines.Get(2), std::string());  // the empty line after the final break
-  QCOMPARE(lines.Get(-1), std::string());
-
-  lines.Put(0, "first line");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("first line\r\ntwo\r\n"));
-  lines.Put(2, "nothing");
-  lines.Put(-1, "nothing");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("first line\r\ntwo\r\n"));
-
-  lines.Insert(1, "between");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("first line\r\nbetween\r\ntwo\r\n"));
-  lines.Insert(3, "last");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("first line\r\nbetween\r\ntwo\r\nlast\r\n"));
-  lines.Insert(9, "nothing");
-  QCOMPARE(lines.Count(), 4);
-
-  // A last line without a break gets one before a line added after it.
-  lines.SetText("x");
-  lines.Insert(1, "y");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("x\r\ny\r\n"));
-
+  // No length limit on a line; the empty line after a final break is none.
   const std::string long_line(5000, 'w');
-  lines.SetText(long_line + "\r\nshort");
-  QCOMPARE(lines.Get(0), std::string(4096, 'w'));
+  lines.SetText(long_line + "\r\nshort\r\n");
   QCOMPARE(lines.Lines(), (std::vector<std::string>{long_line, "short"}));
+  QCOMPARE(Bytes(lines.Text()), Bytes(long_line + "\r\nshort\r\n"));
+  lines.SetText("caf\xC3\xA9");
+  QCOMPARE(lines.Lines(), (std::vector<std::string>{"caf\xC3\xA9"}));
 
   lines.Clear();
-  QCOMPARE(lines.Count(), 0);
+  QCOMPARE(lines.Lines(), std::vector<std::string>());
   QCOMPARE(Bytes(lines.Text()), QByteArray());
-}
-
-void TestEditorLines::InsertIntoEmptyEditor() {
-  QPlainTextEdit editor;
-  EditorLines lines(&editor);
-  lines.Insert(0, "banner");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("banner\r\n"));
-  QCOMPARE(lines.Count(), 1);
-  lines.Insert(0, "above");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("above\r\nbanner\r\n"));
 }
 
 void TestEditorLines::NulEndsTheText() {
@@ -133,10 +103,7 @@ void TestEditorLines::NulEndsTheText() {
   lines.SetText(std::string("ab\ncd\0ef\ngh", 11));
   QCOMPARE(Bytes(lines.Text()), QByteArray("ab\r\ncd"));
 
-  QTemporaryDir folder;
-  const std::string name = folder.filePath("nul.asp").toStdString();
-  WriteFileAtomically(name, std::string("<%\n x\0 y\n%>", 11));
-  lines.LoadFile(name);
+  lines.LoadBytes(std::string("<%\n x\0 y\n%>", 11));
   QCOMPARE(Bytes(lines.Text()), QByteArray("<%\r\n x"));
 }
 
@@ -145,19 +112,16 @@ void TestEditorLines::Capacity() {
   QPlainTextEdit editor;
   EditorLines lines(&editor, 10);
   lines.SetText("abcd\nefgh");  // the break counts as CR LF: 10 characters
-  QCOMPARE(lines.Count(), 2);
+  QCOMPARE(Bytes(lines.Text()), QByteArray("abcd\r\nefgh"));
   QCOMPARE(ErrorOf([&] { lines.SetText("abcde\nefgh"); }), QString("Text exceeds memo capacity"));
   QCOMPARE(Bytes(lines.Text()), QByteArray("abcd\r\nefgh"));
-  QCOMPARE(ErrorOf([&] { lines.Put(0, "abcde"); }), QString("Text exceeds memo capacity"));
-  QCOMPARE(ErrorOf([&] { lines.Insert(0, ""); }), QString("Text exceeds memo capacity"));
+  QCOMPARE(ErrorOf([&] { lines.LoadBytes("0123456789A"); }), QString("Text exceeds memo capacity"));
+  QCOMPARE(ErrorOf([&] { lines.LoadBytes("abcde\nefgh"); }), QString("Text exceeds memo capacity"));
   QCOMPARE(Bytes(lines.Text()), QByteArray("abcd\r\nefgh"));
-  lines.Put(0, "abc");
-  QCOMPARE(Bytes(lines.Text()), QByteArray("abc\r\nefgh"));
-
-  QTemporaryDir folder;
-  const std::string name = folder.filePath("big.asp").toStdString();
-  WriteFileAtomically(name, "0123456789A");
-  QCOMPARE(ErrorOf([&] { lines.LoadFile(name); }), QString("Text exceeds memo capacity"));
+  // A byte-order mark is not shown, so it takes no room.
+  lines.LoadBytes(
+      "\xEF\xBB\xBF"
+      "abc\nefgh");
   QCOMPARE(Bytes(lines.Text()), QByteArray("abc\r\nefgh"));
 }
 
@@ -170,15 +134,16 @@ void TestEditorLines::EveryCp1252ByteRoundTrips() {
   EditorLines lines(&editor);
   lines.SetText(all);
   QCOMPARE(Bytes(lines.Text()), Bytes(all));
-  QCOMPARE(Bytes(lines.Get(0)), Bytes(all));
+  QCOMPARE(lines.Lines(), std::vector<std::string>{all});
   const QString shown = Shown(editor);
   QVERIFY(shown.contains(QChar(0x20AC)));  // 0x80, the euro sign
   for (const char16_t unassigned : {u'\x81', u'\x8D', u'\x8F', u'\x90', u'\x9D'}) {
     QVERIFY2(shown.contains(QChar(unassigned)), qPrintable(QString::number(int{unassigned}, 16)));
   }
-  QCOMPARE(DecodeCp1252("\xA0\xB3\xFF"), QString::fromUtf8("\u00A0\u00B3\u00FF"));
-  QCOMPARE(EncodeCp1252(QString::fromUtf8("\u2122\u0081")), std::optional<std::string>("\x99\x81"));
-  QCOMPARE(EncodeCp1252(QString::fromUtf8("\u03A9")), std::optional<std::string>());
+  QCOMPARE(ToQString(DecodeCp1252("\xA0\xB3\xFF")), QString::fromUtf8("\u00A0\u00B3\u00FF"));
+  QCOMPARE(EncodeCp1252(Utf16Of(QString::fromUtf8("\u2122\u0081"))),
+           std::optional<std::string>("\x99\x81"));
+  QCOMPARE(EncodeCp1252(Utf16Of(QString::fromUtf8("\u03A9"))), std::optional<std::string>());
 }
 
 void TestEditorLines::Files_data() {
@@ -205,36 +170,53 @@ void TestEditorLines::Files() {
   QFETCH(bool, utf8);
   QTemporaryDir folder;
   const std::string source = folder.filePath("in.asp").toStdString();
-  const std::string target = folder.filePath("out.asp").toStdString();
   WriteFileAtomically(source, Std(file));
   QPlainTextEdit editor;
   EditorLines lines(&editor);
-  lines.LoadFile(source);
+  lines.LoadBytes(ReadFileBytes(source));
   QCOMPARE(Shown(editor), shown);
-  QCOMPARE(lines.TextEncoding() == EditorLines::Encoding::Utf8, utf8);
   QCOMPARE(Bytes(lines.Text()), file);
-  // What the commands do with a file: its text through a working list and back, then saved.
-  lines.SetText(lines.Text() + "\r\n");
-  lines.Insert(0, "<!-- banner -->");
-  lines.SaveFile(target);
-  QCOMPARE(Bytes(ReadFileBytes(target)), "<!-- banner -->\r\n" + file + "\r\n");
+  // What the commands do with a text: through a working list and back, under a banner.
+  lines.SetText("<!-- banner -->\r\n" + lines.Text() + "\r\n");
+  QCOMPARE(Bytes(lines.Text()), "<!-- banner -->\r\n" + file + "\r\n");
+  QCOMPARE(Shown(editor), "<!-- banner -->\n" + shown + "\n");
+  // The encoding the file was shown in reads what comes next: é as UTF-8 or as 1252.
+  lines.SetText("\xC3\xA9");
+  QCOMPARE(Shown(editor), utf8 ? QString::fromUtf8("\u00E9") : QString::fromUtf8("\u00C3\u00A9"));
 }
 
-void TestEditorLines::ByteOrderMarkStaysFirst() {
-  QTemporaryDir folder;
-  const std::string name = folder.filePath("bom.asp").toStdString();
-  WriteFileAtomically(name, "\xEF\xBB\xBFx\r\n");
+void TestEditorLines::ByteOrderMark_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<bool>("utf8");
+  const QByteArray mark = "\xEF\xBB\xBF";
+  QTest::newRow("before ASCII: UTF-8") << mark + "x\r\n"
+                                       << QString("x\n") << QByteArray("x\r\n") << true;
+  QTest::newRow("before UTF-8") << mark + "caf\xC3\xA9" << QString::fromUtf8("caf\u00E9")
+                                << QByteArray("caf\xC3\xA9") << true;
+  // The mark is the mark whatever follows, as it is for the engine's result.
+  QTest::newRow("before code page 1252")
+      << mark + "caf\xE9" << QString::fromUtf8("caf\u00E9") << QByteArray("caf\xE9") << false;
+  QTest::newRow("alone") << mark << QString() << QByteArray() << true;
+  QTest::newRow("not at the front: text")
+      << "x" + mark << QString::fromUtf8("x\uFEFF") << "x" + mark << true;
+  QTest::newRow("cut short: text") << QByteArray("\xEF\xBB") << QString::fromUtf8("\u00EF\u00BB")
+                                   << QByteArray("\xEF\xBB") << false;
+}
+
+void TestEditorLines::ByteOrderMark() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, shown);
+  QFETCH(QByteArray, text);
+  QFETCH(bool, utf8);
   QPlainTextEdit editor;
   EditorLines lines(&editor);
-  lines.LoadFile(name);
-  QCOMPARE(Shown(editor), QString("x\n"));
-  QVERIFY(lines.HasByteOrderMark());
-  lines.Insert(0, "banner");
-  lines.SaveFile(name);
-  QCOMPARE(Bytes(ReadFileBytes(name)), QByteArray("\xEF\xBB\xBF"
-                                                  "banner\r\nx\r\n"));
-  lines.Clear();
-  QVERIFY(!lines.HasByteOrderMark());
+  lines.LoadBytes(Std(file));
+  QCOMPARE(Shown(editor), shown);
+  QCOMPARE(Bytes(lines.Text()), text);
+  lines.SetText("\xC3\xA9");
+  QCOMPARE(Shown(editor), utf8 ? QString::fromUtf8("\u00E9") : QString::fromUtf8("\u00C3\u00A9"));
 }
 
 void TestEditorLines::TypedTextOutsideCp1252GoesAsUtf8() {
@@ -265,10 +247,10 @@ void TestEditorLines::FileErrors() {
   QPlainTextEdit editor;
   EditorLines lines(&editor);
   lines.SetText("kept");
-  QCOMPARE(ErrorOf([&] { lines.LoadFile(missing); }),
+  QCOMPARE(ErrorOf([&] { lines.LoadBytes(ReadFileBytes(missing)); }),
            QString::fromStdString("Cannot open file " + missing));
   QCOMPARE(Bytes(lines.Text()), QByteArray("kept"));
-  QCOMPARE(ErrorOf([&] { lines.SaveFile(no_folder); }),
+  QCOMPARE(ErrorOf([&] { WriteFileAtomically(no_folder, lines.Text()); }),
            QString::fromStdString("Cannot create file " + no_folder));
 }
 

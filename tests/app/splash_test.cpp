@@ -142,7 +142,7 @@ void TestSplash::TheBox() {
   const std::string text = EditorLines(notice).Text();
   QVERIFY(text.starts_with("\r\nCopyright"));
   QVERIFY(text.find(kHomePage) != std::string::npos);
-  QCOMPARE(EditorLines(notice).Count(), 4);
+  QCOMPARE(EditorLines(notice).Lines().size(), std::size_t{4});
   QVERIFY(box.BitBtn1()->isDefault());
 }
 

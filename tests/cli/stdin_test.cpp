@@ -67,6 +67,32 @@ TEST(CliStandardInput, EmptyInputGivesTheBannerAlone) {
   EXPECT_EQ(CliRun({"--no-banner"}).Run().out, "");
 }
 
+TEST(CliStandardInput, AByteOrderMarkStaysFirstWhateverFollows) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string banner =
+      "<!--'Code beautified 01/01/70 by Quillmark V1.5  (c) 2026 Orven, "
+      "https://orven.example/quillmark-->\r\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"before UTF-8", mark + "If a Then\r\ncaf\xC3\xA9\r\nEnd If",
+       mark + banner + "If a Then\r\n  caf\xC3\xA9\r\nEnd If\r\n"},
+      {"before code page 1252", mark + "If a Then\r\ncaf\xE9\r\nEnd If",
+       mark + banner + "If a Then\r\n  caf\xE9\r\nEnd If\r\n"},
+      {"alone", mark, mark + banner},
+      {"further in it is text", "x" + mark, banner + "x" + mark + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = CliRun({}).Input(c.input).Epoch("0").Run();
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, c.expected);
+  }
+}
+
 TEST(CliStandardInput, HelpAndVersionGoToStandardOutput) {
   const Outcome help = CliRun({"--help"}).Run();
   EXPECT_EQ(help.exit_code, 0);
