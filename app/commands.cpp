@@ -121,7 +121,7 @@ void TForm1::dobeautify() {
     BeautifyLines(working->lines, Settings(), *this);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
-    Memo1Lines().SetText(StampResult(*working, BannerMoment()));
+    Memo1Lines().SetText(StampResult(*working, clock_()));
   }
   working.reset();
   FocusEditor();
@@ -185,7 +185,7 @@ void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
     // but nothing of it is saved.
     const ScopeFail show_partial_result([&] {
       try {
-        Memo1Lines().LoadBytes(StampResult(*working, BannerMoment()));
+        Memo1Lines().LoadBytes(StampResult(*working, clock_()));
       } catch (...) {
         // The engine's error is on its way to the display; this one cannot be told too.
       }
@@ -195,7 +195,7 @@ void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   }
   // The editor shows the result as it would show the saved target; the bytes saved are
   // those it was given, so the target is what quillmark-cli makes of the same file.
-  const std::string result = StampResult(*working, BannerMoment());
+  const std::string result = StampResult(*working, clock_());
   Memo1Lines().LoadBytes(result);
   working.reset();
   if (autosave) WriteFileAtomically(target, result);

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include "app/editor_lines.h"
 #include "app/prompter.h"
+#include "commands/banner.h"
 #include "commands/version.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
@@ -50,6 +52,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// The dialogs the commands ask through; the window owns them.
   [[nodiscard]] Prompter& Prompts() { return *prompter_; }
   void SetPrompter(std::unique_ptr<Prompter> prompter) { prompter_ = std::move(prompter); }
+
+  /// Where the banner's moment comes from: LocalTimeNow unless another clock is set.
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   /// Sets the status text of `info`; with `repaint_now`, repainted before the call returns.
   void SetStatusText(std::string_view text, bool repaint_now);
@@ -144,6 +149,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
   QLabel* outcome_ = nullptr;
+  Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
   bool busy_ = false;  // the busy cursor is shown
   int command_depth_ = 0;

@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -66,6 +68,15 @@ void WriteAll(std::FILE* stream, const std::string& bytes) {
       std::fflush(stream) != 0) {
     throw QuillmarkError("Stream write error");
   }
+}
+
+// The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, when it holds a count of
+// seconds of a calendar date, so that a result can be reproduced; else the local time now.
+std::tm RunMoment() {
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+    if (const std::optional<std::tm> moment = UtcMomentOf(fixed)) return *moment;
+  }
+  return LocalTimeNow();
 }
 
 void ReportError(const std::string& message) {
@@ -166,7 +177,7 @@ int Main(int argc, char** argv) {
   const CliOptions& options = parse.options;
   // One moment for the whole run, so that every file of it carries the same banner.
   std::optional<std::tm> moment;
-  if (options.banner && !options.check) moment = BannerMoment();
+  if (options.banner && !options.check) moment = RunMoment();
   std::vector<Job> jobs = Jobs(options);
   bool failed = false;
   bool any_would_change = false;

@@ -15,18 +15,6 @@ namespace quillmark {
 
 namespace {
 
-// SOURCE_DATE_EPOCH as a count of seconds, or false when it is unset or not a number.
-bool FixedMoment(std::time_t& seconds) {
-  const char* value = std::getenv("SOURCE_DATE_EPOCH");
-  if (value == nullptr || *value == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long parsed = std::strtoll(value, &end, 10);
-  if (errno != 0 || *end != '\0' || parsed < 0) return false;
-  seconds = static_cast<std::time_t>(parsed);
-  return true;
-}
-
 #ifdef _WIN32
 std::string WindowsFormat(const std::tm& moment, bool date) {
   SYSTEMTIME st{};
@@ -70,24 +58,37 @@ std::string LongTime(const std::tm& moment) {
 
 }  // namespace
 
-std::tm BannerMoment() {
-  std::time_t seconds = 0;
+std::tm LocalTimeNow() {
+  const std::time_t seconds = std::time(nullptr);
   std::tm moment{};
-  // A moment too far out to be a calendar date counts as no fixed moment at all.
-  if (FixedMoment(seconds)) {
-#ifdef _WIN32
-    if (gmtime_s(&moment, &seconds) == 0) return moment;
-#else
-    if (gmtime_r(&seconds, &moment) != nullptr) return moment;
-#endif
-  }
-  seconds = std::time(nullptr);
 #ifdef _WIN32
   localtime_s(&moment, &seconds);
 #else
   localtime_r(&seconds, &moment);
 #endif
   return moment;
+}
+
+std::optional<std::tm> UtcMoment(long long seconds) {
+  if (seconds < 0) return std::nullopt;
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm moment{};
+#ifdef _WIN32
+  if (gmtime_s(&moment, &time) == 0) return moment;
+#else
+  if (gmtime_r(&time, &moment) != nullptr) return moment;
+#endif
+  return std::nullopt;
+}
+
+std::optional<std::tm> UtcMomentOf(std::string_view text) {
+  const std::string value(text);
+  if (value.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(value.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return UtcMoment(parsed);
 }
 
 std::string BannerDateTime(const std::tm& moment) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +20,20 @@ inline constexpr std::string_view kHomePage = "https://orven.example/quillmark";
 /// The maker's notice and home page as the banner carries them, on one line.
 inline constexpr std::string_view kBannerNotice = "(c) 2026 Orven, https://orven.example/quillmark";
 
-/// The moment a banner is built for: the local time now, or, when SOURCE_DATE_EPOCH holds
-/// a number of seconds, that moment in UTC, so that a result can be reproduced.
-[[nodiscard]] std::tm BannerMoment();
+/// The local time now: the moment a banner is built for, unless a front end fixes one.
+[[nodiscard]] std::tm LocalTimeNow();
+
+/// The moment `seconds` after 1970-01-01 00:00:00 UTC, in UTC; none when it is before that
+/// or so far out that no calendar date holds it.
+[[nodiscard]] std::optional<std::tm> UtcMoment(long long seconds);
+
+/// The moment `text` stands for when it is a decimal count of seconds (UtcMoment); none when
+/// it is empty, no such count or no calendar date.
+[[nodiscard]] std::optional<std::tm> UtcMomentOf(std::string_view text);
+
+/// Where a front end gets the moment of each banner it builds: LocalTimeNow, or a fixed
+/// moment in tests.
+using Clock = std::function<std::tm()>;
 
 /// `moment` as the banner shows it: the date in the user's short date format, then a blank
 /// and the time in the user's long time format, the time left out at exactly midnight.

@@ -36,9 +36,9 @@ namespace quillmark {
 
 namespace {
 
-constexpr const char* kMorning = "1797936000";   // 2026-12-22 10:40:00 UTC
-constexpr const char* kLater = "1797936065";     // 2026-12-22 10:41:05 UTC
-constexpr const char* kMidnight = "1797897600";  // 2026-12-22 00:00:00 UTC
+constexpr long long kMorning = 1797936000;   // 2026-12-22 10:40:00 UTC
+constexpr long long kLater = 1797936065;     // 2026-12-22 10:41:05 UTC
+constexpr long long kMidnight = 1797897600;  // 2026-12-22 00:00:00 UTC
 const QByteArray kBanner10_40 =
     "<!--'Code beautified 12/22/26 10:40:00 by Quillmark V1.5  "
     "(c) 2026 Orven, https://orven.example/quillmark-->";
@@ -84,8 +84,6 @@ const SettingsPair kSettingsPairs[] = {
      {"--structured", "--no-script", "--unit", "space3"}},
     {"structured clicked twice", {"dostructured", "dostructured"}, {"--classic"}},
 };
-
-void SetMoment(const char* seconds) { qputenv("SOURCE_DATE_EPOCH", seconds); }
 
 QByteArray ReadBytes(const QString& name) {
   QFile file(name);
@@ -141,10 +139,13 @@ class ScriptedPrompter final : public Prompter {
 // errors the display was given.
 class TestForm : public TForm1 {
  public:
-  TestForm() : sink_([this](const QString& message) { errors << message; }) {
+  // With `fixed_clock`, the banners bear `moment`; else the window keeps its own clock.
+  explicit TestForm(bool fixed_clock = true)
+      : sink_([this](const QString& message) { errors << message; }) {
     auto prompter = std::make_unique<ScriptedPrompter>();
     prompts = prompter.get();
     SetPrompter(std::move(prompter));
+    if (fixed_clock) SetClock([this] { return *UtcMoment(moment); });
   }
 
   void Pump() override {
@@ -167,6 +168,7 @@ class TestForm : public TForm1 {
   }
 
   ScriptedPrompter* prompts = nullptr;
+  long long moment = kMorning;  // what the window's clock gives, in seconds, as UTC
   std::function<void(int)> on_pump;
   int pumps = 0;
   QStringList errors;
@@ -194,9 +196,12 @@ void PostClick(QWidget* widget) {
                               Qt::NoModifier));
 }
 
-// quillmark-cli's output for `file` with `options`, at the moment SOURCE_DATE_EPOCH holds.
+// quillmark-cli's output for `file` with `options`, at the test windows' first moment.
 QByteArray CliOutput(const QStringList& options, const QString& file) {
   QProcess cli;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("SOURCE_DATE_EPOCH", QString::number(kMorning));
+  cli.setProcessEnvironment(environment);
   cli.start(QStringLiteral(QUILLMARK_CLI), QStringList(options) << file);
   if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return "<cli failed>";
   return cli.readAllStandardOutput();
@@ -209,7 +214,6 @@ class TestCommands : public QObject {
 
  private slots:
   void initTestCase();
-  void init();
   void OneClickRoundTrip();
   void ClipboardWithoutText();
   void PasteAlone();
@@ -218,6 +222,7 @@ class TestCommands : public QObject {
   void Banner_data();
   void Banner();
   void BeautifyTwice();
+  void OwnClockIsTheLocalTime();
   void TextOutsideCp1252();
   void ByteOrderMarkOnTheClipboard();
   void EditorFailures();
@@ -244,8 +249,6 @@ void TestCommands::initTestCase() {
   SetApplicationTitle();
   InitialiseApplication();
 }
-
-void TestCommands::init() { SetMoment(kMorning); }
 
 void TestCommands::OneClickRoundTrip() {
   TestForm form;
@@ -378,14 +381,30 @@ void TestCommands::BeautifyTwice() {
   ShowActive(form);
   form.Memo1Lines().SetText("If a Then\r\nb\r\nEnd If");
   form.dobeautify();
-  SetMoment(kLater);
+  form.moment = kLater;
   form.dobeautify();
   // The second run sees the margin the first one gave.
   QCOMPARE(form.EditorBytes(), kBanner10_41 + "\r\nIf a Then\r\n   b\r\nEnd If\r\n");
 
-  SetMoment(kMidnight);  // the date alone, the product name right after it
+  form.moment = kMidnight;  // the date alone, the product name right after it
   form.dobeautify();
   QCOMPARE(form.EditorBytes(), kBannerMidnight + "\r\nIf a Then\r\n   b\r\nEnd If\r\n");
+}
+
+void TestCommands::OwnClockIsTheLocalTime() {
+  // The fixed moment of the command line is none of the window's business.
+  qputenv("SOURCE_DATE_EPOCH", "0");
+  TestForm form(false);
+  ShowActive(form);
+  const std::string before = BannerLine(LocalTimeNow());
+  form.dobeautify();
+  const std::string after = BannerLine(LocalTimeNow());
+  qunsetenv("SOURCE_DATE_EPOCH");
+  const QByteArray banner = form.EditorBytes().split('\r').front();
+  QVERIFY2(
+      banner == QByteArray::fromStdString(before) || banner == QByteArray::fromStdString(after),
+      banner.constData());
+  QVERIFY(form.errors.isEmpty());
 }
 
 void TestCommands::TextOutsideCp1252() {

@@ -66,43 +66,9 @@ TEST_F(BannerInCLocale, LineHoldsTheMarkerOnOneLine) {
   EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
 }
 
-// Sets or unsets SOURCE_DATE_EPOCH for one test and puts the old value back.
-class SourceDateEpoch {
- public:
-  explicit SourceDateEpoch(const char* value) {
-    if (const char* old = std::getenv(kName)) old_ = old;
-    if (value)
-      Set(value);
-    else
-      Set(nullptr);
-  }
-  SourceDateEpoch(const SourceDateEpoch&) = delete;
-  SourceDateEpoch& operator=(const SourceDateEpoch&) = delete;
-  ~SourceDateEpoch() {
-    if (old_)
-      Set(old_->c_str());
-    else
-      Set(nullptr);
-  }
-
- private:
-  static void Set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(kName, value ? value : "");
-#else
-    if (value)
-      ::setenv(kName, value, 1);
-    else
-      ::unsetenv(kName);
-#endif
-  }
-  static constexpr const char* kName = "SOURCE_DATE_EPOCH";
-  std::optional<std::string> old_;
-};
-
-TEST(BannerMoment, SourceDateEpochGivesThatMomentInUtc) {
+TEST(UtcMomentOf, ACountOfSecondsIsThatMomentInUtc) {
   struct Case {
-    const char* epoch;
+    const char* seconds;
     int year, month, day, hour, minute, second;
   };
   const Case cases[] = {
@@ -111,31 +77,34 @@ TEST(BannerMoment, SourceDateEpochGivesThatMomentInUtc) {
       {"86399", 1970, 1, 1, 23, 59, 59},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.epoch);
-    const SourceDateEpoch epoch(c.epoch);
-    const std::tm moment = BannerMoment();
-    EXPECT_EQ(moment.tm_year + 1900, c.year);
-    EXPECT_EQ(moment.tm_mon + 1, c.month);
-    EXPECT_EQ(moment.tm_mday, c.day);
-    EXPECT_EQ(moment.tm_hour, c.hour);
-    EXPECT_EQ(moment.tm_min, c.minute);
-    EXPECT_EQ(moment.tm_sec, c.second);
+    SCOPED_TRACE(c.seconds);
+    const std::optional<std::tm> moment = UtcMomentOf(c.seconds);
+    ASSERT_TRUE(moment.has_value());
+    EXPECT_EQ(moment->tm_year + 1900, c.year);
+    EXPECT_EQ(moment->tm_mon + 1, c.month);
+    EXPECT_EQ(moment->tm_mday, c.day);
+    EXPECT_EQ(moment->tm_hour, c.hour);
+    EXPECT_EQ(moment->tm_min, c.minute);
+    EXPECT_EQ(moment->tm_sec, c.second);
   }
 }
 
-TEST(BannerMoment, WithoutANumberOrADateItIsTheLocalTimeNow) {
+TEST(UtcMomentOf, WithoutANumberOrADateThereIsNone) {
   // The last two are numbers, but too far out for any calendar year.
-  for (const char* value : {static_cast<const char*>(nullptr), "", "soon", "12x", "-5",
-                            "67768036191676800", "9223372036854775807"}) {
-    SCOPED_TRACE(value ? value : "unset");
-    const SourceDateEpoch epoch(value);
-    const std::time_t before = std::time(nullptr);
-    std::tm moment = BannerMoment();
-    const std::time_t after = std::time(nullptr);
-    const std::time_t shown = std::mktime(&moment);
-    EXPECT_GE(shown, before);
-    EXPECT_LE(shown, after);
+  for (const char* value : {"", "soon", "12x", "-5", "67768036191676800", "9223372036854775807"}) {
+    SCOPED_TRACE(value);
+    EXPECT_FALSE(UtcMomentOf(value).has_value());
   }
+  EXPECT_FALSE(UtcMoment(-1).has_value());
+}
+
+TEST(LocalTimeNow, IsTheLocalTimeNow) {
+  const std::time_t before = std::time(nullptr);
+  std::tm moment = LocalTimeNow();
+  const std::time_t after = std::time(nullptr);
+  const std::time_t shown = std::mktime(&moment);
+  EXPECT_GE(shown, before);
+  EXPECT_LE(shown, after);
 }
 
 std::vector<std::string> LinesOf(const TLineList& list) {
