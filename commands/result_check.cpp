@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/banner.h"
-#include "commands/beautify_bytes.h"
+#include "commands/encoding.h"
 
 namespace quillmark {
 
@@ -35,8 +35,7 @@ struct Body {
 };
 
 Body WithoutBanner(std::string_view text) {
-  const bool mark = text.starts_with(kUtf8Bom);
-  if (mark) text.remove_prefix(kUtf8Bom.size());
+  const bool mark = TakeByteOrderMark(text);
   const FirstLine first = FirstLineOf(text);
   if (HoldsMarker(text.substr(0, first.size))) text.remove_prefix(first.size + first.break_size);
   return {mark, text};
@@ -79,12 +78,8 @@ bool WouldChange(std::string_view source, std::string_view result) {
 }
 
 std::string MarginsOnlyFault(std::string_view source, std::string_view result) {
-  const bool source_mark = source.starts_with(kUtf8Bom);
-  const bool result_mark = result.starts_with(kUtf8Bom);
-  if (source_mark != result_mark) return "the byte-order mark would change";
-  if (source_mark) {
-    source.remove_prefix(kUtf8Bom.size());
-    result.remove_prefix(kUtf8Bom.size());
+  if (TakeByteOrderMark(source) != TakeByteOrderMark(result)) {
+    return "the byte-order mark would change";
   }
   std::vector<std::string_view> in = Lines(source);
   std::vector<std::string_view> out = Lines(result);
