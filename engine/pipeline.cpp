@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/indent.h"
+#include "engine/structured.h"
 #include "engine/text.h"
 
 namespace quillmark {
@@ -73,6 +74,10 @@ void RepairAndRestore(TLineList& lines) {
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress) {
+  if (settings.rules == RuleSet::kStructured) {
+    BeautifyStructured(lines, settings, progress);
+    return;
+  }
   RunState run;
   progress.SetBusy(true);
   PrepareRun(lines, settings, run);

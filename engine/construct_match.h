@@ -1,0 +1,52 @@
+// Pairs the construct events of a whole text: which openers find their closers. Only
+// matched pairs move a margin, so a text that opens what another file closes, or closes what
+// it never opened, is indented as if those parts were plain statements.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/construct.h"
+
+namespace quillmark {
+
+/// Matches events fed to it in text order. A closer ends the nearest open construct of its
+/// kind; what was opened inside that one and is still open never closes. Script constructs
+/// and elements nest apart. Time per event is constant, amortised.
+class ConstructMatcher {
+ public:
+  /// Takes `events[index]`, the next event of the text, and sets `matched` and `opener` of
+  /// it and of the earlier events it pairs with.
+  void Feed(std::vector<ConstructEvent>& events, std::int32_t index);
+
+  /// The text has ended: openers still open stay unmatched, and a middle counts only when
+  /// its opener was closed. Call once, after the last Feed.
+  void Finish(std::vector<ConstructEvent>& events);
+
+ private:
+  struct Frame {
+    std::int32_t event;  // index of the opener
+    ConstructKind kind;
+    std::int32_t below_same;  // the next frame of the same kind below it; -1 for none
+  };
+
+  struct Stack {
+    std::vector<Frame> frames;
+    std::unordered_map<ConstructKind, std::int32_t> top_of_kind;
+
+    [[nodiscard]] std::int32_t Top(ConstructKind kind) const;
+    void Push(std::int32_t event, ConstructKind kind);
+    /// Drops every frame above `frame`, and `frame` too unless `keep`.
+    void PopTo(std::int32_t frame, bool keep);
+  };
+
+  Stack script_;
+  Stack html_;
+  std::vector<std::int32_t> middles_;
+};
+
+/// Matches all of `events` at once.
+void MatchConstructs(std::vector<ConstructEvent>& events);
+
+}  // namespace quillmark

@@ -1,0 +1,542 @@
+// The page scanner: markup, comments, client-side code and script blocks, one line at a
+// time.
+#include "engine/line_scan.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+enum TagContent : std::uint8_t {
+  kMarkup,
+  kScriptContent,
+  kStyleContent,
+  kPreContent,
+  kTextareaContent
+};
+
+constexpr std::size_t kNameBuffer = 16;
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsNameChar(char c) {
+  return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '_' || c == '.';
+}
+
+// A tag name: its end, its kind (FNV-1a of the lower-case name) and its first bytes in lower
+// case for the few names that mean something of their own.
+struct TagName {
+  std::size_t end = 0;
+  ConstructKind kind = 0;
+  std::size_t size = 0;
+  char lower[kNameBuffer] = {};
+
+  [[nodiscard]] bool Is(const char* name) const {
+    const std::size_t length = std::strlen(name);
+    return length == size && std::memcmp(lower, name, length) == 0;
+  }
+};
+
+constexpr std::uint32_t kHashStart = 2166136261u;
+
+constexpr std::uint32_t HashStep(std::uint32_t hash, char lower) {
+  return (hash ^ static_cast<unsigned char>(lower)) * 16777619u;
+}
+
+// An element's kind from the hash of its lower-case name; never the kind of a brace.
+constexpr ConstructKind ElementKind(std::uint32_t hash) {
+  const ConstructKind kind = hash | kHtmlStack;
+  return kind == construct::kBrace ? kind ^ 2u : kind;
+}
+
+constexpr ConstructKind ElementKind(std::string_view lower) {
+  std::uint32_t hash = kHashStart;
+  for (const char c : lower) hash = HashStep(hash, c);
+  return ElementKind(hash);
+}
+
+constexpr ConstructKind kScriptKind = ElementKind("script");
+constexpr ConstructKind kStyleKind = ElementKind("style");
+constexpr ConstructKind kPreKind = ElementKind("pre");
+constexpr ConstructKind kTextareaKind = ElementKind("textarea");
+
+TagName ReadTagName(std::string_view line, std::size_t at) {
+  TagName name;
+  std::uint32_t hash = kHashStart;
+  while (at < line.size() && IsNameChar(line[at])) {
+    const char c = Lower(line[at]);
+    hash = HashStep(hash, c);
+    if (name.size < kNameBuffer) name.lower[name.size] = c;
+    ++name.size;
+    ++at;
+  }
+  name.end = at;
+  name.kind = ElementKind(hash);
+  if (name.size > kNameBuffer) name.size = kNameBuffer + 1;  // equal to no name it is held to
+  return name;
+}
+
+constexpr const char* kVoidElements[] = {"area",  "base",   "br",    "col",  "embed",
+                                         "hr",    "img",    "input", "link", "meta",
+                                         "param", "source", "track", "wbr"};
+
+bool IsVoid(const TagName& name) {
+  for (const char* element : kVoidElements) {
+    if (name.Is(element)) return true;
+  }
+  return false;
+}
+
+// Elements that authors leave at the level of their parent: a page's outer frame.
+constexpr const char* kFlatElements[] = {"html"};
+
+bool IsFlat(const TagName& name) {
+  for (const char* element : kFlatElements) {
+    if (name.Is(element)) return true;
+  }
+  return false;
+}
+
+TagContent ContentOf(const TagName& name) {
+  if (name.Is("script")) return kScriptContent;
+  if (name.Is("style")) return kStyleContent;
+  if (name.Is("pre")) return kPreContent;
+  if (name.Is("textarea")) return kTextareaContent;
+  return kMarkup;
+}
+
+// Whether a closing tag of `name` (lower case) starts at `at`.
+bool ClosingTagAt(std::string_view line, std::size_t at, const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (at + 2 + length > line.size() || line[at] != '<' || line[at + 1] != '/') return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (Lower(line[at + 2 + i]) != name[i]) return false;
+  }
+  const std::size_t after = at + 2 + length;
+  return after == line.size() || !IsNameChar(line[after]);
+}
+
+bool BlockOpensAt(std::string_view line, std::size_t at) {
+  return at + 1 < line.size() && line[at] == '<' && line[at + 1] == '%';
+}
+
+class LineScanner {
+ public:
+  LineScanner(std::string_view line, ScanState& state, EventSink& sink)
+      : line_(line), state_(state), sink_(sink) {}
+
+  void Run() {
+    std::size_t at = 0;
+    while (at < line_.size()) {
+      if (state_.in_block) {
+        at = Block(at);
+        continue;
+      }
+      switch (state_.mode) {
+        case PageMode::kScriptOnly:
+          ScanVbCode(line_.substr(at), state_.vb, sink_);
+          at = line_.size();
+          break;
+        case PageMode::kServerScript:
+          at = ServerScript(at);
+          break;
+        case PageMode::kText:
+          at = Text(at);
+          break;
+        case PageMode::kTag:
+          at = Tag(at);
+          break;
+        case PageMode::kComment:
+          at = Comment(at);
+          break;
+        case PageMode::kClientScript:
+          at = ClientCode(at, "script", kScriptKind, true);
+          break;
+        case PageMode::kStyle:
+          at = ClientCode(at, "style", kStyleKind, false);
+          break;
+        case PageMode::kPre:
+          at = Kept(at, "pre", kPreKind);
+          break;
+        case PageMode::kTextarea:
+          at = Kept(at, "textarea", kTextareaKind);
+          break;
+      }
+    }
+    const bool in_code = state_.in_block ? state_.block_code
+                                         : (state_.mode == PageMode::kServerScript ||
+                                            state_.mode == PageMode::kScriptOnly);
+    if (in_code) EndVbLine(state_.vb, sink_);
+    state_.script_quote = 0;
+    state_.line_comment = 0;
+  }
+
+ private:
+  // "<%" at `at`: what follows is statements, unless it is an expression or a directive.
+  std::size_t OpenBlock(std::size_t at) {
+    state_.in_block = true;
+    at += 2;
+    const char kind = at < line_.size() ? line_[at] : '\0';
+    state_.block_code = kind != '=' && kind != '@';
+    if (!state_.block_code) sink_.content = true;
+    return at;
+  }
+
+  // A script block runs to the first "%>", wherever it stands: in a string or a comment of
+  // its own, it ends the block all the same.
+  std::size_t Block(std::size_t at) {
+    const std::size_t close = line_.find("%>", at);
+    const std::size_t end = close == std::string_view::npos ? line_.size() : close;
+    const std::string_view code = line_.substr(at, end - at);
+    if (state_.block_code) {
+      ScanVbCode(code, state_.vb, sink_);
+    } else {
+      sink_.content = true;
+    }
+    if (close == std::string_view::npos) return line_.size();
+    if (state_.block_code) EndVbBlock(state_.vb, sink_);
+    state_.in_block = false;
+    return close + 2;
+  }
+
+  std::size_t ServerScript(std::size_t at) {
+    std::size_t end = at;
+    while (true) {
+      end = line_.find('<', end);
+      if (end == std::string_view::npos || ClosingTagAt(line_, end, "script")) break;
+      ++end;
+    }
+    const std::size_t stop = end == std::string_view::npos ? line_.size() : end;
+    ScanVbCode(line_.substr(at, stop - at), state_.vb, sink_);
+    if (end == std::string_view::npos) return line_.size();
+    EndVbBlock(state_.vb, sink_);
+    return CloseRaw(end, kScriptKind, 6);
+  }
+
+  // The closing tag of a raw element at `at`: reported at its name, its ">" read as a tag.
+  std::size_t CloseRaw(std::size_t at, ConstructKind kind, std::size_t name_size) {
+    sink_.Emit(kind, ConstructRole::kClose);
+    EnterTag(0, kMarkup);
+    state_.script_comment = 0;
+    state_.script_quote = 0;
+    state_.line_comment = 0;
+    return at + 2 + name_size;
+  }
+
+  void EnterTag(ConstructKind kind, std::uint8_t content) {
+    state_.mode = PageMode::kTag;
+    state_.tag_kind = kind;
+    state_.tag_content = content;
+    state_.tag_slash = false;
+    state_.tag_runat_server = false;
+    state_.tag_other_language = false;
+    state_.attr_phase = 0;
+    state_.attr_name_size = 0;
+    state_.attr_value_size = 0;
+    state_.attr_quote = 0;
+  }
+
+  std::size_t Text(std::size_t at) {
+    const std::size_t size = line_.size();
+    while (at < size) {
+      const char c = line_[at];
+      if (IsBlank(c)) {
+        ++at;
+        continue;
+      }
+      if (c != '<') {
+        sink_.content = true;
+        const std::size_t next = line_.find('<', at);
+        if (next == std::string_view::npos) return size;
+        at = next;
+        continue;
+      }
+      const char next = at + 1 < size ? line_[at + 1] : '\0';
+      if (next == '%') return OpenBlock(at);
+      if (next == '!' || next == '?') {
+        sink_.content = true;
+        if (line_.substr(at, 4) == "<!--") {
+          state_.mode = PageMode::kComment;
+          return at + 4;
+        }
+        EnterTag(0, kMarkup);
+        return at + 2;
+      }
+      if (next == '/' && at + 2 < size && IsLetter(line_[at + 2])) {
+        const TagName name = ReadTagName(line_, at + 2);
+        if (!IsVoid(name) && !IsFlat(name)) sink_.Emit(name.kind, ConstructRole::kClose);
+        EnterTag(0, kMarkup);
+        return name.end;
+      }
+      if (IsLetter(next)) {
+        const TagName name = ReadTagName(line_, at + 1);
+        sink_.content = true;
+        EnterTag(IsVoid(name) || IsFlat(name) ? 0 : name.kind, ContentOf(name));
+        return name.end;
+      }
+      sink_.content = true;
+      ++at;
+    }
+    return at;
+  }
+
+  std::size_t Tag(std::size_t at) {
+    const std::size_t size = line_.size();
+    const bool script_tag = state_.tag_content == kScriptContent;
+    while (at < size) {
+      const char c = line_[at];
+      if (BlockOpensAt(line_, at)) return OpenBlock(at);
+      if (state_.attr_quote != 0) {
+        if (c == state_.attr_quote) {
+          state_.attr_quote = 0;
+          if (script_tag) FinishValue();
+        } else if (script_tag) {
+          AddValue(c);
+        }
+        ++at;
+        continue;
+      }
+      if (c == '>') {
+        FinishTag();
+        return at + 1;
+      }
+      ++at;
+      if (IsBlank(c)) {
+        if (!script_tag) continue;
+        if (state_.attr_phase == 2) FinishValue();
+        if (state_.attr_phase == 0 && state_.attr_name_size > 0) state_.attr_phase = 3;
+        continue;
+      }
+      state_.tag_slash = c == '/';
+      if (c == '"' || c == '\'') {
+        state_.attr_quote = c;
+        state_.attr_value_size = 0;
+        continue;
+      }
+      if (!script_tag) continue;
+      if (c == '=') {
+        state_.attr_phase = 1;
+        continue;
+      }
+      switch (state_.attr_phase) {
+        case 1:
+          state_.attr_phase = 2;
+          state_.attr_value_size = 0;
+          AddValue(c);
+          break;
+        case 2:
+          AddValue(c);
+          break;
+        case 3:
+          state_.attr_phase = 0;
+          state_.attr_name_size = 0;
+          AddName(c);
+          break;
+        default:
+          AddName(c);
+          break;
+      }
+    }
+    return at;
+  }
+
+  void AddName(char c) {
+    if (state_.attr_name_size < sizeof(state_.attr_name)) {
+      state_.attr_name[state_.attr_name_size] = Lower(c);
+    }
+    if (state_.attr_name_size < 255) ++state_.attr_name_size;
+  }
+
+  void AddValue(char c) {
+    if (state_.attr_value_size < sizeof(state_.attr_value)) {
+      state_.attr_value[state_.attr_value_size] = Lower(c);
+    }
+    if (state_.attr_value_size < 255) ++state_.attr_value_size;
+  }
+
+  // The value of a script tag's attribute is complete: runat and language decide whether
+  // its content is VBScript for the server.
+  void FinishValue() {
+    // A name longer than its buffer is none that counts; a value is judged by its start.
+    const std::string_view name = state_.attr_name_size > sizeof(state_.attr_name)
+                                      ? std::string_view()
+                                      : std::string_view(state_.attr_name, state_.attr_name_size);
+    const std::string_view value(state_.attr_value,
+                                 state_.attr_value_size > sizeof(state_.attr_value)
+                                     ? sizeof(state_.attr_value)
+                                     : state_.attr_value_size);
+    if (name == "runat" && value == "server") state_.tag_runat_server = true;
+    if ((name == "language" || name == "type") && !value.empty() &&
+        value.find("vbscript") == std::string_view::npos) {
+      state_.tag_other_language = true;
+    }
+    state_.attr_phase = 0;
+    state_.attr_name_size = 0;
+    state_.attr_value_size = 0;
+  }
+
+  void FinishTag() {
+    if (state_.tag_content == kScriptContent && state_.attr_phase == 2) FinishValue();
+    const bool closed = state_.tag_slash;
+    if (state_.tag_kind != 0 && !closed) sink_.Emit(state_.tag_kind, ConstructRole::kOpen);
+    PageMode next = PageMode::kText;
+    if (!closed) {
+      switch (state_.tag_content) {
+        case kScriptContent:
+          next = state_.tag_runat_server && !state_.tag_other_language ? PageMode::kServerScript
+                                                                       : PageMode::kClientScript;
+          break;
+        case kStyleContent:
+          next = PageMode::kStyle;
+          break;
+        case kPreContent:
+          next = PageMode::kPre;
+          break;
+        case kTextareaContent:
+          next = PageMode::kTextarea;
+          break;
+        default:
+          break;
+      }
+    }
+    state_.mode = next;
+    state_.tag_kind = 0;
+    state_.attr_quote = 0;
+  }
+
+  std::size_t Comment(std::size_t at) {
+    const std::size_t end = line_.find("-->", at);
+    const std::size_t block = line_.find("<%", at);
+    if (block != std::string_view::npos && (end == std::string_view::npos || block < end)) {
+      return OpenBlock(block);
+    }
+    if (end == std::string_view::npos) return line_.size();
+    state_.mode = PageMode::kText;
+    return end + 3;
+  }
+
+  // Client-side script or a style sheet: braces nest outside strings and comments.
+  std::size_t ClientCode(std::size_t at, const char* element, ConstructKind kind, bool script) {
+    const std::size_t size = line_.size();
+    while (at < size) {
+      const char c = line_[at];
+      const char next = at + 1 < size ? line_[at + 1] : '\0';
+      if (c == '<') {
+        if (next == '%') return OpenBlock(at);
+        if (ClosingTagAt(line_, at, element)) return CloseRaw(at, kind, std::strlen(element));
+      }
+      if (state_.line_comment != 0) {
+        ++at;
+        continue;
+      }
+      if (state_.script_comment == 1) {
+        if (c == '*' && next == '/') {
+          state_.script_comment = 0;
+          at += 2;
+        } else {
+          ++at;
+        }
+        continue;
+      }
+      if (state_.script_comment == 2 || state_.script_quote != 0) {
+        const char end = state_.script_comment == 2 ? '`' : state_.script_quote;
+        if (c == '\\') {
+          at += 2;
+          continue;
+        }
+        if (c == end) {
+          state_.script_comment = 0;
+          state_.script_quote = 0;
+        }
+        ++at;
+        continue;
+      }
+      if (IsBlank(c)) {
+        ++at;
+        continue;
+      }
+      if (c == '{' || c == '}') {
+        sink_.Emit(construct::kBrace, c == '{' ? ConstructRole::kOpen : ConstructRole::kClose);
+        ++at;
+        continue;
+      }
+      sink_.content = true;
+      if (c == '"' || c == '\'') {
+        state_.script_quote = c;
+      } else if (c == '`' && script) {
+        state_.script_comment = 2;
+      } else if (c == '/' && next == '*') {
+        state_.script_comment = 1;
+        ++at;
+      } else if (script && ((c == '/' && next == '/') || line_.substr(at, 4) == "<!--")) {
+        state_.line_comment = 1;
+      }
+      ++at;
+    }
+    return at;
+  }
+
+  // Pre and textarea: nothing nests inside; only their closing tag and script blocks count.
+  std::size_t Kept(std::size_t at, const char* element, ConstructKind kind) {
+    const std::size_t size = line_.size();
+    while (at < size) {
+      const std::size_t open = line_.find('<', at);
+      if (open > at) sink_.content = true;
+      if (open == std::string_view::npos) return size;
+      if (BlockOpensAt(line_, open)) return OpenBlock(open);
+      if (ClosingTagAt(line_, open, element)) return CloseRaw(open, kind, std::strlen(element));
+      sink_.content = true;
+      at = open + 1;
+    }
+    return at;
+  }
+
+  std::string_view line_;
+  ScanState& state_;
+  EventSink& sink_;
+};
+
+}  // namespace
+
+ScanState PageStart(bool script_only) {
+  ScanState state;
+  if (script_only) state.mode = PageMode::kScriptOnly;
+  return state;
+}
+
+LineStart LineBeginning(const ScanState& state, const EventSink& sink) {
+  switch (state.mode) {
+    case PageMode::kComment:
+    case PageMode::kPre:
+    case PageMode::kTextarea:
+      return kLineVerbatim;
+    case PageMode::kTag:
+      if (state.attr_quote != 0) return kLineVerbatim;
+      break;
+    case PageMode::kClientScript:
+      if (state.script_comment == 2) return kLineVerbatim;
+      break;
+    default:
+      break;
+  }
+  const bool in_code = state.in_block ? state.block_code
+                                      : (state.mode == PageMode::kServerScript ||
+                                         state.mode == PageMode::kScriptOnly);
+  if (in_code && state.vb.continued && sink.script_nests) return kLineContinued;
+  if (!state.in_block && state.mode == PageMode::kTag && sink.html_nests) return kLineContinued;
+  return kLineCode;
+}
+
+void ScanLine(std::string_view line, ScanState& state, EventSink& sink) {
+  LineScanner(line, state, sink).Run();
+}
+
+}  // namespace quillmark

@@ -1,0 +1,63 @@
+// One line of a page at a time: HTML text, tags, comments, client-side script and style,
+// and the VBScript of "<% %>" blocks and server-side script blocks, turned into the line's
+// construct events. What a line leaves open for the next (a block, a comment, a tag, a
+// continued statement) is carried in a small state.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/construct.h"
+#include "engine/vbscript_scan.h"
+
+namespace quillmark {
+
+/// What the bytes of a page are at a point, apart from script blocks, which can stand in
+/// any of them.
+enum class PageMode : std::uint8_t {
+  kText,          ///< markup between tags
+  kTag,           ///< inside a tag, between its "<" and ">"
+  kComment,       ///< inside "<!-- -->"
+  kClientScript,  ///< the content of a client-side script element
+  kStyle,         ///< the content of a style element
+  kPre,           ///< the content of a pre element
+  kTextarea,      ///< the content of a textarea element
+  kServerScript,  ///< VBScript in a script element that runs at the server
+  kScriptOnly,    ///< a text without any "<%": all of it is VBScript
+};
+
+/// Everything a line needs to know of the lines before it. Small and trivially copied, so
+/// that a caller can keep it per line or per chunk.
+struct ScanState {
+  PageMode mode = PageMode::kText;
+  bool in_block = false;    ///< inside "<% %>"
+  bool block_code = false;  ///< the block holds statements (not an expression or directive)
+  char attr_quote = 0;      ///< in a tag: the quote of the attribute value being read
+  char script_quote = 0;    ///< client script or style: the quote of a string (ends with its line)
+  std::uint8_t script_comment = 0;  ///< client script or style: 1 block comment, 2 template
+  std::uint8_t line_comment = 0;    ///< client script: the rest of the line is a comment
+  // The tag being read.
+  ConstructKind tag_kind = 0;       ///< opener to report at its ">" (0: none)
+  std::uint8_t tag_content = 0;     ///< what follows its ">": markup, script, style, pre ...
+  bool tag_slash = false;           ///< its last character so far is "/"
+  bool tag_runat_server = false;    ///< a script tag with runat="server"
+  bool tag_other_language = false;  ///< a script tag whose language is not VBScript
+  std::uint8_t attr_phase = 0;      ///< 0 name, 1 after "=", 2 unquoted value
+  std::uint8_t attr_name_size = 0;
+  std::uint8_t attr_value_size = 0;
+  char attr_name[8] = {};
+  char attr_value[16] = {};
+  VbState vb;
+};
+
+/// The state a page starts in; a text without any "<%" is all VBScript.
+[[nodiscard]] ScanState PageStart(bool script_only);
+
+/// How a line that begins in `state` begins (verbatim, continued, plain code).
+[[nodiscard]] LineStart LineBeginning(const ScanState& state, const EventSink& sink);
+
+/// Scans `line` (without its margin and trailing blanks) from `state`, appends its events to
+/// the sink and leaves `state` as the next line begins in.
+void ScanLine(std::string_view line, ScanState& state, EventSink& sink);
+
+}  // namespace quillmark

@@ -1,0 +1,153 @@
+// The structured rule set's run.
+#include "engine/structured.h"
+
+#include <algorithm>
+
+#include "engine/construct_match.h"
+#include "engine/line_scan.h"
+
+namespace quillmark {
+
+namespace {
+
+// What the scan leaves of a text: every event in text order, and per line where its events
+// begin and how the line begins.
+struct TextShape {
+  std::vector<ConstructEvent> events;
+  std::vector<std::size_t> first_event;  // one more entry than lines: the end of the last
+  std::vector<LineStart> starts;
+  std::vector<std::int64_t> levels;  // per line; -1 where the line keeps its bytes
+};
+
+void Report(TBeautifyProgress& progress, std::string_view status) {
+  progress.Pump();
+  progress.SetStatus(status);
+}
+
+void ScanLines(const TLineList& lines, const TBeautifySettings& settings, TextShape& shape) {
+  const int count = lines.Count();
+  shape.first_event.reserve(static_cast<std::size_t>(count) + 1);
+  shape.starts.reserve(static_cast<std::size_t>(count));
+  EventSink sink;
+  sink.events = &shape.events;
+  sink.script_nests = settings.ScriptIndention;
+  sink.html_nests = settings.HtmlIndention;
+  ScanState state = PageStart(IsScriptOnly(lines));
+  for (int i = 0; i < count; ++i) {
+    shape.first_event.push_back(shape.events.size());
+    const LineStart start = LineBeginning(state, sink);
+    shape.starts.push_back(start);
+    // A continued line's first words are never the first of a statement.
+    sink.content = start == kLineContinued;
+    ScanLine(WithoutMargin(lines.View(i)), state, sink);
+  }
+  shape.first_event.push_back(shape.events.size());
+}
+
+void WorkOutLevels(TextShape& shape) {
+  const std::size_t count = shape.starts.size();
+  shape.levels.resize(count);
+  std::int64_t depth = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t first = shape.first_event[i];
+    const std::int64_t level = LineLevel(shape.events.data() + first,
+                                         shape.first_event[i + 1] - first, shape.starts[i], depth);
+    shape.levels[i] = shape.starts[i] == kLineVerbatim ? -1 : level;
+  }
+}
+
+void WriteMargins(TLineList& lines, const TextShape& shape, int width, bool tabs) {
+  std::string line;
+  const int count = lines.Count();
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t level = shape.levels[static_cast<std::size_t>(i)];
+    if (level < 0) continue;
+    const std::string_view original = lines.View(i);
+    const std::string_view text = WithoutMargin(original);
+    line.clear();
+    if (!text.empty()) AppendMargin(line, level, width, tabs);
+    line.append(text);
+    if (line != original) lines.Put(i, line);
+  }
+}
+
+}  // namespace
+
+std::string_view WithoutMargin(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = line.find_last_not_of(" \t");
+  return line.substr(first, last + 1 - first);
+}
+
+bool IsScriptOnly(const TLineList& lines) {
+  const int count = lines.Count();
+  for (int i = 0; i < count; ++i) {
+    if (lines.View(i).find("<%") != std::string_view::npos) return false;
+  }
+  // VBScript never begins with "<": a text that does is a page without script blocks (a
+  // server-side script element, or plain HTML). Lines that are whole HTML comments, a banner
+  // among them, say nothing either way.
+  for (int i = 0; i < count; ++i) {
+    const std::string_view text = WithoutMargin(lines.View(i));
+    if (text.empty()) continue;
+    if (text.starts_with("<!--") && text.find("-->") != std::string_view::npos) continue;
+    return !text.starts_with('<');
+  }
+  return true;
+}
+
+std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStart start,
+                       std::int64_t& depth) {
+  std::int64_t level = depth;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ConstructEvent& event = events[i];
+    if (!event.matched) continue;
+    switch (event.role) {
+      case ConstructRole::kOpen:
+        ++depth;
+        break;
+      case ConstructRole::kClose:
+      case ConstructRole::kArmClose:
+        --depth;
+        if (event.leading) level = std::min(level, depth);
+        break;
+      case ConstructRole::kMiddle:
+        if (event.leading) level = std::min(level, depth - 1);
+        break;
+    }
+  }
+  return start == kLineContinued ? level + 1 : level;
+}
+
+void AppendMargin(std::string& out, std::int64_t level, int width, bool tabs) {
+  if (level <= 0) return;
+  out.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(width), tabs ? '\t' : ' ');
+}
+
+void BeautifyStructured(TLineList& lines, const TBeautifySettings& settings,
+                        TBeautifyProgress& progress) {
+  progress.SetBusy(true);
+  const int width = LevelWidth(settings.IndentUnit);
+  const bool tabs = IndentsWithTabs(settings.IndentUnit);
+  TextShape shape;
+  Report(progress, "Working: Step 1");
+  progress.SetBarVisible(true);
+  progress.StepBar();
+  Report(progress, "Working: Step 2");
+  progress.StepBar();
+  ScanLines(lines, settings, shape);
+  Report(progress, "Working: Step 3");
+  progress.StepBar();
+  MatchConstructs(shape.events);
+  Report(progress, "Working: Step 4");
+  progress.StepBar();
+  WorkOutLevels(shape);
+  Report(progress, "Working: Step 5");
+  progress.StepBar();
+  WriteMargins(lines, shape, width, tabs);
+  progress.SetBarVisible(false);
+  progress.SetBusy(false);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,39 @@
+// The structured rules: a line's margin is the number of matched VBScript and HTML
+// constructs around it. Nothing but margins ever changes, and a second run changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/construct.h"
+#include "engine/line_list.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
+
+namespace quillmark {
+
+/// `line` without its leading and trailing blanks and tabs.
+[[nodiscard]] std::string_view WithoutMargin(std::string_view line);
+
+/// True when no line holds "<%": such a text is all VBScript.
+[[nodiscard]] bool IsScriptOnly(const TLineList& lines);
+
+/// The level a line stands at, given the level `depth` its line starts at, its events in
+/// order (only matched ones count) and how it begins; `depth` becomes the level after it.
+/// Never below 0 when the events come from matching.
+[[nodiscard]] std::int64_t LineLevel(const ConstructEvent* events, std::size_t count,
+                                     LineStart start, std::int64_t& depth);
+
+/// Appends the margin of `level` levels: `width` blanks per level, or `width` tabs per level.
+void AppendMargin(std::string& out, std::int64_t level, int width, bool tabs);
+
+/// Re-indents `lines` in place by the structured rules, reporting "Working: Step 1" to
+/// "Working: Step 5" through `progress` as the classic rules do: scanning the lines, pairing
+/// their constructs, working out each line's level and writing the margins are the steps.
+/// Never changes the number of lines; rejects no input.
+void BeautifyStructured(TLineList& lines, const TBeautifySettings& settings,
+                        TBeautifyProgress& progress);
+
+}  // namespace quillmark

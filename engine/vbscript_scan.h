@@ -1,0 +1,30 @@
+// VBScript statements, word by word: which construct a statement opens, continues or
+// closes. Strings and comments hide their words; a statement may run over several pieces of
+// code (" _" at a line's end) and several statements share a line (":").
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/construct.h"
+
+namespace quillmark {
+
+/// How far the current statement has got; carried from one piece of code to the next.
+struct VbState {
+  std::uint8_t phase = 0;     ///< which words the statement has shown so far
+  bool continued = false;     ///< the last piece ended in " _": the statement goes on
+  ConstructKind pending = 0;  ///< opener to report when the statement ends (0: none)
+};
+
+/// Scans one piece of VBScript (never holding a script closer) and reports the constructs
+/// of the statements that end in it. A comment ends the piece's code.
+void ScanVbCode(std::string_view code, VbState& state, EventSink& sink);
+
+/// The script block ended (at "%>" or "</script"): so does its statement, continued or not.
+void EndVbBlock(VbState& state, EventSink& sink);
+
+/// The line ended inside script: the statement ends unless the line ended in " _".
+void EndVbLine(VbState& state, EventSink& sink);
+
+}  // namespace quillmark

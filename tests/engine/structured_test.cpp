@@ -1,0 +1,486 @@
+// The structured rules through whole runs: one table per behaviour, each row a small page
+// as its author would type it flush left and as an author would indent it.
+#include "engine/structured.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/pipeline.h"
+#include "tests/engine/engine_support.h"
+
+namespace quillmark {
+
+namespace {
+
+struct Case {
+  const char* name;
+  Lines input;
+  Lines expected;
+};
+
+TBeautifySettings Structured(bool html = true, TIndentUnit unit = TIndentUnit::iuSpace2) {
+  TBeautifySettings settings = SettingsWith(html, true, unit);
+  settings.rules = RuleSet::kStructured;
+  return settings;
+}
+
+void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines once = Beautified(c.input, settings);
+    EXPECT_EQ(once, c.expected);
+    EXPECT_EQ(Beautified(once, settings), once) << "a second run changed the result";
+  }
+}
+
+TEST(StructuredIf, BlockIfOpensAndOneLineIfDoesNot) {
+  ExpectTable(
+      {
+          {"block if", {"If a Then", "b = 1", "End If"}, {"If a Then", "  b = 1", "End If"}},
+          {"comment after then keeps it a block",
+           {"If a Then ' when a holds", "b = 1", "End If"},
+           {"If a Then ' when a holds", "  b = 1", "End If"}},
+          {"rem after then keeps it a block",
+           {"If a Then Rem when a holds", "b = 1", "End If"},
+           {"If a Then Rem when a holds", "  b = 1", "End If"}},
+          {"one-line if", {"If a Then b = 1", "c = 2"}, {"If a Then b = 1", "c = 2"}},
+          {"one-line if with else",
+           {"If a Then b = 1 Else b = 2", "c = 2"},
+           {"If a Then b = 1 Else b = 2", "c = 2"}},
+          {"one-line if with its own end if",
+           {"If a Then b = 1 End If", "c"},
+           {"If a Then b = 1 End If", "c"}},
+          {"one-line if with statements after a colon",
+           {"If a Then b = 1 : c = 2", "d"},
+           {"If a Then b = 1 : c = 2", "d"}},
+          {"nested blocks",
+           {"If a Then", "If b Then", "c", "End If", "End If"},
+           {"If a Then", "  If b Then", "    c", "  End If", "End If"}},
+          {"any letter case, endif closes",
+           {"if a then", "b", "endif", "IF c THEN", "d", "END IF"},
+           {"if a then", "  b", "endif", "IF c THEN", "  d", "END IF"}},
+          {"then as part of a longer word is no then",
+           {"If a Thenx", "b", "End If"},
+           {"If a Thenx", "b", "End If"}},
+          {"keyword inside a word opens nothing",
+           {"Iffy = 1", "Ifa Then", "x"},
+           {"Iffy = 1", "Ifa Then", "x"}},
+      },
+      Structured());
+}
+
+TEST(StructuredIf, ElseAndElseIfStandWithTheirIf) {
+  ExpectTable(
+      {
+          {"else",
+           {"If a Then", "b", "Else", "c", "End If"},
+           {"If a Then", "  b", "Else", "  c", "End If"}},
+          {"elseif and else",
+           {"If a Then", "b", "ElseIf c Then", "d", "Else", "e", "End If"},
+           {"If a Then", "  b", "ElseIf c Then", "  d", "Else", "  e", "End If"}},
+          {"else with a statement on its line",
+           {"If a Then", "b", "Else c = 1", "d", "End If"},
+           {"If a Then", "  b", "Else c = 1", "  d", "End If"}},
+          {"else if is an else holding a nested block if",
+           {"If a Then", "b", "Else If c Then", "d", "End If", "End If"},
+           {"If a Then", "  b", "Else If c Then", "    d", "  End If", "End If"}},
+          {"else of a one-line if is part of it",
+           {"If a Then", "If b Then c Else d", "e", "End If"},
+           {"If a Then", "  If b Then c Else d", "  e", "End If"}},
+          {"else without an if moves nothing", {"x", "Else", "y"}, {"x", "Else", "y"}},
+      },
+      Structured());
+}
+
+TEST(StructuredSelect, CaseLinesOneInTheirStatementsOneFurther) {
+  ExpectTable(
+      {
+          {"select with cases",
+           {"Select Case x", "Case 1", "a", "Case 2, 3", "b", "Case Else", "c", "End Select"},
+           {"Select Case x", "  Case 1", "    a", "  Case 2, 3", "    b", "  Case Else", "    c",
+            "End Select"}},
+          {"case with its statement after a colon",
+           {"Select Case x", "Case 1: a", "Case 2: b", "End Select"},
+           {"Select Case x", "  Case 1: a", "  Case 2: b", "End Select"}},
+          {"select without cases",
+           {"Select Case x", "' nothing yet", "End Select"},
+           {"Select Case x", "  ' nothing yet", "End Select"}},
+          {"nested select",
+           {"Select Case x", "Case 1", "Select Case y", "Case 2", "a", "End Select", "Case 3", "b",
+            "End Select"},
+           {"Select Case x", "  Case 1", "    Select Case y", "      Case 2", "        a",
+            "    End Select", "  Case 3", "    b", "End Select"}},
+          {"an if inside a case",
+           {"Select Case x", "Case 1", "If a Then", "b", "End If", "End Select"},
+           {"Select Case x", "  Case 1", "    If a Then", "      b", "    End If", "End Select"}},
+      },
+      Structured());
+}
+
+TEST(StructuredLoops, DoForms) {
+  ExpectTable(
+      {
+          {"do loop", {"Do", "a", "Loop"}, {"Do", "  a", "Loop"}},
+          {"do while", {"Do While a", "b", "Loop"}, {"Do While a", "  b", "Loop"}},
+          {"do until", {"Do Until a", "b", "Loop"}, {"Do Until a", "  b", "Loop"}},
+          {"loop while", {"Do", "a", "Loop While b", "c"}, {"Do", "  a", "Loop While b", "c"}},
+          {"loop until", {"Do", "a", "Loop Until b", "c"}, {"Do", "  a", "Loop Until b", "c"}},
+          {"exit do opens nothing",
+           {"Do", "If a Then Exit Do", "Exit Do", "Loop"},
+           {"Do", "  If a Then Exit Do", "  Exit Do", "Loop"}},
+          {"do and loop on one line",
+           {"Do: a = a + 1: Loop While a < 5", "b"},
+           {"Do: a = a + 1: Loop While a < 5", "b"}},
+      },
+      Structured());
+}
+
+TEST(StructuredLoops, ForNext) {
+  ExpectTable(
+      {
+          {"for next", {"For i = 1 To 3", "a", "Next"}, {"For i = 1 To 3", "  a", "Next"}},
+          {"for each", {"For Each x In y", "a", "Next"}, {"For Each x In y", "  a", "Next"}},
+          {"next with its variable",
+           {"For i = 1 To 3", "a", "Next i"},
+           {"For i = 1 To 3", "  a", "Next i"}},
+          {"next closing two loops",
+           {"For i = 1 To 3", "For j = 1 To 3", "a", "Next j, i", "b"},
+           {"For i = 1 To 3", "  For j = 1 To 3", "    a", "Next j, i", "b"}},
+          {"exit for",
+           {"For i = 1 To 3", "Exit For", "Next"},
+           {"For i = 1 To 3", "  Exit For", "Next"}},
+      },
+      Structured());
+}
+
+TEST(StructuredLoops, WhileWend) {
+  ExpectTable(
+      {
+          {"while wend", {"While a", "b", "Wend", "c"}, {"While a", "  b", "Wend", "c"}},
+          {"nested in a do",
+           {"Do", "While a", "b", "Wend", "Loop"},
+           {"Do", "  While a", "    b", "  Wend", "Loop"}},
+      },
+      Structured());
+}
+
+TEST(StructuredProcedures, SubFunctionPropertyClassWith) {
+  ExpectTable(
+      {
+          {"sub", {"Sub Show(a)", "b", "End Sub"}, {"Sub Show(a)", "  b", "End Sub"}},
+          {"function with exit",
+           {"Function F(a)", "If a Then Exit Function", "F = 1", "End Function"},
+           {"Function F(a)", "  If a Then Exit Function", "  F = 1", "End Function"}},
+          {"modifiers",
+           {"Public Default Function F()", "F = 1", "End Function", "Private Sub S()", "End Sub"},
+           {"Public Default Function F()", "  F = 1", "End Function", "Private Sub S()",
+            "End Sub"}},
+          {"class with properties",
+           {"Class Account", "Private m_name", "Public Property Get Name", "Name = m_name",
+            "End Property", "Public Property Let Name(v)", "m_name = v", "End Property",
+            "End Class"},
+           {"Class Account", "  Private m_name", "  Public Property Get Name", "    Name = m_name",
+            "  End Property", "  Public Property Let Name(v)", "    m_name = v", "  End Property",
+            "End Class"}},
+          {"private variable is no opener",
+           {"Private x", "Public y", "z"},
+           {"Private x", "Public y", "z"}},
+          {"with", {"With rs", ".MoveNext", "End With"}, {"With rs", "  .MoveNext", "End With"}},
+          {"member named like a keyword",
+           {"Sub S()", "rs.Next", "x.End", "Response.End", "End Sub"},
+           {"Sub S()", "  rs.Next", "  x.End", "  Response.End", "End Sub"}},
+      },
+      Structured());
+}
+
+TEST(StructuredStatements, ContinuationLinesOneLevelDeeper) {
+  ExpectTable(
+      {
+          {"assignment over three lines",
+           {"s = \"a\" & _", "\"b\" & _", "\"c\"", "t = 1"},
+           {"s = \"a\" & _", "  \"b\" & _", "  \"c\"", "t = 1"}},
+          {"block if whose condition continues",
+           {"If a And _", "b Then", "c", "End If"},
+           {"If a And _", "  b Then", "  c", "End If"}},
+          {"one-line if whose statement is on the next line",
+           {"If a Then _", "b = 1", "c"},
+           {"If a Then _", "  b = 1", "c"}},
+          {"function header over two lines",
+           {"Function F(a, _", "b)", "F = a", "End Function"},
+           {"Function F(a, _", "  b)", "  F = a", "End Function"}},
+          {"underscore inside a word or string continues nothing",
+           {"x = my_", "y = \"_\"", "z"},
+           {"x = my_", "y = \"_\"", "z"}},
+          {"underscore in a comment continues nothing", {"x = 1 ' _", "y"}, {"x = 1 ' _", "y"}},
+      },
+      Structured());
+}
+
+TEST(StructuredStatements, ColonSeparatesStatements) {
+  ExpectTable(
+      {
+          {"opener after a statement",
+           {"a = 1 : For i = 1 To 2", "b", "Next"},
+           {"a = 1 : For i = 1 To 2", "  b", "Next"}},
+          {"closer and statement",
+           {"For i = 1 To 2", "b", "Next : c = 1"},
+           {"For i = 1 To 2", "  b", "Next : c = 1"}},
+          {"whole block on one line",
+           {"For i = 1 To 2: a: Next", "b"},
+           {"For i = 1 To 2: a: Next", "b"}},
+          {"colon in a string splits nothing", {"x = \"a: For\"", "y"}, {"x = \"a: For\"", "y"}},
+      },
+      Structured());
+}
+
+TEST(StructuredStatements, CommentsAndStringsHideKeywords) {
+  ExpectTable(
+      {
+          {"keywords in a comment",
+           {"' If a Then", "Rem For i = 1", "x = 1 ' Do", "y"},
+           {"' If a Then", "Rem For i = 1", "x = 1 ' Do", "y"}},
+          {"keywords in strings",
+           {"x = \"If a Then\"", "y = \"End If\" & \"\"\"For\"", "z"},
+           {"x = \"If a Then\"", "y = \"End If\" & \"\"\"For\"", "z"}},
+          {"string without its end", {"x = \"If a Then", "y"}, {"x = \"If a Then", "y"}},
+          {"rem as part of a word is no comment",
+           {"If remaining Then", "x", "End If"},
+           {"If remaining Then", "  x", "End If"}},
+      },
+      Structured());
+}
+
+TEST(StructuredPage, ScriptBlocksAndHtmlInterleave) {
+  ExpectTable(
+      {
+          {"html inside a script if",
+           {"<% If x Then %>", "<p>yes</p>", "<% Else %>", "<p>no</p>", "<% End If %>"},
+           {"<% If x Then %>", "  <p>yes</p>", "<% Else %>", "  <p>no</p>", "<% End If %>"}},
+          {"a multi-line block adds no level",
+           {"<%", "Dim a", "If a Then", "b", "End If", "%>", "<p>x</p>"},
+           {"<%", "Dim a", "If a Then", "  b", "End If", "%>", "<p>x</p>"}},
+          {"script loop around table rows",
+           {"<table>", "<% For Each r In rows %>", "<tr>", "<td><%= r %></td>", "</tr>",
+            "<% Next %>", "</table>"},
+           {"<table>", "  <% For Each r In rows %>", "    <tr>", "      <td><%= r %></td>",
+            "    </tr>", "  <% Next %>", "</table>"}},
+          {"block that closes and opens on one line",
+           {"<% If a Then %>", "x", "<% Else : If b Then %>", "y", "<% End If : End If %>"},
+           {"<% If a Then %>", "  x", "<% Else : If b Then %>", "    y", "<% End If : End If %>"}},
+          {"closer and opener of blocks on one line",
+           {"<%", "If a Then", "%>", "<b>x</b>", "<%", "End If", "%>"},
+           {"<%", "If a Then", "  %>", "  <b>x</b>", "  <%", "End If", "%>"}},
+          {"expression and directive blocks open nothing",
+           {"<%@ Language=VBScript %>", "<%= If_x %>", "<p>"},
+           {"<%@ Language=VBScript %>", "<%= If_x %>", "<p>"}},
+          {"script closer inside a string ends the block",
+           {"<% x = \"%>\" %>", "<% If a Then %>", "b", "<% End If %>"},
+           {"<% x = \"%>\" %>", "<% If a Then %>", "  b", "<% End If %>"}},
+          {"server-side script element",
+           {"<script language=\"VBScript\" runat=\"server\">", "Sub S()", "x", "End Sub",
+            "</script>", "<% S %>"},
+           {"<script language=\"VBScript\" runat=\"server\">", "  Sub S()", "    x", "  End Sub",
+            "</script>", "<% S %>"}},
+          {"tags in script strings are script",
+           {"<%", "Response.Write \"<div>\"", "x", "%>"},
+           {"<%", "Response.Write \"<div>\"", "x", "%>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredPage, TextWithoutScriptBlocks) {
+  ExpectTable(
+      {
+          {"all script", {"If a Then", "<b>", "End If"}, {"If a Then", "  <b>", "End If"}},
+          {"a text that begins with a tag is a page",
+           {"<div>", "If a Then", "</div>"},
+           {"<div>", "  If a Then", "</div>"}},
+          {"a comment line first says nothing",
+           {"<!-- banner -->", "If a Then", "x", "End If"},
+           {"<!-- banner -->", "If a Then", "  x", "End If"}},
+      },
+      Structured());
+}
+
+TEST(StructuredHtml, MatchedElementsNest) {
+  ExpectTable(
+      {
+          {"nested elements",
+           {"<table>", "<tr>", "<td>x</td>", "</tr>", "</table>"},
+           {"<table>", "  <tr>", "    <td>x</td>", "  </tr>", "</table>"}},
+          {"void and self-closed elements open nothing",
+           {"<div>", "<br>", "<img src=\"a.png\">", "<input type=\"text\">", "<span />", "<hr/>",
+            "x", "</div>"},
+           {"<div>", "  <br>", "  <img src=\"a.png\">", "  <input type=\"text\">", "  <span />",
+            "  <hr/>", "  x", "</div>"}},
+          {"several openers on one line open one level each",
+           {"<table><tr>", "<td>x</td>", "</tr></table>"},
+           {"<table><tr>", "    <td>x</td>", "</tr></table>"}},
+          {"a closer in the middle of a line leaves the line where it starts",
+           {"<p>", "some text</p>", "<p>next</p>"},
+           {"<p>", "  some text</p>", "<p>next</p>"}},
+          {"a line that closes one and opens another",
+           {"<div>", "a", "</div><div>", "b", "</div>"},
+           {"<div>", "  a", "</div><div>", "  b", "</div>"}},
+          {"the page's html element adds no level",
+           {"<html>", "<head>", "<title>t</title>", "</head>", "</html>"},
+           {"<html>", "<head>", "  <title>t</title>", "</head>", "</html>"}},
+          {"a tag over several lines: its attributes one deeper",
+           {"<div", "class=\"a\"", "id=\"b\">", "x", "</div>"},
+           {"<div", "  class=\"a\"", "  id=\"b\">", "  x", "</div>"}},
+          {"tag names in any letter case", {"<DIV>", "x", "</div>"}, {"<DIV>", "  x", "</div>"}},
+          {"script block inside a tag",
+           {"<select>", "<option <% If a Then %>selected<% End If %>>x</option>", "</select>"},
+           {"<select>", "  <option <% If a Then %>selected<% End If %>>x</option>", "</select>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredHtml, OffMeansNoElementNests) {
+  ExpectTable(
+      {
+          {"elements stay flat, script still nests",
+           {"<div>", "<% If a Then %>", "<p>", "x", "</p>", "<% End If %>", "</div>"},
+           {"<div>", "<% If a Then %>", "  <p>", "  x", "  </p>", "<% End If %>", "</div>"}},
+          {"braces stay flat",
+           {"<script>", "if (a) {", "b();", "}", "</script>"},
+           {"<script>", "if (a) {", "b();", "}", "</script>"}},
+      },
+      Structured(false));
+}
+
+TEST(StructuredHtml, KeptLinesKeepTheirBytes) {
+  ExpectTable(
+      {
+          {"pre",
+           {"<div>", "<pre>", "  two blanks  ", "\tone tab", "</pre>", "x", "</div>"},
+           {"<div>", "  <pre>", "  two blanks  ", "\tone tab", "</pre>", "  x", "</div>"}},
+          {"textarea with a tag-like text",
+           {"<form>", "<textarea>", "   <b>", " </textarea>", "</form>"},
+           {"<form>", "  <textarea>", "   <b>", " </textarea>", "</form>"}},
+          {"comment over several lines",
+           {"<div>", "<!--", "   If a Then", "  <div>", "-->", "x", "</div>"},
+           {"<div>", "  <!--", "   If a Then", "  <div>", "-->", "  x", "</div>"}},
+          {"quoted attribute value over two lines",
+           {"<div title=\"a", "   b\">", "x", "</div>"},
+           {"<div title=\"a", "   b\">", "  x", "</div>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredHtml, ClientScriptAndStyleNestByBraces) {
+  ExpectTable(
+      {
+          {"script braces",
+           {"<script>", "function f() {", "if (a) {", "b();", "} else {", "c();", "}", "}",
+            "</script>"},
+           {"<script>", "  function f() {", "    if (a) {", "      b();", "    } else {",
+            "      c();", "    }", "  }", "</script>"}},
+          {"braces in strings and comments",
+           {"<script>", "var a = \"{\"; // {", "/* { */", "x();", "</script>"},
+           {"<script>", "  var a = \"{\"; // {", "  /* { */", "  x();", "</script>"}},
+          {"style rules",
+           {"<style>", "p {", "color: red;", "}", "</style>"},
+           {"<style>", "  p {", "    color: red;", "  }", "</style>"}},
+          {"server-side JScript nests by braces",
+           {"<script language=\"JScript\" runat=\"server\">", "function f() {", "x();", "}",
+            "</script>"},
+           {"<script language=\"JScript\" runat=\"server\">", "  function f() {", "    x();", "  }",
+            "</script>"}},
+          {"script block inside client script",
+           {"<script>", "var a = '<%= b %>';", "if (a) {", "<% If c Then %>", "d();",
+            "<% End If %>", "}", "</script>"},
+           {"<script>", "  var a = '<%= b %>';", "  if (a) {", "    <% If c Then %>", "      d();",
+            "    <% End If %>", "  }", "</script>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredMatching, OnlyMatchedPairsIndent) {
+  ExpectTable(
+      {
+          {"if without end if", {"If a Then", "b", "c"}, {"If a Then", "b", "c"}},
+          {"end if without if", {"End If", "b", "Next", "c"}, {"End If", "b", "Next", "c"}},
+          {"an unclosed for inside a closed if",
+           {"If a Then", "For i = 1 To 2", "b", "End If", "c"},
+           {"If a Then", "  For i = 1 To 2", "  b", "End If", "c"}},
+          {"a closer of the wrong kind",
+           {"For i = 1 To 2", "b", "Loop", "Next"},
+           {"For i = 1 To 2", "  b", "  Loop", "Next"}},
+          {"unclosed elements",
+           {"<ul>", "<li>a", "<li>b", "</ul>", "<p>c"},
+           {"<ul>", "  <li>a", "  <li>b", "</ul>", "<p>c"}},
+          {"a stray closing tag", {"</div>", "x", "</td>"}, {"</div>", "x", "</td>"}},
+          {"an include that closes what another opened",
+           {"<% End If %>", "</table>", "<p>x</p>"},
+           {"<% End If %>", "</table>", "<p>x</p>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredMargins, OnlyMarginsChange) {
+  ExpectTable(
+      {
+          {"old margins and trailing blanks go",
+           {"   If a Then  ", "\t\tb   =   1\t", "  End If"},
+           {"If a Then", "  b   =   1", "End If"}},
+          {"lines of blanks and tabs become empty",
+           {"If a Then", " \t ", "End If"},
+           {"If a Then", "", "End If"}},
+          {"endif and bytes inside a line stay",
+           {"If a Then", "x\t=\"  \"", "endif"},
+           {"If a Then", "  x\t=\"  \"", "endif"}},
+          {"other control characters are content",
+           {"If a Then", "\x0b", "End If"},
+           {"If a Then", "  \x0b", "End If"}},
+      },
+      Structured());
+}
+
+TEST(StructuredMargins, TabUnits) {
+  const std::vector<Case> one_tab = {
+      {"one tab per level",
+       {"If a Then", "If b Then", "c", "End If", "End If"},
+       {"If a Then", "\tIf b Then", "\t\tc", "\tEnd If", "End If"}},
+  };
+  ExpectTable(one_tab, Structured(true, TIndentUnit::iuTab1));
+  const std::vector<Case> two_tabs = {
+      {"two tabs per level", {"If a Then", "b", "End If"}, {"If a Then", "\t\tb", "End If"}},
+  };
+  ExpectTable(two_tabs, Structured(true, TIndentUnit::iuTab2));
+  const std::vector<Case> three_blanks = {
+      {"three blanks per level", {"If a Then", "b", "End If"}, {"If a Then", "   b", "End If"}},
+  };
+  ExpectTable(three_blanks, Structured(true, TIndentUnit::iuSpace3));
+}
+
+TEST(StructuredRun, ReportsTheFiveStepsInOrder) {
+  class Recording final : public TBeautifyProgress {
+   public:
+    void SetBusy(bool on) override { calls.push_back(on ? "busy" : "idle"); }
+    void SetStatus(std::string_view text) override { calls.emplace_back(text); }
+    void SetBarVisible(bool visible) override { calls.push_back(visible ? "bar" : "no bar"); }
+    void StepBar() override { calls.push_back("step"); }
+    void Pump() override { calls.push_back("pump"); }
+    std::vector<std::string> calls;
+  };
+  Recording classic;
+  Recording structured;
+  TLineList a = ListOf({"If a Then", "b", "End If"});
+  TLineList b = a;
+  BeautifyLines(a, TBeautifySettings{}, classic);
+  BeautifyLines(b, Structured(), structured);
+  EXPECT_EQ(structured.calls, classic.calls);
+}
+
+TEST(StructuredRun, EmptyTextsAndLineCounts) {
+  EXPECT_EQ(Beautified({}, Structured()), Lines{});
+  EXPECT_EQ(Beautified({""}, Structured()), Lines{""});
+  EXPECT_EQ(Beautified({"", "", "<%", ""}, Structured()), (Lines{"", "", "<%", ""}));
+}
+
+}  // namespace
+
+}  // namespace quillmark
