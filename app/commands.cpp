@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "app/error_display.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
@@ -165,17 +166,26 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
     return;
   }
-  for (const QString& source : chosen) BeautifyFileInEditor(EncodedFileName(source), autosave);
+  qsizetype beautified = 0;
+  for (const QString& source : chosen) {
+    if (BeautifyFileInEditor(EncodedFileName(source), autosave)) ++beautified;
+  }
   ui_->Memo1->show();
-  ShowOutcome(autosave ? SavedText(chosen.size()) : std::string(kNotSavedStatus));
+  ShowOutcome(autosave ? SavedText(beautified) : std::string(kNotSavedStatus));
   FocusEditor();
 }
 
-void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
+bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   const std::string target = TargetName(source);
   SetStatusText(kLoadingStatus, false);
   // The file is read once: the editor shows these bytes and the engine works on them.
   const std::string source_bytes = ReadFileBytes(source);
+  // A file that is no text is told and passed over; the batch goes on with the next one.
+  if (const std::string refusal = RefusalOf(source, source_bytes); !refusal.empty()) {
+    ShowError(refusal);
+    SetStatusText("", false);
+    return false;
+  }
   Memo1Lines().LoadBytes(source_bytes);
   setWindowTitle(FileCaption(source));
   auto working = std::make_unique<WorkingText>(ToWorkingText(source_bytes));
@@ -202,6 +212,7 @@ void TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   // The caption names the target only when there is one.
   setWindowTitle(FileCaption(autosave ? target : source));
   SetStatusText("", false);
+  return true;
 }
 
 }  // namespace quillmark

@@ -37,15 +37,18 @@ ScopedErrorSink::ScopedErrorSink(ErrorSink sink) : previous_(std::move(CurrentSi
 ScopedErrorSink::~ScopedErrorSink() { CurrentSink() = std::move(previous_); }
 
 void ShowCurrentError() noexcept {
-  QString message;
   try {
     throw;
   } catch (const std::exception& error) {
-    message = ErrorMessageText(MessageOf(error));
+    ShowError(MessageOf(error));
   } catch (...) {
-    message = ErrorMessageText("Unknown error");
+    ShowError("Unknown error");
   }
+}
+
+void ShowError(std::string_view what) noexcept {
   try {
+    const QString message = ErrorMessageText(what);
     if (const ErrorSink& sink = CurrentSink()) {
       sink(message);
     } else {

@@ -39,6 +39,10 @@ class ScopedErrorSink {
 /// Shows the error that is being handled (call inside a catch block only).
 void ShowCurrentError() noexcept;
 
+/// Shows the error text `what` as an error that ends a handler is shown, for a failure that
+/// ends only part of a command.
+void ShowError(std::string_view what) noexcept;
+
 /// Runs `handler`; an exception that leaves it is shown by the error display and goes no
 /// further, so it never unwinds through Qt's own frames.
 template <typename Handler>

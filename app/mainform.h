@@ -133,8 +133,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// is no drag of local files or comes while a command runs.
   bool TakeFileDrag(QDropEvent* event);
   /// One file of a batch run: loaded into the editor, beautified there under its banner and,
-  /// with `autosave`, saved as its TargetName.
-  void BeautifyFileInEditor(const std::string& source, bool autosave);
+  /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) is shown
+  /// to the error display and left alone, the editor unchanged: returns false for it.
+  bool BeautifyFileInEditor(const std::string& source, bool autosave);
   using Handler = void (TForm1::*)();
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.

@@ -22,6 +22,7 @@
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
+#include "commands/beautify_bytes.h"
 #include "commands/result_check.h"
 #include "engine/error.h"
 
@@ -131,6 +132,9 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
         // Standard input has no file to save or replace: its result goes to standard output
         // under --save and --in-place too, and --check reads it as it would a file.
         const std::string text = ReadAll(stdin);
+        if (std::string refusal = RefusalOf("standard input", text); !refusal.empty()) {
+          throw QuillmarkError(refusal);
+        }
         if (options.check) {
           job.would_change = WouldChange(
               text, BeautifyText(text, options.settings, std::nullopt, options.line_breaks));

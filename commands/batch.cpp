@@ -44,6 +44,19 @@ std::vector<std::string> CollectPages(const std::string& folder) {
   return pages;
 }
 
+namespace {
+
+// The bytes of `source`, refused as RefusalOf says when they are no text to beautify.
+std::string ReadText(const std::string& source) {
+  std::string bytes = ReadFileBytes(source);
+  if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
+    throw QuillmarkError(refusal);
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
   SilentProgress progress;
@@ -53,7 +66,7 @@ std::string BeautifyText(std::string_view text, const TBeautifySettings& setting
 
 std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  return BeautifyText(ReadFileBytes(source), settings, banner_moment, line_breaks);
+  return BeautifyText(ReadText(source), settings, banner_moment, line_breaks);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
@@ -66,13 +79,13 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 
 bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                         LineBreakChoice line_breaks) {
-  const std::string bytes = ReadFileBytes(source);
+  const std::string bytes = ReadText(source);
   return WouldChange(bytes, BeautifyText(bytes, settings, std::nullopt, line_breaks));
 }
 
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
                      const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  const std::string bytes = ReadFileBytes(source);
+  const std::string bytes = ReadText(source);
   const std::string result = BeautifyText(bytes, settings, banner_moment, line_breaks);
   if (result == bytes) return false;
   if (settings.rules == RuleSet::kStructured) {

@@ -31,6 +31,9 @@ namespace quillmark {
                                        const std::optional<std::tm>& banner_moment,
                                        LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
+/// The functions below that read a file refuse one that is no text, with the message of
+/// RefusalOf; nothing is written for it.
+
 /// The result the file `source` beautifies to, as BeautifyText gives it. Throws "Cannot
 /// open file NAME".
 [[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,

@@ -13,6 +13,13 @@
 
 namespace quillmark {
 
+/// Why the bytes of `name` are not beautified, or empty when they may be. A NUL byte would
+/// end the engine's text and lose everything after it, so input that holds one is refused:
+/// "NAME is UTF-16 text; save it as UTF-8 or ANSI to beautify it" when it begins with a
+/// UTF-16 byte-order mark, the same with UTF-32 for a UTF-32 one, else "NAME holds a NUL
+/// byte; only text is beautified".
+[[nodiscard]] std::string RefusalOf(std::string_view name, std::string_view bytes);
+
 /// A text on its way through the engine: its lines, and whether a UTF-8 byte-order mark was
 /// taken off its front.
 struct WorkingText {

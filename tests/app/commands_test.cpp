@@ -235,6 +235,7 @@ class TestCommands : public QObject {
   void BatchSteps();
   void BatchFailures_data();
   void BatchFailures();
+  void BatchPassesOverFilesThatAreNoText();
   void FullDisk();
   void FullDiskInside();
   void BatchMatchesTheCli_data();
@@ -890,6 +891,39 @@ void TestCommands::BatchFailures() {
   form.on_pump = nullptr;
   form.Item("Beautify1")->trigger();
   QVERIFY(form.Memo()->isVisible());
+}
+
+// A file with a NUL byte is told, by name, and left alone: no target, the editor as it was;
+// the other files of the batch go on.
+void TestCommands::BatchPassesOverFilesThatAreNoText() {
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  const QByteArray nul("<%\r\nIf a Then\0\r\nb\r\n", 18);
+  const QByteArray notepad("\xFF\xFE<\0p\0>\0", 8);
+  WriteBytes(dir.filePath("nul.asp"), nul);
+  WriteBytes(dir.filePath("notepad.htm"), notepad);
+  TestForm form;
+  ShowActive(form);
+  form.prompts->files << dir.filePath(kPages[0].name) << dir.filePath("nul.asp")
+                      << dir.filePath("notepad.htm") << dir.filePath(kPages[1].name);
+  form.prompts->answers = {QMessageBox::Ok};
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+
+  QCOMPARE(form.errors,
+           QStringList({dir.filePath("nul.asp") + " holds a NUL byte; only text is beautified.",
+                        dir.filePath("notepad.htm") +
+                            " is UTF-16 text; save it as UTF-8 or ANSI to beautify it."}));
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
+  QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), Result(kPages[1]));
+  QCOMPARE(ReadBytes(dir.filePath("beautified nul.asp")), QByteArray("<missing>"));
+  QCOMPARE(ReadBytes(dir.filePath("beautified notepad.htm")), QByteArray("<missing>"));
+  QCOMPARE(ReadBytes(dir.filePath("nul.asp")), nul);
+  QCOMPARE(ReadBytes(dir.filePath("notepad.htm")), notepad);
+  QCOMPARE(form.EditorBytes(), Result(kPages[1]));
+  QCOMPARE(form.windowTitle(), QString("Quillmark: beautified b.htm"));
+  QCOMPARE(form.Status(), QString("2 files saved"));
+  QVERIFY(form.Memo()->isVisible());
+  QVERIFY(form.CommandsEnabled());
 }
 
 void TestCommands::FullDisk() {

@@ -48,7 +48,6 @@ const FileCase kFiles[] = {
     {"lf_only.asp", kBanner + "<%\r\nIf a Then\r\n  b = 1\r\nEnd If\r\n%>\r\n"},
     {"no_final_break.asp", kBanner + "<%\r\nFor i = 1 To 3\r\n  x = i\r\nNext\r\n%>\r\n"},
     {"empty.asp", kBanner},
-    {"nul.asp", kBanner + "<%\r\nIf a Then\r\n  b\r\n"},
     {"earlier_banner.asp", kBanner + "If a Then\r\n  b\r\nEnd If\r\n"},
     {"bom.asp", "\xEF\xBB\xBF" + kBanner + "<%\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n"},
 };
@@ -78,8 +77,8 @@ TEST(CliFiles, ResultsOfFixtures) {
 }
 
 TEST(CliFiles, EveryByteValueAndALongLine) {
-  // NUL last but one, so that every other value is in front of it.
-  const std::string all = AllByteValues().substr(1) + '\0' + "dropped";
+  // Every value but NUL, which makes input no text (FilesThatAreNoTextAreRefused).
+  const std::string all = AllByteValues().substr(1);
   SilentProgress progress;
   const std::string beautified = BeautifyBytes(all, TBeautifySettings{}, progress, std::nullopt);
   for (int value = 128; value < 256; ++value) {
@@ -94,6 +93,42 @@ TEST(CliFiles, EveryByteValueAndALongLine) {
   line += '"';
   SCOPED_TRACE("a line of 3 MiB");
   ExpectResult(line, kBanner + line + "\r\n");
+}
+
+// A file with a NUL byte is not beautified in any way: one message, no result, no target, the
+// file as it was; the files around it go on.
+TEST(CliFiles, FilesThatAreNoTextAreRefused) {
+  const TempFolder folder;
+  const std::string nul = Fixture("nul.asp");
+  const std::string utf16 = std::string("\xFF\xFE<\0%\0\r\0\n\0", 10);
+  WriteBytes(folder / "nul.asp", nul);
+  WriteBytes(folder / "notepad.asp", utf16);
+  WriteBytes(folder / "a.asp", Fixture("lf_only.asp"));
+  const std::string a_result = kFiles[0].expected;
+  const std::string refusals =
+      "quillmark-cli: nul.asp holds a NUL byte; only text is beautified\n"
+      "quillmark-cli: notepad.asp is UTF-16 text; save it as UTF-8 or ANSI to beautify it\n";
+  struct Way {
+    const char* args;
+    std::string out;
+  };
+  const Way ways[] = {
+      {"-j 1 nul.asp a.asp notepad.asp a.asp", a_result + a_result},
+      {"-j 3 nul.asp a.asp notepad.asp a.asp", a_result + a_result},
+      {"--save nul.asp notepad.asp", ""},
+      {"--in-place nul.asp notepad.asp", ""},
+      {"--check nul.asp notepad.asp", ""},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.args);
+    const Outcome outcome = RunIn(folder.Path(), Words(way.args));
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, refusals);
+    EXPECT_TRUE(outcome.out == way.out) << outcome.out.size() << " bytes on standard output";
+    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"nul.asp", "notepad.asp", "a.asp"}));
+    EXPECT_TRUE(ReadBytes(folder / "nul.asp") == nul);
+    EXPECT_TRUE(ReadBytes(folder / "notepad.asp") == utf16);
+  }
 }
 
 TEST(CliFiles, AMissingFile) {
@@ -178,7 +213,7 @@ TEST(CliFiles, SeveralFilesInOrderWithFailuresBetween) {
   fs::create_directory(folder / "site");
   const std::string stdin_bytes = Fixture("no_final_break.asp");
   const std::string expected =
-      kFiles[0].expected + kFiles[1].expected + kFiles[5].expected + kFiles[0].expected;
+      kFiles[0].expected + kFiles[1].expected + kFiles[4].expected + kFiles[0].expected;
   const std::string messages =
       "quillmark-cli: Cannot open file missing.asp\n"
       "quillmark-cli: site is a folder; give -r to beautify the pages below it\n";
@@ -196,7 +231,7 @@ TEST(CliFiles, SeveralFilesInOrderWithFailuresBetween) {
   EXPECT_EQ(saved.out, "");
   EXPECT_EQ(saved.err, messages);
   EXPECT_EQ(ReadBytes(folder / "beautified a.asp"), kFiles[0].expected);
-  EXPECT_EQ(ReadBytes(folder / "beautified b.asp"), kFiles[5].expected);
+  EXPECT_EQ(ReadBytes(folder / "beautified b.asp"), kFiles[4].expected);
 }
 
 TEST(CliFiles, StandardInputWithoutFiles) {
@@ -240,7 +275,7 @@ TEST(CliFiles, RecursiveSavesPagesNextToTheirSources) {
       RunIn(folder.Path(), {"--recursive", "site", "site/beautified named.asp"});
   EXPECT_EQ(printed.exit_code, 0);
   EXPECT_EQ(printed.err, "");
-  EXPECT_TRUE(printed.out == kFiles[0].expected + kFiles[0].expected + kFiles[5].expected +
+  EXPECT_TRUE(printed.out == kFiles[0].expected + kFiles[0].expected + kFiles[4].expected +
                                  kFiles[0].expected + kFiles[0].expected)
       << "About.HTM, index.asp, shop/cart.html, shop/deep/x.Asp, then the named file";
 }
@@ -262,7 +297,7 @@ TEST(CliFiles, UsageErrors) {
 // Page `i` of a generated site: the fixtures' shapes in turn, repeated to sizes from a few
 // bytes to some tens of kilobytes, every tenth one with a byte-order mark.
 std::string GeneratedPage(int i) {
-  const char* shapes[] = {"lf_only.asp", "no_final_break.asp", "nul.asp", "earlier_banner.asp",
+  const char* shapes[] = {"lf_only.asp", "no_final_break.asp", "bom.asp", "earlier_banner.asp",
                           "empty.asp"};
   std::string page = i % 10 == 0 ? "\xEF\xBB\xBF" : "";
   const std::string shape = Fixture(shapes[i % 5]);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/banner.h"
@@ -79,10 +80,6 @@ std::vector<Case> HostileCases() {
       {"CR only", "a\rb\rc", "a\r\nb\r\nc\r\n"},
       {"LF CR: two breaks with an empty line between", "a\n\rb\n\rc\n\r",
        "a\r\n\r\nb\r\n\r\nc\r\n\r\n"},
-      {"NUL first: nothing is left", std::string("\0If a Then\n", 11), ""},
-      {"NUL in the middle ends the text", std::string("ab\0cd\nIf a Then\n", 16), "ab\r\n"},
-      {"NUL at the end", std::string("ab\ncd\0", 6), "ab\r\ncd\r\n"},
-      {"bytes 0 to 255 on one line: the NUL in front leaves nothing", Bytes(0, 255), ""},
       // Bytes 1 to 255 break at LF and CR into three lines. Each is trimmed of its bytes 0
       // to 32 and keeps one blank per byte trimmed; the last line loses 14 to 32 from its
       // front. Nothing else applies: no "<%", no "%>", no "endif", one word mark alone.
@@ -148,6 +145,61 @@ TEST(CliHostileInput, ExactBytes) {
   }
 }
 
+// UTF-16 as Windows Notepad saves "Unicode": a byte-order mark, then two bytes a character.
+std::string Utf16(std::string_view ascii, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return bytes;
+}
+
+std::string Utf32(std::string_view ascii, bool big_endian) {
+  std::string bytes = big_endian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+  for (const char c : ascii) {
+    bytes += big_endian ? std::string{'\0', '\0', '\0', c} : std::string{c, '\0', '\0', '\0'};
+  }
+  return bytes;
+}
+
+// Input with a NUL byte would lose everything after it: it is refused with one message, no
+// result and exit code 1, banner or not.
+TEST(CliHostileInput, InputThatIsNoTextIsRefused) {
+  const std::string utf16 = " is UTF-16 text; save it as UTF-8 or ANSI to beautify it\n";
+  const std::string utf32 = " is UTF-32 text; save it as UTF-8 or ANSI to beautify it\n";
+  const std::string nul = " holds a NUL byte; only text is beautified\n";
+  const std::string page = "<p>\r\n<%\r\nIf a Then\r\nb\r\nEnd If\r\n%>\r\n</p>\r\n";
+  struct Refused {
+    const char* name;
+    std::string input;
+    std::string why;
+  };
+  const Refused cases[] = {
+      {"UTF-16 little-endian, as Notepad saves Unicode", Utf16(page, false), utf16},
+      {"UTF-16 big-endian", Utf16(page, true), utf16},
+      {"UTF-16 of one character", Utf16("<", false), utf16},
+      {"UTF-32 little-endian", Utf32(page, false), utf32},
+      {"UTF-32 big-endian", Utf32(page, true), utf32},
+      {"UTF-16 without its mark is text with NULs", Utf16(page, false).substr(2), nul},
+      {"NUL first", std::string("\0If a Then\n", 11), nul},
+      {"NUL in the middle", std::string("ab\0cd\nIf a Then\n", 16), nul},
+      {"NUL at the end", std::string("ab\ncd\0", 6), nul},
+      {"bytes 0 to 255 on one line", Bytes(0, 255), nul},
+      {"a UTF-8 byte-order mark, then a NUL", std::string("\xEF\xBB\xBFx\0", 5), nul},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* args : {"", "--no-banner", "--check"}) {
+      SCOPED_TRACE(args);
+      const Outcome outcome = CliRun(Words(args)).Input(c.input).Epoch("0").Run();
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exit_code, 1);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, "quillmark-cli: standard input" + c.why);
+    }
+  }
+}
+
 // With the banner in, the same results come after it; a first line that an earlier run
 // stamped is replaced rather than kept under the new one.
 TEST(CliHostileInput, BannerInFront) {
@@ -162,7 +214,6 @@ TEST(CliHostileInput, BannerInFront) {
   };
   const BannerCase cases[] = {
       {"empty file", "", banner},
-      {"NUL first", std::string("\0x\n", 3), banner},
       {"only breaks", "\n\n", banner + "\r\n\r\n"},
       {"guard texts", ">>>>%%\n", banner + "%>\r\n"},
       {"an earlier banner is replaced", "<!--'Code beautified by Quillmark V1.0-->\nEnd If\n",
