@@ -20,6 +20,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/target_name.h"
+#include "engine/file_bytes.h"
 #include "engine/pipeline.h"
 #include "ui_mainform.h"
 

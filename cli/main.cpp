@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include <fcntl.h>
 #ifdef _WIN32
@@ -25,6 +24,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/result_check.h"
 #include "engine/error.h"
+#include "engine/file_bytes.h"
 
 namespace quillmark {
 
@@ -50,25 +50,15 @@ void UseBinaryStreams() {
 #endif
 }
 
-std::string ReadAll(std::FILE* stream) {
-  std::string bytes;
-  // A file on standard input tells its size: one allocation instead of a doubling chain.
-  struct stat info {};
-  if (::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char chunk[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, got);
-  if (std::ferror(stream)) throw QuillmarkError("Cannot open file -");
-  return bytes;
+// Standard input read whole.
+std::string ReadStandardInput() {
+  std::optional<std::string> bytes = ReadAllBytes(stdin);
+  if (!bytes) throw QuillmarkError("Cannot open file -");
+  return *std::move(bytes);
 }
 
-void WriteAll(std::FILE* stream, const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
-      std::fflush(stream) != 0) {
-    throw QuillmarkError("Stream write error");
-  }
+void WriteAll(std::FILE* stream, std::string_view bytes) {
+  if (!WriteAllBytes(stream, bytes)) throw QuillmarkError("Stream write error");
 }
 
 // The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, when it holds a count of
@@ -131,7 +121,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
       case Job::Kind::kStandardInput: {
         // Standard input has no file to save or replace: its result goes to standard output
         // under --save and --in-place too, and --check reads it as it would a file.
-        const std::string text = ReadAll(stdin);
+        const std::string text = ReadStandardInput();
         if (std::string refusal = RefusalOf("standard input", text); !refusal.empty()) {
           throw QuillmarkError(refusal);
         }

@@ -12,6 +12,7 @@
 #include "commands/result_check.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
+#include "engine/file_bytes.h"
 #include "engine/progress.h"
 #include "engine/text.h"
 

@@ -1,4 +1,4 @@
-// Files in and out. A save goes to a temporary file first, so that a failure part-way (a full
+// Saving a file. A save goes to a temporary file first, so that a failure part-way (a full
 // disk, an immutable target) leaves the old target as it was.
 #include "commands/file_io.h"
 
@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <random>
 
 #ifdef _WIN32
@@ -141,22 +139,6 @@ class TemporaryFile {
 };
 
 }  // namespace
-
-std::string ReadFileBytes(const std::string& name) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) throw QuillmarkError("Cannot open file " + name);
-  std::string bytes;
-  std::error_code ignored;
-  const std::uintmax_t size = std::filesystem::file_size(name, ignored);
-  if (!ignored && size < (std::uintmax_t{1} << 40)) bytes.reserve(static_cast<std::size_t>(size));
-  char chunk[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
-  // A folder opens, but reading it fails.
-  if (std::ferror(file.get())) throw QuillmarkError("Cannot open file " + name);
-  return bytes;
-}
 
 void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);

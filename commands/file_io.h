@@ -1,13 +1,11 @@
-// Reading a file whole and writing one so that it is never left half-written.
+// Writing a file so that it is never left half-written. Files are read whole with
+// engine/file_bytes.h's ReadFileBytes.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace quillmark {
-
-/// The whole file, bytes as they are. Throws QuillmarkError "Cannot open file NAME".
-[[nodiscard]] std::string ReadFileBytes(const std::string& name);
 
 /// Writes `bytes` to `name` through a temporary file in the same folder, flushed, checked and
 /// renamed over the old file; on any failure the temporary file is gone and an old file stays

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/error.h"
+#include "engine/file_bytes.h"
 
 namespace quillmark {
 
@@ -125,25 +126,13 @@ void TLineList::SetText(std::string_view text) {
   if (line < end) end_line(end);
 }
 
-void TLineList::LoadFile(const std::string& name) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) throw QuillmarkError("Cannot open file " + name);
-  std::string bytes;
-  char chunk[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
-  if (std::ferror(file.get())) throw QuillmarkError("Cannot open file " + name);
-  SetText(bytes);
-}
+void TLineList::LoadFile(const std::string& name) { SetText(ReadFileBytes(name)); }
 
 void TLineList::SaveFile(const std::string& name) const {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "wb"),
                                                        &std::fclose);
   if (!file) throw QuillmarkError("Cannot create file " + name);
-  const std::string text = Text();
-  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                       std::fflush(file.get()) == 0;
+  const bool written = WriteAllBytes(file.get(), Text());
   if (std::fclose(file.release()) != 0 || !written) throw QuillmarkError("Stream write error");
 }
 

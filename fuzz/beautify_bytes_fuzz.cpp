@@ -22,6 +22,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/encoding.h"
 #include "commands/file_io.h"
+#include "engine/file_bytes.h"
 #include "engine/line_list.h"
 #include "engine/pipeline.h"
 #include "engine/progress.h"

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/file_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -36,10 +37,11 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-      std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
+    std::string bytes;
+    try {
+      bytes = quillmark::ReadFileBytes(file.string());
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
       return 2;
     }
     // A buffer of exactly the file's size, as the fuzzer passes, so that the sanitizers

@@ -8,6 +8,7 @@
 #include "app/qt_encoding.h"
 #include "commands/file_io.h"
 #include "engine/error.h"
+#include "engine/file_bytes.h"
 
 namespace quillmark {
 

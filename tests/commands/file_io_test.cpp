@@ -1,4 +1,4 @@
-// Reading files whole and saving them so that a failure never leaves a half-written file.
+// Saving files so that a failure never leaves a half-written file.
 #include "commands/file_io.h"
 
 #include <gtest/gtest.h>
@@ -44,25 +44,6 @@ class UmaskScope {
  private:
   mode_t old_;
 };
-
-TEST(ReadFileBytes, GivesEveryByteAsItIs) {
-  TempFolder folder;
-  const std::string bytes =
-      AllByteValues() + "\r\n\n\r" + std::string(200000, 'x') + AllByteValues();
-  WriteBytes(folder / "all.asp", bytes);
-  EXPECT_EQ(ReadFileBytes(folder / "all.asp"), bytes);
-  WriteBytes(folder / "empty.asp", "");
-  EXPECT_EQ(ReadFileBytes(folder / "empty.asp"), "");
-}
-
-TEST(ReadFileBytes, FailsWithTheFileName) {
-  TempFolder folder;
-  const std::string missing = folder / "missing.asp";
-  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(missing)); }),
-            "Cannot open file " + missing);
-  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(folder.Path().string())); }),
-            "Cannot open file " + folder.Path().string());
-}
 
 TEST(WriteFileAtomically, WritesNewAndReplacesOldFiles) {
   TempFolder folder;
