@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "commands/version.h"
+#include "engine/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -107,6 +108,14 @@ std::string BannerLine(const std::tm& moment) {
   line += kBannerNotice;
   line += "-->";
   return line;
+}
+
+void StampBanner(TLineList& lines, std::string_view banner) {
+  if (lines.Count() > 0 && TextPos(BannerMarker, lines.View(0)) > 0) {
+    lines.Put(0, banner);
+  } else {
+    lines.Insert(0, banner);
+  }
 }
 
 }  // namespace quillmark

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text.h"
+#include "engine/line_list.h"
 
 namespace quillmark {
 
@@ -43,15 +43,9 @@ using Clock = std::function<std::tm()>;
 [[nodiscard]] std::string BannerLine(const std::tm& moment);
 
 /// Puts `banner` on line 0 of `lines`: replaces line 0 when it holds `BannerMarker`, else
-/// inserts it in front of every line (an empty list included). Works on any list with
-/// Count, Get, Put and Insert: the working list and the editor's lines alike.
-template <typename Lines>
-void StampBanner(Lines& lines, std::string_view banner) {
-  if (lines.Count() > 0 && TextPos(BannerMarker, lines.Get(0)) > 0) {
-    lines.Put(0, banner);
-  } else {
-    lines.Insert(0, banner);
-  }
-}
+/// inserts it in front of every line (an empty list included). Called on the working list
+/// after the engine's run (StampResult), so that the editor and the files are given the
+/// result with its banner whole, or not at all.
+void StampBanner(TLineList& lines, std::string_view banner);
 
 }  // namespace quillmark

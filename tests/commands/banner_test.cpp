@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/line_list.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
