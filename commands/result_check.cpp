@@ -59,8 +59,10 @@ std::string_view Trimmed(std::string_view line) {
   return line;
 }
 
-// `out` is `in` trimmed behind a margin of one kind of character; a blank line is empty.
+// `out` is `in` as it was, or `in` trimmed behind a margin of one kind of character; a
+// blank line is empty.
 bool OnlyMarginChanged(std::string_view in, std::string_view out) {
+  if (out == in) return true;
   const std::string_view text = Trimmed(in);
   if (text.empty()) return out.empty();
   if (!out.ends_with(text)) return false;

@@ -17,7 +17,9 @@ namespace quillmark {
 /// them, and the break after a line does not count. Only margins changed when both have the
 /// same UTF-8 byte-order mark (or none) and the same number of lines, and each result line is
 /// its source line without its leading and trailing blanks and tabs, behind a margin of only
-/// blanks or only tabs; a source line of nothing but blanks and tabs becomes empty. A first
+/// blanks or only tabs; a source line of nothing but blanks and tabs becomes empty. A line
+/// kept byte for byte passes too (the lines of a comment or a `<pre>` block, whose margins
+/// are content). A first
 /// result line that holds `BannerMarker` is the banner and left out, and so is then a first
 /// source line that holds it (the banner it replaced). The text names the first difference,
 /// its line counted from 1 in `source`: "line 12 would change more than its margin".
