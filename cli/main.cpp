@@ -61,13 +61,21 @@ void WriteAll(std::FILE* stream, std::string_view bytes) {
   if (!WriteAllBytes(stream, bytes)) throw QuillmarkError("Stream write error");
 }
 
-// The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, when it holds a count of
-// seconds of a calendar date, so that a result can be reproduced; else the local time now.
-std::tm RunMoment() {
-  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
-    if (const std::optional<std::tm> moment = UtcMomentOf(fixed)) return *moment;
+// The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, so that a result can be
+// reproduced; the local time now when it is unset or empty. Any other value than a plain
+// count of seconds of a calendar date would silently stop the results being reproducible,
+// so it ends the run before anything is read: none then, and `message` says why.
+std::optional<std::tm> RunMoment(std::string& message) {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (fixed == nullptr || *fixed == '\0') return LocalTimeNow();
+  const std::string_view value(fixed);
+  const bool digits = value.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits) {
+    if (const std::optional<std::tm> moment = UtcMomentOf(value)) return moment;
   }
-  return LocalTimeNow();
+  message = "quillmark-cli: SOURCE_DATE_EPOCH must be a count of seconds since 1970, not '" +
+            std::string(value) + "' (see --help)\n";
+  return std::nullopt;
 }
 
 void ReportError(const std::string& message) {
@@ -165,13 +173,30 @@ int Main(int argc, char** argv) {
   UseBinaryStreams();
   const CliParse parse = ParseCommandLine(argc, argv);
   if (!parse.run) {
-    std::fputs(parse.message.c_str(), parse.exit_code == 0 ? stdout : stderr);
-    return parse.exit_code;
+    if (parse.exit_code != 0) {
+      std::fputs(parse.message.c_str(), stderr);
+      return parse.exit_code;
+    }
+    // Help and version must reach their reader; a full disk or a closed pipe is a failure.
+    try {
+      WriteAll(stdout, parse.message);
+    } catch (const std::exception& error) {
+      ReportError(MessageOf(error));
+      return 1;
+    }
+    return 0;
   }
   const CliOptions& options = parse.options;
   // One moment for the whole run, so that every file of it carries the same banner.
   std::optional<std::tm> moment;
-  if (options.banner && !options.check) moment = RunMoment();
+  if (options.banner && !options.check) {
+    std::string message;
+    moment = RunMoment(message);
+    if (!moment) {
+      std::fputs(message.c_str(), stderr);
+      return 2;
+    }
+  }
   std::vector<Job> jobs = Jobs(options);
   bool failed = false;
   bool any_would_change = false;

@@ -34,7 +34,7 @@ Outcome CliRun::Run() const {
       environment.push_back(entry);
     }
   }
-  if (!epoch_.empty()) environment.push_back("SOURCE_DATE_EPOCH=" + epoch_);
+  if (epoch_) environment.push_back("SOURCE_DATE_EPOCH=" + *epoch_);
 
   std::vector<std::string> words;
   if (!limits_.empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,7 +32,7 @@ class CliRun {
     input_ = std::move(bytes);
     return *this;
   }
-  /// SOURCE_DATE_EPOCH; unset unless given.
+  /// SOURCE_DATE_EPOCH, as given (an empty value too); unset unless given.
   CliRun& Epoch(std::string seconds) {
     epoch_ = std::move(seconds);
     return *this;
@@ -69,7 +70,7 @@ class CliRun {
  private:
   std::vector<std::string> args_;
   std::string input_;
-  std::string epoch_;
+  std::optional<std::string> epoch_;
   std::filesystem::path folder_;
   std::string stdin_path_;
   std::string stdout_path_;

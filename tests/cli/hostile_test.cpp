@@ -259,14 +259,36 @@ TEST(CliHostileInput, NestingThousandsDeep) {
   }
 }
 
-// A SOURCE_DATE_EPOCH that is no count of seconds, or one beyond any calendar, still gives
-// a banner and a result.
+// A SOURCE_DATE_EPOCH that is no plain count of seconds, or one beyond any calendar, would
+// make results that cannot be reproduced: a usage error that names the variable, before any
+// input is read. An empty one counts as unset.
 TEST(CliHostileInput, SourceDateEpochNobodyMeant) {
   for (const char* epoch :
-       {"-1", "abc", "12x", "99999999999999999999", "67768036191676800", "9223372036854775807"}) {
+       {"1700000000 ", " 1700000000", "abc", "1e9", "-5", "+5", "-1", "12x", "0x10", "1.5",
+        "99999999999999999999", "67768036191676800", "9223372036854775807"}) {
+    SCOPED_TRACE(epoch);
+    for (const char* args : {"", "--save missing.asp", "-j 4 -"}) {
+      SCOPED_TRACE(args);
+      const TempFolder folder;
+      const Outcome outcome =
+          CliRun(Words(args)).In(folder.Path()).Input("If a Then\n").Epoch(epoch).Run();
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exit_code, 2);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err,
+                "quillmark-cli: SOURCE_DATE_EPOCH must be a count of seconds "
+                "since 1970, not '" +
+                    std::string(epoch) + "' (see --help)\n");
+      EXPECT_TRUE(EntriesOf(folder.Path()).empty());
+    }
+  }
+  // Without a banner the variable is not read.
+  const Outcome unread = CliRun({"--no-banner"}).Input("x\n").Epoch("abc").Run();
+  EXPECT_EQ(unread.exit_code, 0);
+  EXPECT_EQ(unread.out, "x\r\n");
+  for (const char* epoch : {"", "0", "0001798000000"}) {
     SCOPED_TRACE(epoch);
     const Outcome outcome = CliRun({}).Input("If a Then\nb\nEnd If\n").Epoch(epoch).Run();
-    EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
     const std::size_t end = outcome.out.find("\r\n");

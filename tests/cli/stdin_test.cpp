@@ -118,10 +118,13 @@ TEST(CliStandardInput, UsageErrorExitsTwoWithOneLine) {
 
 TEST(CliStandardInput, FullOutputExitsOneWithOneLine) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const Outcome outcome =
-      CliRun({"--no-banner"}).Input("If a Then\r\nb\r\n").StdoutTo("/dev/full").Run();
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "quillmark-cli: Stream write error\n");
+  for (const char* args : {"--no-banner", "--help", "-h", "--version"}) {
+    SCOPED_TRACE(args);
+    const Outcome outcome =
+        CliRun(Words(args)).Input("If a Then\r\nb\r\n").StdoutTo("/dev/full").Run();
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "quillmark-cli: Stream write error\n");
+  }
 }
 
 }  // namespace
