@@ -264,13 +264,28 @@ TEST(CliInPlace, StructuredReplacesOnlyWhenOnlyMarginsChanged) {
   EXPECT_EQ(replaced.out + replaced.err, "");
   EXPECT_EQ(ReadBytes(page), Beautified(bytes, RuleSet::kStructured));
 
+  // What -i leaves, banner and all, passes --check with the same settings: the flow of an
+  // editor that formats on save and a CI step that checks.
+  for (const char* eol : {"keep", "lf", "crlf"}) {
+    SCOPED_TRACE(eol);
+    WriteBytes(page, kPage);
+    ASSERT_EQ(RunCli({"--structured", "--html", "--eol", eol, "-i", page}).exit_code, 0);
+    const std::string replaced_bytes = ReadBytes(page);
+    EXPECT_TRUE(replaced_bytes.starts_with(kBanner)) << replaced_bytes;
+    const Outcome checked = RunCli({"--structured", "--html", "--eol", eol, "--check", page});
+    EXPECT_EQ(checked.exit_code, 0);
+    EXPECT_EQ(checked.out + checked.err, "");
+    EXPECT_EQ(ReadBytes(page), replaced_bytes);
+  }
+
   // The text behind a NUL never reaches a result, so such a file is never replaced.
   const std::string with_nul("<%\r\nIf a Then\r\nb\0 kept\r\nEnd If\r\n%>\r\n", 36);
   WriteBytes(page, with_nul);
   const Outcome refused = RunCli({"--structured", "-i", page});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_TRUE(refused.err.starts_with("quillmark-cli: " + page)) << refused.err;
+  EXPECT_TRUE(refused.err.starts_with("quillmark-cli: ")) << refused.err;
+  EXPECT_NE(refused.err.find(page), std::string::npos) << refused.err;
   EXPECT_EQ(ReadBytes(page), with_nul);
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
 }

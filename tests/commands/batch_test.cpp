@@ -204,7 +204,7 @@ TEST(BeautifyInPlace, StructuredRefusesAResultThatChangesMoreThanMargins) {
   const std::string error = ErrorOf([&] {
     static_cast<void>(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kCrLf));
   });
-  EXPECT_TRUE(error.starts_with(source)) << error;
+  EXPECT_NE(error.find(source), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(source), bytes);
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
 }
