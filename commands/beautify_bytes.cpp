@@ -9,14 +9,12 @@ namespace quillmark {
 
 std::string RefusalOf(std::string_view name, std::string_view bytes) {
   if (bytes.find('\0') == std::string_view::npos) return {};
-  // Little-endian UTF-32's mark begins with little-endian UTF-16's, so it is looked for first.
-  const bool utf32 = bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
-                     bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
-  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  const std::string_view wide = WideEncodingName(bytes);
   std::string message(name);
-  if (utf32 || utf16) {
-    message += utf32 ? " is UTF-32 text" : " is UTF-16 text";
-    message += "; save it as UTF-8 or ANSI to beautify it";
+  if (!wide.empty()) {
+    message += " is ";
+    message += wide;
+    message += " text; save it as UTF-8 or ANSI to beautify it";
   } else {
     message += " holds a NUL byte; only text is beautified";
   }

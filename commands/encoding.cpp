@@ -39,6 +39,14 @@ bool TakeByteOrderMark(std::string_view& bytes) {
   return true;
 }
 
+std::string_view WideEncodingName(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  // Little-endian UTF-32's mark begins with little-endian UTF-16's, so it is looked for first.
+  if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32";
+  if (bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("\xFE\xFF"sv)) return "UTF-16";
+  return {};
+}
+
 std::u16string DecodeCp1252(std::string_view bytes) {
   std::u16string text(bytes.size(), u'\0');
   char16_t* out = text.data();

@@ -19,6 +19,10 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 /// in front of the banner, and never ends up inside the first line.
 bool TakeByteOrderMark(std::string_view& bytes);
 
+/// "UTF-16" or "UTF-32" when `bytes` begin with that encoding's byte-order mark (either byte
+/// order), else empty: text of two or four bytes a character, which the engine cannot read.
+[[nodiscard]] std::string_view WideEncodingName(std::string_view bytes);
+
 /// `bytes` as code page 1252 text. Every byte value maps to its own character; the five
 /// bytes the code page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+0081,
 /// U+008D, U+008F, U+0090 and U+009D, so that they come back unchanged.

@@ -161,6 +161,29 @@ TEST(TakeByteOrderMark, ALeadingMarkWhateverFollows) {
   }
 }
 
+TEST(WideEncodingName, ByTheByteOrderMark) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string_view wide;
+  };
+  const Case cases[] = {
+      {"UTF-16 little-endian", std::string("\xFF\xFE<\0", 4), "UTF-16"},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0<", 4), "UTF-16"},
+      {"UTF-32 little-endian", std::string("\xFF\xFE\0\0<\0\0\0", 8), "UTF-32"},
+      {"UTF-32 big-endian", std::string("\0\0\xFE\xFF\0\0\0<", 8), "UTF-32"},
+      {"UTF-16's mark alone", "\xFF\xFE", "UTF-16"},
+      {"UTF-8's mark", "\xEF\xBB\xBFx", ""},
+      {"no mark", std::string("a\0b", 3), ""},
+      {"a mark further in", "x\xFF\xFE", ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WideEncodingName(c.bytes), c.wide);
+  }
+}
+
 }  // namespace
 
 }  // namespace quillmark
