@@ -20,6 +20,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/target_name.h"
+#include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/pipeline.h"
 #include "ui_mainform.h"
@@ -70,6 +71,22 @@ class ScopeFail {
   int errors_on_entry_ = std::uncaught_exceptions();
 };
 
+// Characters the editor will hold for a pasted `text`: up to its first NUL, every break it
+// makes of the text counted as CR LF.
+std::size_t PastedLength(const QString& text) {
+  const qsizetype end = text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0));
+  std::size_t length = static_cast<std::size_t>(end);
+  for (qsizetype i = 0; i < end; ++i) {
+    const QChar c = text.at(i);
+    if (c == QChar::ParagraphSeparator ||
+        (c == u'\r' && (i + 1 >= end || text.at(i + 1) != u'\n')) ||
+        (c == u'\n' && (i == 0 || text.at(i - 1) != u'\r'))) {
+      ++length;
+    }
+  }
+  return length;
+}
+
 // A file name as the program's byte-string functions take it, and back.
 std::string EncodedFileName(const QString& name) {
   return QFile::encodeName(QDir::toNativeSeparators(name)).toStdString();
@@ -105,21 +122,35 @@ QString AutosaveAllText() {
 
 void TForm1::paste() {
   const CommandLock lock(*this);
-  Memo1Lines().Clear();
+  const BusyHold busy(*this);
+  const EditorAway away(*this, false);
   SetStatusText(kPastingStatus, true);
   const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-  if (clipboard != nullptr && clipboard->hasText()) Memo1Lines().Paste(clipboard->text());
+  const QString pasted =
+      clipboard != nullptr && clipboard->hasText() ? clipboard->text() : QString();
+  // A text that will not fit is refused while the editor still holds what it held.
+  if (PastedLength(pasted) > Memo1Lines().Capacity()) {
+    throw QuillmarkError("Text exceeds memo capacity");
+  }
+  Memo1Lines().Clear();
+  if (!pasted.isEmpty()) {
+    // A bulk insert kept for undo costs as much again as the insert itself.
+    ui_->Memo1->setUndoRedoEnabled(false);
+    const ScopeExit undo_again([this] { ui_->Memo1->setUndoRedoEnabled(true); });
+    Memo1Lines().Paste(pasted);
+  }
   SetStatusText("", true);
   CollapseSelection(ui_->Memo1);
 }
 
 void TForm1::dobeautify() {
   const CommandLock lock(*this);
-  SetStatusText(kStartingStatus, true);
-  auto working = std::make_unique<WorkingText>(ToWorkingText(Memo1Lines().Text()));
+  const BusyHold busy(*this);
+  std::unique_ptr<WorkingText> working;
   {
-    ui_->Memo1->hide();
-    const ScopeExit show_editor([this] { ui_->Memo1->show(); });
+    const EditorAway away(*this, true);
+    SetStatusText(kStartingStatus, true);
+    working = std::make_unique<WorkingText>(ToWorkingText(Memo1Lines().Text()));
     BeautifyLines(working->lines, Settings(), *this);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
@@ -131,6 +162,7 @@ void TForm1::dobeautify() {
 
 void TForm1::copyit() {
   const CommandLock lock(*this);
+  const BusyHold busy(*this);
   ui_->Memo1->selectAll();
   // The editor's own copy would give LF breaks on some platforms; the text keeps CR LF.
   auto copied = std::make_unique<QMimeData>();
@@ -145,6 +177,7 @@ void TForm1::copyit() {
 
 void TForm1::BitBtn1Click() {
   const CommandLock lock(*this);
+  const BusyHold busy(*this);
   paste();
   dobeautify();
   copyit();
@@ -152,6 +185,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn3Click() {
   const CommandLock lock(*this);
+  const BusyHold busy(*this);
   BeautifyFiles(Prompts().ChooseFiles(this));
 }
 

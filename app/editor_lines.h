@@ -60,7 +60,8 @@ class EditorLines {
   /// Every line, in order, in the editor's encoding (without turning it to UTF-8).
   [[nodiscard]] std::vector<std::string> Lines() const;
 
-  /// Tests give the editor a smaller capacity.
+  /// The most characters it holds, breaks counted as two. Tests give it a smaller one.
+  [[nodiscard]] std::size_t Capacity() const { return capacity_; }
   void SetCapacity(std::size_t capacity) { capacity_ = capacity; }
 
  private:

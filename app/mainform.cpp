@@ -337,6 +337,24 @@ TForm1::CommandLock::~CommandLock() {
   }
 }
 
+TForm1::BusyHold::BusyHold(TForm1& form) : form_(form) {
+  form_.SetBusy(true);
+  ++form_.busy_holds_;
+}
+
+TForm1::BusyHold::~BusyHold() {
+  if (--form_.busy_holds_ == 0) form_.SetBusy(false);
+}
+
+TForm1::EditorAway::EditorAway(TForm1& form, bool show_after)
+    : form_(form), show_after_(show_after || !form.ui_->Memo1->isHidden()) {
+  form_.ui_->Memo1->hide();
+}
+
+TForm1::EditorAway::~EditorAway() {
+  if (show_after_) form_.ui_->Memo1->show();
+}
+
 void TForm1::SetCommandsEnabled(bool enabled) {
   for (QWidget* button :
        {static_cast<QWidget*>(ui_->BitBtn1), static_cast<QWidget*>(ui_->BitBtn3)}) {
@@ -351,7 +369,7 @@ void TForm1::SetCommandsEnabled(bool enabled) {
 void TForm1::SetBusy(bool on) {
   // One busy state, not a stack: a run that failed half-way leaves the hourglass on, and
   // the next run's end must take it off again.
-  if (on == busy_) return;
+  if (on == busy_ || (!on && busy_holds_ > 0)) return;
   busy_ = on;
   if (on) {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

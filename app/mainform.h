@@ -82,6 +82,33 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
     TForm1& form_;
   };
 
+  /// While one lives, the busy cursor shows, whatever the engine's run inside it says; the
+  /// outermost one takes it off at its end. Nests.
+  class BusyHold {
+   public:
+    explicit BusyHold(TForm1& form);
+    ~BusyHold();
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+
+   private:
+    TForm1& form_;
+  };
+
+  /// While one lives, the editor is hidden, so that the status panel and its text show.
+  /// At the end it is shown again, or, with `show_after` false, left as it was before.
+  class EditorAway {
+   public:
+    EditorAway(TForm1& form, bool show_after);
+    ~EditorAway();
+    EditorAway(const EditorAway&) = delete;
+    EditorAway& operator=(const EditorAway&) = delete;
+
+   private:
+    TForm1& form_;
+    bool show_after_;
+  };
+
   /// True while a command runs (a CommandLock lives).
   [[nodiscard]] bool CommandRunning() const { return command_depth_ > 0; }
 
@@ -153,6 +180,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
   bool busy_ = false;  // the busy cursor is shown
+  int busy_holds_ = 0;
   int command_depth_ = 0;
   QPointer<QWidget> focus_before_command_;
   bool command_gave_focus_ = false;

@@ -22,7 +22,8 @@ namespace quillmark {
 inline constexpr const char* kVersionCaption = "Version " QUILLMARK_SHORT_VERSION " ";
 
 /// What "Homepage" says, followed by the address, when no browser could be started.
-inline constexpr const char* kNoBrowserText = "No web browser could be opened. The home page is at ";
+inline constexpr const char* kNoBrowserText =
+    "No web browser could be opened. The home page is at ";
 
 /// How long the splash stays when nobody clicks it.
 inline constexpr int kSplashMilliseconds = 1500;

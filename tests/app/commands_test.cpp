@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -225,6 +226,8 @@ class TestCommands : public QObject {
   void OwnClockIsTheLocalTime();
   void TextOutsideCp1252();
   void ByteOrderMarkOnTheClipboard();
+  void BusyFromTheFirstMoment_data();
+  void BusyFromTheFirstMoment();
   void EditorFailures();
   void OpenDialog();
   void BatchAnswers_data();
@@ -460,16 +463,82 @@ void TestCommands::ByteOrderMarkOnTheClipboard() {
   QVERIFY(form.errors.isEmpty());
 }
 
+namespace {
+
+// What the status panel shows each time it is painted: its text, whether the busy cursor
+// is on and whether the editor is out of the way.
+class PaintWatch : public QObject {
+ public:
+  struct Seen {
+    QString status;
+    bool busy;
+    bool editor_hidden;
+  };
+  explicit PaintWatch(TestForm& form) : form_(form) {
+    form.findChild<QLabel*>("info")->installEventFilter(this);
+  }
+  QList<Seen> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const QCursor* cursor = QApplication::overrideCursor();
+      seen.append({form_.Status(), cursor != nullptr && cursor->shape() == Qt::WaitCursor,
+                   form_.Memo()->isHidden()});
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TestForm& form_;
+};
+
+}  // namespace
+
+void TestCommands::BusyFromTheFirstMoment_data() {
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QString>("first");  // the status painted first
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1"
+                                         << "Working: Getting data from clipboard";
+  QTest::newRow("Paste") << "paste1"
+                         << "Working: Getting data from clipboard";
+  QTest::newRow("Beautify") << "Beautify1"
+                            << "Working: starting...";
+}
+
+// The busy cursor and a status the user can see come before the first slow step and stay
+// until the last one; the window repaints between the steps.
+void TestCommands::BusyFromTheFirstMoment() {
+  QFETCH(QString, item);
+  QFETCH(QString, first);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("If a Then\r\nb\r\nEnd If");
+  SetClipboardText("Do\nx\nLoop");
+  PaintWatch watch(form);
+  form.Item(item.toLatin1().constData())->trigger();
+  QVERIFY(!watch.seen.isEmpty());
+  QCOMPARE(watch.seen.front().status, first);
+  QVERIFY(watch.seen.front().editor_hidden);
+  for (const PaintWatch::Seen& seen : watch.seen) QVERIFY2(seen.busy, qPrintable(seen.status));
+  if (item != "paste1") QVERIFY(watch.seen.size() >= 6);  // the engine's five steps too
+  QVERIFY(QApplication::overrideCursor() == nullptr);     // off once the command is done
+  QVERIFY(form.errors.isEmpty());
+}
+
 void TestCommands::EditorFailures() {
   TestForm form;
   ShowActive(form);
-  // A clipboard text the editor cannot hold: refused at the paste, the copy never runs.
+  // A clipboard text the editor cannot hold: refused at the paste before the editor is
+  // cleared, so it keeps the earlier result; the copy never runs.
   SetClipboardText("0123456789012345678901234567890123456789");
+  form.Memo1Lines().SetText("earlier result");
   form.Memo1Lines().SetCapacity(30);
   form.Button("BitBtn3")->setFocus();
   QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
   QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
-  QCOMPARE(form.EditorBytes(), QByteArray());
+  QCOMPARE(form.EditorBytes(), QByteArray("earlier result"));
+  QVERIFY(form.Memo()->isVisible());
   QCOMPARE(ClipboardText(), QString("0123456789012345678901234567890123456789"));
   QCOMPARE(form.windowTitle(), QString(kStartCaption));
   QVERIFY(form.CommandsEnabled());
