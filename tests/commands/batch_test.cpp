@@ -98,17 +98,6 @@ TEST(SaveBeautifiedFile, AMissingSourceWritesNothing) {
   EXPECT_TRUE(EntriesOf(folder.Path()).empty());
 }
 
-// The message `action` throws, or "" when it throws nothing.
-template <typename Action>
-std::string ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const QuillmarkError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 TEST(BeautifyText, TheResultWithTheChosenBreaks) {
   std::tm moment{};
   moment.tm_year = 126;

@@ -16,17 +16,6 @@ namespace quillmark {
 
 namespace {
 
-// The message `action` throws, or "" when it throws nothing.
-template <typename Action>
-std::string ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const QuillmarkError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 mode_t ModeOf(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return 0;

@@ -1,5 +1,5 @@
-// A private folder for a test's files, removed with everything in it afterwards, and the
-// plain file helpers the file tests check results with.
+// A private folder for a test's files, removed with everything in it afterwards, the plain
+// file helpers the file tests check results with, and the message a failing call throws.
 #pragma once
 
 #include <stdlib.h>
@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+
+#include "engine/error.h"
 
 namespace quillmark {
 
@@ -74,6 +76,17 @@ inline std::string AllByteValues() {
   std::string bytes;
   for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
   return bytes;
+}
+
+/// The message of the QuillmarkError `action` throws, or "" when it throws none.
+template <typename Action>
+std::string ErrorOf(Action action) {
+  try {
+    action();
+  } catch (const QuillmarkError& error) {
+    return error.what();
+  }
+  return "";
 }
 
 /// Runs `command` through the shell; true when it exited with 0.

@@ -15,17 +15,6 @@ namespace quillmark {
 
 namespace {
 
-// The message `action` throws, or "" when it throws nothing.
-template <typename Action>
-std::string ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const QuillmarkError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 File Open(const std::string& name, const char* mode) {
