@@ -6,6 +6,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/result_check.h"
+#include "commands/result_stream.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 
@@ -86,7 +88,6 @@ void ReportError(const std::string& message) {
 struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
-  std::string bytes;          ///< the result to print
   std::string error;          ///< the message when it failed
   bool would_change = false;  ///< under --check: its result differs from it
 };
@@ -98,32 +99,99 @@ std::vector<Job> Jobs(const CliOptions& options) {
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
     if (name == "-") {
-      jobs.push_back({Job::Kind::kStandardInput, name, {}, {}});
+      jobs.push_back({Job::Kind::kStandardInput, name, {}});
       continue;
     }
     std::error_code ignored;
     if (!std::filesystem::is_directory(name, ignored)) {
-      jobs.push_back({Job::Kind::kFile, name, {}, {}});
+      jobs.push_back({Job::Kind::kFile, name, {}});
     } else if (!options.recursive) {
       jobs.push_back({Job::Kind::kFailed,
                       name,
-                      {},
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
         for (std::string& page : CollectPages(name)) {
-          jobs.push_back({Job::Kind::kFile, std::move(page), {}, {}});
+          jobs.push_back({Job::Kind::kFile, std::move(page), {}});
         }
       } catch (const std::exception& error) {
-        jobs.push_back({Job::Kind::kFailed, name, {}, MessageOf(error)});
+        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
     }
   }
   return jobs;
 }
 
-// Beautifies one job; runs on a worker thread, so it only fills the job in.
-void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment) {
+// Standard output shared by the jobs of a run: each job's bytes go out as they are made while
+// it is the first job not yet done, and are held until then otherwise, so that results come
+// out whole and in the order of the jobs.
+class OrderedOutput {
+ public:
+  // What one job writes.
+  class Sink final : public ByteSink {
+   public:
+    Sink(OrderedOutput& output, std::size_t job) : output_(output), job_(job) {}
+    void Write(std::string_view bytes) override { output_.Write(job_, bytes); }
+
+   private:
+    OrderedOutput& output_;
+    std::size_t job_;
+  };
+
+  explicit OrderedOutput(std::size_t jobs) : held_(jobs) {}
+
+  // Puts out what job `job` still holds (drops it when the job failed: a failed job's result
+  // is not given, though what went out while it ran stays out) and hands standard output on
+  // to the next job. Called in job order once a job is done.
+  void Finish(std::size_t job, bool done) {
+    const std::lock_guard lock(mutex_);
+    if (!done) std::string().swap(held_[job]);
+    turn_ = job + 1;
+    PutOut(held_[job]);
+    if (std::fflush(stdout) != 0) Break();
+    if (turn_ < held_.size()) PutOut(held_[turn_]);
+  }
+
+  // True once standard output refused bytes.
+  [[nodiscard]] bool Broken() {
+    const std::lock_guard lock(mutex_);
+    return broken_;
+  }
+
+ private:
+  void Write(std::size_t job, std::string_view bytes) {
+    const std::lock_guard lock(mutex_);
+    if (job != turn_) {
+      held_[job].append(bytes);
+      return;
+    }
+    PutOut(held_[job]);
+    PutOut(bytes);
+  }
+
+  void PutOut(std::string& bytes) {
+    PutOut(std::string_view(bytes));
+    std::string().swap(bytes);
+  }
+  void PutOut(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (broken_ || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) Break();
+  }
+  [[noreturn]] void Break() {
+    broken_ = true;
+    throw QuillmarkError("Stream write error");
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> held_;
+  std::size_t turn_ = 0;
+  bool broken_ = false;
+};
+
+// Beautifies one job; runs on a worker thread, so it only fills the job in and writes its
+// result through `output`. `threads` may work on the one job.
+void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+         OrderedOutput::Sink output, unsigned threads) {
   try {
     switch (job.kind) {
       case Job::Kind::kStandardInput: {
@@ -137,7 +205,8 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
           job.would_change = WouldChange(
               text, BeautifyText(text, options.settings, std::nullopt, options.line_breaks));
         } else {
-          job.bytes = BeautifyText(text, options.settings, moment, options.line_breaks);
+          WriteResult(text, options.settings, moment, ChosenLineBreak(options.line_breaks, text),
+                      output, threads);
         }
         break;
       }
@@ -145,13 +214,14 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
         if (options.check) {
           job.would_change = BeautifyingChanges(job.name, options.settings, options.line_breaks);
         } else if (options.save) {
-          static_cast<void>(
-              SaveBeautifiedFile(job.name, options.settings, moment, options.line_breaks));
+          static_cast<void>(SaveBeautifiedFile(job.name, options.settings, moment,
+                                               options.line_breaks, threads));
         } else if (options.in_place) {
           static_cast<void>(
               BeautifyInPlace(job.name, options.settings, moment, options.line_breaks));
         } else {
-          job.bytes = BeautifyFile(job.name, options.settings, moment, options.line_breaks);
+          WriteBeautifiedFile(job.name, options.settings, moment, options.line_breaks, output,
+                              threads);
         }
         break;
       case Job::Kind::kFailed:
@@ -200,14 +270,20 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   bool failed = false;
   bool any_would_change = false;
+  OrderedOutput output(jobs.size());
+  // One file alone gets all the threads; several share them one file each.
+  const unsigned threads_per_job = jobs.size() == 1 ? options.jobs : 1;
   RunInOrder(
-      jobs.size(), options.jobs, [&](std::size_t i) { Run(jobs[i], options, moment); },
+      jobs.size(), options.jobs,
+      [&](std::size_t i) {
+        Run(jobs[i], options, moment, OrderedOutput::Sink(output, i), threads_per_job);
+      },
       [&](std::size_t i) {
         Job& job = jobs[i];
-        if (job.kind == Job::Kind::kFailed) {
+        const bool done = job.kind != Job::Kind::kFailed;
+        if (!done) {
           ReportError(job.error);
           failed = true;
-          return true;
         }
         if (job.would_change) {
           const std::string named =
@@ -216,15 +292,13 @@ int Main(int argc, char** argv) {
           any_would_change = true;
         }
         try {
-          WriteAll(stdout, job.bytes);
+          output.Finish(i, done);
         } catch (const std::exception& error) {
-          // Standard output is gone; nothing more can be delivered.
           ReportError(MessageOf(error));
           failed = true;
-          return false;
         }
-        job.bytes = std::string();
-        return true;
+        // Standard output is gone; nothing more can be delivered.
+        return !output.Broken();
       });
   return failed || any_would_change ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/result_check.h"
+#include "commands/result_stream.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
@@ -60,9 +61,10 @@ std::string ReadText(const std::string& source) {
 
 std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  SilentProgress progress;
-  return WithLineBreak(BeautifyBytes(text, settings, progress, banner_moment),
-                       ChosenLineBreak(line_breaks, text));
+  StringSink result;
+  result.text.reserve(text.size() + text.size() / 8 + 256);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks, text), result, 1);
+  return std::move(result.text);
 }
 
 std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
@@ -70,11 +72,21 @@ std::string BeautifyFile(const std::string& source, const TBeautifySettings& set
   return BeautifyText(ReadText(source), settings, banner_moment, line_breaks);
 }
 
+void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+                         const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                         ByteSink& sink, unsigned threads) {
+  const std::string bytes = ReadText(source);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), sink, threads);
+}
+
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
-                               LineBreakChoice line_breaks) {
+                               LineBreakChoice line_breaks, unsigned threads) {
   const std::string target = TargetName(source);
-  WriteFileAtomically(target, BeautifyFile(source, settings, banner_moment, line_breaks));
+  const std::string bytes = ReadText(source);
+  ReplacingFile file(target);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), file, threads);
+  file.Commit();
   return target;
 }
 

@@ -12,6 +12,7 @@
 
 #include "commands/line_breaks.h"
 #include "engine/settings.h"
+#include "engine/text_run.h"
 
 namespace quillmark {
 
@@ -40,12 +41,20 @@ namespace quillmark {
                                        const std::optional<std::tm>& banner_moment,
                                        LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
+/// The result BeautifyFile gives, written to `sink` as it is made, on up to `threads`
+/// threads (WriteResult). Throws what BeautifyFile throws, before anything is written.
+void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+                         const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                         ByteSink& sink, unsigned threads);
+
 /// Beautifies `source` and saves the result as its TargetName; returns that name. The source
-/// is only read. Throws "Cannot open file NAME", "Cannot create file NAME" or
+/// is only read. The result goes to the disk as it is made, on up to `threads` threads, and
+/// takes the target's name only once it is complete. Throws "Cannot open file NAME", "Cannot create file NAME" or
 /// "Stream write error".
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
-                               LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+                               LineBreakChoice line_breaks = LineBreakChoice::kCrLf,
+                               unsigned threads = 1);
 
 /// True when the file `source`, beautified without banner, would change: WouldChange of its
 /// bytes and that result. Only reads. Throws "Cannot open file NAME".

@@ -140,16 +140,33 @@ class TemporaryFile {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& name, std::string_view bytes) {
+class ReplacingFile::Temporary : public TemporaryFile {
+ public:
+  using TemporaryFile::TemporaryFile;
+};
+
+ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
   if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);
-  TemporaryFile temporary(name);
-  KeepPermissions(temporary.Descriptor(), name);
-  temporary.WriteAll(bytes);
-  temporary.Finish();
+  temporary_ = std::make_unique<Temporary>(name);
+  KeepPermissions(temporary_->Descriptor(), name);
+}
+
+ReplacingFile::~ReplacingFile() = default;
+
+void ReplacingFile::Write(std::string_view bytes) { temporary_->WriteAll(bytes); }
+
+void ReplacingFile::Commit() {
+  temporary_->Finish();
   // The bytes are on the disk before the name moves, so after a crash the target is either
   // the old file or the whole new one. The folder itself is not synced: that would only make
   // the new name durable sooner, at the price of a second disk flush per file.
-  temporary.RenameTo(name);
+  temporary_->RenameTo(name_);
+}
+
+void WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  ReplacingFile file(name);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace quillmark

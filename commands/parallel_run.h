@@ -1,0 +1,18 @@
+// One long text beautified on several threads: its lines cut into stretches, each stretch
+// surveyed on its own, the carries joined in order, then the stretches written on their own
+// and put out in order.
+#pragma once
+
+#include "engine/text_run.h"
+
+namespace quillmark {
+
+/// Writes the whole result of `run` to `sink` on up to `threads` threads, the calling one
+/// among them, in blocks as the result is made: output is never held whole. A text too
+/// short to pay for the threads, or `threads` 1, runs on the calling thread alone, and so
+/// does the rest of a run when no further thread can be made. `sink` is called from one
+/// thread at a time, though not always the calling one. Rethrows the first exception of
+/// the sink or of the work once every thread has stopped.
+void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads);
+
+}  // namespace quillmark

@@ -1,0 +1,24 @@
+// A result written out as it is made: the byte-order mark, the banner and the beautified
+// lines, in blocks, never held whole.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "commands/line_breaks.h"
+#include "engine/settings.h"
+#include "engine/text_run.h"
+
+namespace quillmark {
+
+/// Writes to `sink` the bytes BeautifyText gives for `bytes` with the banner for
+/// `banner_moment` (none when it is empty), every line ending in `line_break`, as they are
+/// made: the byte-order mark and the banner first, then the lines in blocks. Up to `threads`
+/// threads on a long text. An exception of the sink ends the run and passes on; what went
+/// out before it stays out.
+void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
+                 const std::optional<std::tm>& banner_moment, LineBreak line_break,
+                 ByteSink& sink, unsigned threads);
+
+}  // namespace quillmark

@@ -1,0 +1,124 @@
+// The two ways of running the rules against each other on any bytes with any settings: the
+// stage-by-stage run over a line list (BeautifyLines, as the window runs it) and the run
+// with every stage on each line before the next (TextRun, as the command line runs it),
+// whole, in blocks of any size and cut into stretches that are surveyed apart and joined by
+// their carries; and the streamed result with banner and byte-order mark (WriteResult)
+// against BeautifyBytes. The first byte picks the toggles and the unit (bit 5: keyword lists
+// taken from the bytes after the text's first NUL), the second where the text is cut into
+// stretches and how large the blocks are; the rest is the text.
+//
+// What must hold for every input: the same bytes from every way, for every line break.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/beautify_bytes.h"
+#include "commands/line_breaks.h"
+#include "commands/result_stream.h"
+#include "engine/line_list.h"
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+#include "engine/text_run.h"
+#include "fuzz/expect.h"
+#include "fuzz/reference_model.h"
+
+namespace quillmark {
+
+namespace {
+
+// A sink that takes its bytes in blocks no larger than a limit, to show that nothing
+// depends on where a block ends.
+class CheckedSink final : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// Every `every`th line start, from the `first`th on, begins a stretch.
+std::vector<std::size_t> Cuts(const TextRun& run, std::size_t every, std::size_t first) {
+  std::vector<std::size_t> starts{0};
+  std::size_t line = 0;
+  for (std::size_t at = run.NextLineStart(0); at < run.Text().size(); at = run.NextLineStart(at)) {
+    ++line;
+    if (line >= first && (line - first) % every == 0) starts.push_back(at);
+  }
+  starts.push_back(run.Text().size());
+  return starts;
+}
+
+std::string InStretches(const TextRun& run, const std::vector<std::size_t>& starts,
+                        std::size_t block_bytes, bool surveyed) {
+  CheckedSink sink;
+  std::vector<StretchSurvey> surveys(starts.size() - 1);
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    run.Survey(starts[k], starts[k + 1], surveys[k]);
+  }
+  LineCarry carry = run.StartCarry();
+  std::string block;
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    run.Write(starts[k], starts[k + 1], carry, surveyed ? &surveys[k] : nullptr, block, sink,
+              block_bytes);
+    carry = run.CarryPast(carry, surveys[k], starts[k + 1]);
+  }
+  sink.Write(block);
+  return sink.text;
+}
+
+std::tm FixedMoment() {
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mon = 4;
+  moment.tm_mday = 17;
+  moment.tm_hour = 9;
+  return moment;
+}
+
+}  // namespace
+
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  TBeautifySettings settings = model::SettingsFromByte(data[0]);
+  const std::uint8_t shape = data[1];
+  const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  if ((data[0] & 0x20) != 0 && text.find('\0') != std::string_view::npos) {
+    model::ListsFromBytes(text.substr(text.find('\0') + 1), settings);
+  }
+
+  TLineList lines;
+  lines.SetText(text);
+  SilentProgress progress;
+  BeautifyLines(lines, settings, progress);
+  const std::string staged = lines.Text();
+
+  const TextRun run(text, settings);
+  const std::size_t block_bytes = std::size_t{1} << (shape & 15);
+  CheckedSink whole;
+  run.WriteAll(whole, block_bytes);
+  Expect(whole.text == staged, "the line-by-line run differs from the staged run");
+
+  const std::vector<std::size_t> starts = Cuts(run, (shape >> 4) % 5 + 1, (shape >> 4) / 5);
+  Expect(InStretches(run, starts, block_bytes, true) == staged,
+         "stretches joined by their carries differ from the staged run");
+  Expect(InStretches(run, starts, block_bytes, false) == staged,
+         "stretches classified while written differ from the staged run");
+
+  const std::optional<std::tm> moment = (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
+  const std::string expected = BeautifyBytes(text, settings, progress, moment);
+  for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
+    CheckedSink streamed;
+    WriteResult(text, settings, moment, line_break, streamed, 1);
+    Expect(streamed.text == WithLineBreak(expected, line_break),
+           "the streamed result differs from BeautifyBytes");
+  }
+  return 0;
+}
+
+}  // namespace quillmark
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return quillmark::FuzzOne(data, size);
+}

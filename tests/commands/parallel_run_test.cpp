@@ -1,0 +1,130 @@
+// A long text on several threads gives the bytes of the run on one; a result streamed with
+// banner and mark gives the bytes of BeautifyBytes; a sink that fails ends the run.
+#include "commands/parallel_run.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <stdexcept>
+#include <string>
+
+#include "commands/beautify_bytes.h"
+#include "commands/line_breaks.h"
+#include "commands/result_stream.h"
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+
+namespace quillmark {
+
+namespace {
+
+// About `bytes` of lines that move both levels, open and close strings across lines,
+// repair "endif" and hold the guard texts; the first script opener comes only after
+// `html_lines` HTML lines, so stretches before and after it are surveyed differently.
+std::string LongPage(std::size_t bytes, int html_lines) {
+  std::string page;
+  for (int i = 0; i < html_lines; ++i) page += "<table>\r\n  <tr><td>x</td></tr>\n</table>\n";
+  const char* const lines[] = {
+      "<% If a Then\r\n", "  x = \"open\n", "endif still in the string\" : endif\r\n",
+      "\tFor i = 1 To 3\r\n", "    <p><%= i %></p>\n", "Next\r", "End If %>\r\n",
+      "<html><body>\n", "  Do While  x   <  5\r\n", "Loop\r\n", "Select Case n\n",
+      "Case 1\n", "End Select\r\n", "</body>\n", "If b Then c End If\n", "Else\r\n", "\r\n",
+      "If x Then\n",
+  };
+  // The lines open as many levels as they close, so the margins stay short.
+  for (std::size_t k = 0; page.size() < bytes; ++k) page += lines[k % std::size(lines)];
+  return page;
+}
+
+class FailingSink final : public ByteSink {
+ public:
+  explicit FailingSink(std::size_t limit) : limit_(limit) {}
+  void Write(std::string_view bytes) override {
+    written_ += bytes.size();
+    if (written_ > limit_) throw std::runtime_error("sink full");
+  }
+
+ private:
+  std::size_t limit_;
+  std::size_t written_ = 0;
+};
+
+TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
+  struct Case {
+    const char* name;
+    int html_lines;
+    bool html;
+    TIndentUnit unit;
+  };
+  const Case cases[] = {
+      {"script from the first line", 0, false, TIndentUnit::iuSpace2},
+      {"HTML before the first opener", 20000, true, TIndentUnit::iuTab2},
+      {"HTML levels, script off", 5000, true, TIndentUnit::iuSpace3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBeautifySettings settings;
+    settings.HtmlIndention = c.html;
+    settings.ScriptIndention = c.html_lines != 5000;
+    settings.IndentUnit = c.unit;
+    const std::string page = LongPage(std::size_t{3} << 20, c.html_lines);
+    const TextRun run(page, settings);
+    StringSink one;
+    WriteTextRun(run, one, 1);
+    TLineList lines;
+    lines.SetText(page);
+    SilentProgress progress;
+    BeautifyLines(lines, settings, progress);
+    ASSERT_EQ(one.text, lines.Text());
+    for (const unsigned threads : {2u, 5u, 16u}) {
+      StringSink many;
+      WriteTextRun(run, many, threads);
+      EXPECT_EQ(many.text, one.text) << threads << " threads";
+    }
+  }
+}
+
+TEST(WriteTextRun, AFailingSinkEndsTheRunWithItsError) {
+  const std::string page = LongPage(std::size_t{3} << 20, 0);
+  const TextRun run(page, TBeautifySettings{});
+  for (const unsigned threads : {1u, 4u}) {
+    FailingSink sink(std::size_t{1} << 20);
+    EXPECT_THROW(WriteTextRun(run, sink, threads), std::runtime_error) << threads << " threads";
+  }
+}
+
+TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
+  std::setlocale(LC_ALL, "C");
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mday = 3;
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string inputs[] = {
+      "",
+      bom,
+      "If a Then\nb",
+      bom + "<!--'Quillmark V1.5-->\r\nx\r\n",
+      "Quillmark  V1\r\nx",  // a banner only once its blanks are collapsed
+      std::string("a\r\nb\0c", 6),
+      LongPage(std::size_t{1} << 20, 100),
+  };
+  for (const std::string& input : inputs) {
+    for (const bool banner : {false, true}) {
+      const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
+      SilentProgress progress;
+      const std::string expected = BeautifyBytes(input, TBeautifySettings{}, progress, when);
+      for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
+        for (const unsigned threads : {1u, 3u}) {
+          StringSink sink;
+          WriteResult(input, TBeautifySettings{}, when, line_break, sink, threads);
+          EXPECT_EQ(sink.text, WithLineBreak(expected, line_break))
+              << input.substr(0, 20) << (banner ? " with banner" : "");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace quillmark
