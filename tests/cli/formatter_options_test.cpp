@@ -278,7 +278,7 @@ TEST(CliInPlace, StructuredReplacesOnlyWhenOnlyMarginsChanged) {
     EXPECT_EQ(ReadBytes(page), replaced_bytes);
   }
 
-  // The text behind a NUL never reaches a result, so such a file is never replaced.
+  // The text behind a NUL would never reach a result, so such a file is never replaced.
   const std::string with_nul("<%\r\nIf a Then\r\nb\0 kept\r\nEnd If\r\n%>\r\n", 36);
   WriteBytes(page, with_nul);
   const Outcome refused = RunCli({"--structured", "-i", page});

@@ -182,20 +182,22 @@ TEST(BeautifyInPlace, TheResultTakesTheFilesPlace) {
             "Cannot open file " + folder / "missing.asp");
 }
 
-TEST(BeautifyInPlace, StructuredRefusesAResultThatChangesMoreThanMargins) {
+TEST(BeautifyInPlace, AFileTheResultCannotHoldWholeStaysAsItWas) {
   TempFolder folder;
   const std::string source = folder / "page.asp";
-  // Whatever the rules, the text behind the NUL is not part of the result.
+  // The text behind a NUL would never reach a result.
   const std::string bytes("If a Then\r\nb\0lost\r\nEnd If\r\n", 27);
-  WriteBytes(source, bytes);
-  TBeautifySettings settings;
-  settings.rules = RuleSet::kStructured;
-  const std::string error = ErrorOf([&] {
-    static_cast<void>(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kCrLf));
-  });
-  EXPECT_NE(error.find(source), std::string::npos) << error;
-  EXPECT_EQ(ReadBytes(source), bytes);
-  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
+  for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
+    WriteBytes(source, bytes);
+    TBeautifySettings settings;
+    settings.rules = rules;
+    const std::string error = ErrorOf([&] {
+      static_cast<void>(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kCrLf));
+    });
+    EXPECT_NE(error.find(source), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(source), bytes);
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
+  }
 }
 
 #ifndef _WIN32  // symbolic links
