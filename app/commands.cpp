@@ -243,7 +243,7 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   const std::string result = StampResult(*working, clock_());
   Memo1Lines().LoadBytes(result);
   working.reset();
-  if (autosave) WriteFileAtomically(target, result);
+  if (autosave) WriteFileAtomically(target, result, PermissionsOf(source));
   // The caption names the target only when there is one.
   setWindowTitle(FileCaption(autosave ? target : source));
   SetStatusText("", false);

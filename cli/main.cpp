@@ -23,6 +23,7 @@
 #include "commands/banner.h"
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "engine/error.h"
@@ -257,6 +258,8 @@ int Main(int argc, char** argv) {
     return 0;
   }
   const CliOptions& options = parse.options;
+  // An interrupted run leaves no temporary file behind, and says so by its exit code.
+  RemoveTemporariesOnSignals();
   // One moment for the whole run, so that every file of it carries the same banner.
   std::optional<std::tm> moment;
   if (options.banner && !options.check) {

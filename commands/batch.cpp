@@ -84,7 +84,8 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
                                LineBreakChoice line_breaks, unsigned threads) {
   const std::string target = TargetName(source);
   const std::string bytes = ReadText(source);
-  ReplacingFile file(target);
+  // A result says what its source says: a private page gives a private result.
+  ReplacingFile file(target, PermissionsOf(source));
   WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), file, threads);
   file.Commit();
   return target;

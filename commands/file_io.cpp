@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #ifdef _WIN32
@@ -15,6 +17,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -25,61 +28,13 @@ namespace quillmark {
 
 namespace {
 
-#ifdef _WIN32
-using FileSize = unsigned int;
-int OpenNew(const std::string& name) {
-  return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-long long WriteSome(int fd, const char* data, std::size_t size) {
-  return _write(fd, data, static_cast<FileSize>(size > (1u << 30) ? (1u << 30) : size));
-}
-int Flush(int fd) { return _commit(fd); }
-int Close(int fd) { return _close(fd); }
-int Unlink(const std::string& name) { return _unlink(name.c_str()); }
-int ProcessId() { return _getpid(); }
-bool Replace(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-void KeepPermissions(int, const std::string&) {}
-// MoveFileEx refuses a read-only target by itself.
-bool RefusesWriting(const std::string&) { return false; }
-#else
-int OpenNew(const std::string& name) {
-  // 0666: the kernel takes the umask off, so a new target gets the user's usual bits.
-  return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-long long WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
-int Flush(int fd) { return ::fsync(fd); }
-int Close(int fd) { return ::close(fd); }
-int Unlink(const std::string& name) { return ::unlink(name.c_str()); }
-int ProcessId() { return static_cast<int>(::getpid()); }
-bool Replace(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-// A replaced target keeps the bits its owner gave it. Best effort: a file system without
-// permission bits refuses fchmod, and the save is still good.
-void KeepPermissions(int fd, const std::string& target) {
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    static_cast<void>(::fchmod(fd, old.st_mode & 07777));
-  }
-}
-// A read-only target is not replaced, as it would not be when written in place; a rename
-// alone would replace it, since only the folder's rights count for that.
-bool RefusesWriting(const std::string& target) {
-  return ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0;
-}
-#endif
-
-// A name no other save of this or another process uses at the same moment; O_EXCL settles
-// the rare clash.
-std::string TemporaryName(const std::string& folder) {
+// A name no other save of this or another process uses at the same moment; O_EXCL (or the
+// link's EEXIST) settles the rare clash.
+std::string TemporaryFileName(int process) {
   static std::atomic<unsigned long> counter{0};
   thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::string name = folder;
-  name += kTemporaryPrefix;
-  name += std::to_string(ProcessId());
+  std::string name(kTemporaryPrefix);
+  name += std::to_string(process);
   name += '-';
   name += std::to_string(counter.fetch_add(1));
   name += '-';
@@ -88,13 +43,22 @@ std::string TemporaryName(const std::string& folder) {
   return name;
 }
 
+#ifdef _WIN32
+using FileSize = unsigned int;
+int OpenNew(const std::string& name) {
+  return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long long WriteSome(int fd, const char* data, std::size_t size) {
+  return _write(fd, data, static_cast<FileSize>(size > (1u << 30) ? (1u << 30) : size));
+}
+
 // Owns the temporary file until it has been renamed: every other way out removes it.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target) {
     const std::string folder = FolderPart(target);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      name_ = TemporaryName(folder);
+      name_ = folder + TemporaryFileName(_getpid());
       fd_ = OpenNew(name_);
       if (fd_ < 0 && errno != EEXIST) break;
     }
@@ -103,11 +67,9 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) static_cast<void>(Close(fd_));
-    if (!renamed_) static_cast<void>(Unlink(name_));
+    if (fd_ >= 0) static_cast<void>(_close(fd_));
+    if (!renamed_) static_cast<void>(_unlink(name_.c_str()));
   }
-
-  [[nodiscard]] int Descriptor() const { return fd_; }
 
   void WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -121,14 +83,18 @@ class TemporaryFile {
   // Flushed to the disk and closed, both checked: a full disk or a failing device can hold
   // its error back until then.
   void Finish() {
-    const bool flushed = Flush(fd_) == 0;
-    const bool closed = Close(fd_) == 0;
+    const bool flushed = _commit(fd_) == 0;
+    const bool closed = _close(fd_) == 0;
     fd_ = -1;
     if (!flushed || !closed) throw QuillmarkError("Stream write error");
   }
 
   void RenameTo(const std::string& target) {
-    if (!Replace(name_, target)) throw QuillmarkError("Cannot create file " + target);
+    // MoveFileEx refuses a read-only target by itself.
+    if (MoveFileExA(name_.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+      throw QuillmarkError("Cannot create file " + target);
+    }
     renamed_ = true;
   }
 
@@ -138,35 +104,305 @@ class TemporaryFile {
   bool renamed_ = false;
 };
 
+// MoveFileEx refuses a read-only target by itself.
+bool RefusesWriting(const std::string&) { return false; }
+
 }  // namespace
 
-class ReplacingFile::Temporary : public TemporaryFile {
+class ReplacingFile::Temporary {
  public:
-  using TemporaryFile::TemporaryFile;
+  Temporary(const std::string& target, unsigned, TemporaryKind) : target_(target), file_(target) {}
+  void Write(std::string_view bytes) { file_.WriteAll(bytes); }
+  void Commit() {
+    file_.Finish();
+    file_.RenameTo(target_);
+  }
+
+ private:
+  std::string target_;
+  TemporaryFile file_;
+};
+#else
+// The names of the temporary files that saves have under way, for a signal handler to
+// remove. A handler may use no lock and no allocation, so the table is fixed: one slot per
+// save, the name kept as its folder's descriptor and a short file name, each slot guarded
+// by a version that is odd while its owner writes it, so that the handler takes only a name
+// that was whole when it read it.
+constexpr std::size_t kSlots = 4096 + 64;  // every job of the largest -j, and the caller
+constexpr std::size_t kNameSize = 64;      // kTemporaryPrefix, two numbers and ".tmp"
+
+struct Slot {
+  std::atomic<bool> taken{false};
+  std::atomic<unsigned> version{0};
+  std::atomic<int> folder{-1};
+  std::atomic<char> name[kNameSize];
 };
 
-ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
+Slot g_slots[kSlots];
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
+                  std::atomic<char>::is_always_lock_free,
+              "a signal handler may only read lock-free atomics");
+
+// Unlinks every name in the table whose slot held still while it was read.
+void RemoveInFlight() noexcept {
+  for (Slot& slot : g_slots) {
+    const unsigned before = slot.version.load(std::memory_order_acquire);
+    if ((before & 1u) != 0 || before == 0) continue;
+    char name[kNameSize];
+    for (std::size_t i = 0; i < kNameSize; ++i)
+      name[i] = slot.name[i].load(std::memory_order_relaxed);
+    const int folder = slot.folder.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (slot.version.load(std::memory_order_relaxed) != before || folder < 0) continue;
+    name[kNameSize - 1] = '\0';
+    static_cast<void>(::unlinkat(folder, name, 0));
+  }
+}
+
+extern "C" void OnTerminatingSignal(int signal) {
+  RemoveInFlight();
+  ::_exit(128 + signal);
+}
+
+// A slot of the table while a temporary file may stand under `name` in `folder`. Taken
+// before the name is made, so that no moment passes with a file the table does not know.
+class InFlightName {
+ public:
+  InFlightName(int folder, const std::string& name) {
+    for (Slot& slot : g_slots) {
+      bool expected = false;
+      if (slot.taken.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+        slot_ = &slot;
+        break;
+      }
+    }
+    // A full table only costs the clean-up on a signal; the save itself goes on.
+    if (slot_ == nullptr || name.size() >= kNameSize) return;
+    slot_->version.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
+    slot_->folder.store(folder, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < kNameSize; ++i) {
+      slot_->name[i].store(i < name.size() ? name[i] : '\0', std::memory_order_relaxed);
+    }
+    slot_->version.fetch_add(1, std::memory_order_release);  // even: whole
+  }
+  InFlightName(const InFlightName&) = delete;
+  InFlightName& operator=(const InFlightName&) = delete;
+  ~InFlightName() {
+    if (slot_ == nullptr) return;
+    slot_->version.fetch_add(1, std::memory_order_acq_rel);
+    slot_->folder.store(-1, std::memory_order_relaxed);
+    slot_->version.fetch_add(1, std::memory_order_release);
+    slot_->taken.store(false, std::memory_order_release);
+  }
+
+ private:
+  Slot* slot_ = nullptr;
+};
+
+// A replaced target keeps the bits its owner gave it. Best effort: a file system without
+// permission bits refuses fchmod, and the save is still good.
+void KeepPermissions(int fd, const std::string& target) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    static_cast<void>(::fchmod(fd, old.st_mode & 07777));
+  }
+}
+
+#ifdef O_TMPFILE
+// Gives the unnamed file `fd` the name `name` in `folder`; false when the name is taken or
+// the system cannot link it. Through /proc first, which needs no privilege.
+bool Link(int fd, int folder, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+#endif
+
+// A read-only target is not replaced, as it would not be when written in place; a rename
+// alone would replace it, since only the folder's rights count for that.
+bool RefusesWriting(const std::string& target) {
+  return ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0;
+}
+
+// Where a file system has unnamed files and a way to name them, the bytes go to one.
+bool CanUseUnnamedFiles() {
+#ifdef O_TMPFILE
+  // Naming goes through /proc, or (with the privilege it needs) through AT_EMPTY_PATH.
+  return ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+// The file the bytes go to until Commit gives it the target's name. Unnamed where the file
+// system allows it, so that not even a kill that no handler sees leaves a part-written file
+// behind; else under a name from the start, held in the table of names in flight for as
+// long as the file may stand under it.
+class ReplacingFile::Temporary {
+ public:
+  Temporary(const std::string& target, unsigned permissions, TemporaryKind kind)
+      : target_(target), file_name_(FileNamePart(target)) {
+    const std::string folder_name = FolderPart(target);
+#ifdef O_PATH
+    constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    folder_ = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
+    if (folder_ < 0 || file_name_.empty()) Fail();
+    const auto mode = static_cast<mode_t>(permissions);
+#ifdef O_TMPFILE
+    if (kind == TemporaryKind::kUnnamedFirst && CanUseUnnamedFiles()) {
+      file_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      unnamed_ = file_ >= 0;
+    }
+#else
+    static_cast<void>(kind);
+#endif
+    for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
+      temporary_ = TemporaryFileName(static_cast<int>(::getpid()));
+      // In the table before the name exists, so that no moment passes unknown to it.
+      in_flight_.emplace(folder_, temporary_);
+      file_ = ::openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (file_ >= 0) break;
+      const int error = errno;
+      in_flight_.reset();
+      temporary_.clear();
+      if (error != EEXIST) break;
+    }
+    if (file_ < 0) Fail();
+    KeepPermissions(file_, target);
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    if (file_ >= 0) static_cast<void>(::close(file_));
+    if (!temporary_.empty()) static_cast<void>(::unlinkat(folder_, temporary_.c_str(), 0));
+    in_flight_.reset();
+    if (folder_ >= 0) static_cast<void>(::close(folder_));
+  }
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(file_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) throw QuillmarkError("Stream write error");
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  // The bytes are on the disk before the name moves, so after a crash the target is either
+  // the old file or the whole new one.
+  void Commit() {
+    if (::fsync(file_) != 0) throw QuillmarkError("Stream write error");
+    if (unnamed_) {
+      NameUnnamed();
+    } else {
+      const bool closed = ::close(file_) == 0;
+      file_ = -1;
+      if (!closed) throw QuillmarkError("Stream write error");
+      Rename();
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail() const { throw QuillmarkError("Cannot create file " + target_); }
+
+  void Rename() {
+    if (::renameat(folder_, temporary_.c_str(), folder_, file_name_.c_str()) != 0) Fail();
+    temporary_.clear();
+    in_flight_.reset();
+  }
+
+#ifdef O_TMPFILE
+  // A new target takes its name at once; an old one is replaced through a temporary name
+  // held for the instant between the link and the rename.
+  void NameUnnamed() {
+    struct stat old {};
+    const bool exists = ::fstatat(folder_, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool named = !exists && Link(file_, folder_, file_name_);
+    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+      const std::string temporary = TemporaryFileName(static_cast<int>(::getpid()));
+      in_flight_.emplace(folder_, temporary);
+      if (!Link(file_, folder_, temporary)) {
+        const int error = errno;
+        in_flight_.reset();
+        if (error == EEXIST) continue;
+        break;
+      }
+      temporary_ = temporary;
+      Rename();
+      named = true;
+    }
+    if (!named) Fail();
+    const bool closed = ::close(file_) == 0;
+    file_ = -1;
+    if (!closed) throw QuillmarkError("Stream write error");
+  }
+#else
+  void NameUnnamed() { Fail(); }
+#endif
+
+  std::string target_;
+  std::string file_name_;
+  int folder_ = -1;
+  int file_ = -1;
+  bool unnamed_ = false;
+  std::string temporary_;  // the name the file stands under while it has one of its own
+  std::optional<InFlightName> in_flight_;
+};
+#endif
+
+ReplacingFile::ReplacingFile(const std::string& name, unsigned new_permissions, TemporaryKind kind)
+    : name_(name) {
   if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);
-  temporary_ = std::make_unique<Temporary>(name);
-  KeepPermissions(temporary_->Descriptor(), name);
+  temporary_ = std::make_unique<Temporary>(name, new_permissions & 0777u, kind);
 }
 
 ReplacingFile::~ReplacingFile() = default;
 
-void ReplacingFile::Write(std::string_view bytes) { temporary_->WriteAll(bytes); }
+void ReplacingFile::Write(std::string_view bytes) { temporary_->Write(bytes); }
 
 void ReplacingFile::Commit() {
-  temporary_->Finish();
-  // The bytes are on the disk before the name moves, so after a crash the target is either
-  // the old file or the whole new one. The folder itself is not synced: that would only make
-  // the new name durable sooner, at the price of a second disk flush per file.
-  temporary_->RenameTo(name_);
+  // The folder itself is not synced: that would only make the new name durable sooner, at
+  // the price of a second disk flush per file.
+  temporary_->Commit();
 }
 
-void WriteFileAtomically(const std::string& name, std::string_view bytes) {
-  ReplacingFile file(name);
+void WriteFileAtomically(const std::string& name, std::string_view bytes, unsigned new_permissions,
+                         TemporaryKind kind) {
+  ReplacingFile file(name, new_permissions, kind);
   file.Write(bytes);
   file.Commit();
+}
+
+unsigned PermissionsOf(const std::string& name) {
+#ifdef _WIN32
+  static_cast<void>(name);
+  return 0666;
+#else
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return 0666;
+  return static_cast<unsigned>(info.st_mode) & 0777u;
+#endif
+}
+
+void RemoveTemporariesOnSignals() {
+#ifndef _WIN32
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = &OnTerminatingSignal;
+    sigemptyset(&action.sa_mask);
+    static_cast<void>(::sigaction(signal, &action, nullptr));
+  }
+#endif
 }
 
 }  // namespace quillmark
