@@ -1,14 +1,27 @@
 // quillmark-cli where the process itself is hostile ground: standard descriptors closed,
-// standard input named twice, streams that cannot be written.
+// standard input named twice, private sources, signals and kills in the middle of a run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "commands/beautify_bytes.h"
+#include "commands/file_io.h"
+#include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+
+extern char** environ;
 
 namespace quillmark {
 
@@ -76,6 +89,176 @@ TEST(CliProcess, StandardInputGivenTwiceIsAUsageError) {
   const Outcome once = CliRun(Words("--no-banner a.asp -")).In(folder.Path()).Input("x\n").Run();
   EXPECT_EQ(once.exit_code, 0);
   EXPECT_EQ(once.out, kResult + "x\r\n");
+}
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// A private source gives a private result: a new target takes the source's bits less the
+// umask, an old target keeps its own, and a file replaced in place keeps its own.
+TEST(CliProcess, TargetsTakeTheirSourcesPermissionBits) {
+  struct Case {
+    mode_t source;
+    mode_t umask;
+    mode_t expected;
+  };
+  const Case cases[] = {{0600, 022, 0600},
+                        {0640, 022, 0640},
+                        {0644, 077, 0600},
+                        {0644, 022, 0644},
+                        {0755, 022, 0755}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " under " + std::to_string(c.umask));
+    const TempFolder folder;
+    WriteBytes(folder / "secret.asp", kPage);
+    ASSERT_EQ(::chmod((folder / "secret.asp").c_str(), c.source), 0);
+    const mode_t old_umask = ::umask(c.umask);
+    const Outcome outcome = CliRun(Words("--save secret.asp")).In(folder.Path()).Run();
+    ::umask(old_umask);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(ModeOf(folder / "beautified secret.asp"), c.expected);
+    EXPECT_EQ(ModeOf(folder / "secret.asp"), c.source);
+  }
+  const TempFolder folder;
+  WriteBytes(folder / "secret.asp", kPage);
+  WriteBytes(folder / "beautified secret.asp", "an old target");
+  ASSERT_EQ(::chmod((folder / "secret.asp").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod((folder / "beautified secret.asp").c_str(), 0664), 0);
+  EXPECT_EQ(CliRun(Words("--save secret.asp")).In(folder.Path()).Run().exit_code, 0);
+  EXPECT_EQ(ModeOf(folder / "beautified secret.asp"), 0664u) << "an old target keeps its bits";
+  EXPECT_EQ(CliRun(Words("--in-place secret.asp")).In(folder.Path()).Run().exit_code, 0);
+  EXPECT_EQ(ModeOf(folder / "secret.asp"), 0600u) << "a file replaced in place keeps its bits";
+}
+
+// A site big enough that a run over it takes a good part of a second.
+const std::string kBigPage = [] {
+  std::string page;
+  while (page.size() < (256u << 10)) page += kPage + "<p>  text  </p>\n";
+  return page;
+}();
+
+void WriteSite(const TempFolder& folder, int pages) {
+  fs::create_directories(folder / "site/sub");
+  for (int i = 0; i < pages; ++i) {
+    WriteBytes(folder / ((i % 2 == 0 ? "site/p" : "site/sub/p") + std::to_string(i) + ".asp"),
+               kBigPage);
+  }
+}
+
+// Starts quillmark-cli in `folder` with its streams on /dev/null.
+pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> words = {QUILLMARK_CLI};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  for (int fd = 0; fd <= 2; ++fd) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  }
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// Every file below `folder`, by its path from there.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+// Waits until a first target of the run stands, so that the run is well under way.
+void AwaitFirstTarget(const TempFolder& folder) {
+  for (int wait = 0; wait < 20000; ++wait) {
+    for (const std::string& file : FilesBelow(folder / "site")) {
+      if (file.find("beautified ") != std::string::npos) return;
+    }
+    ::usleep(100);
+  }
+}
+
+// What an interrupted run may leave: sources as they were, and each target either the old
+// one or the whole new one; never a temporary file.
+void ExpectNothingHalfDone(const TempFolder& folder, const std::string& result,
+                           const std::string& old_target, int& whole) {
+  for (const std::string& file : FilesBelow(folder / "site")) {
+    SCOPED_TRACE(file);
+    const std::string name = fs::path(file).filename().string();
+    EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left";
+    const std::string bytes = ReadBytes(folder / ("site/" + file));
+    if (name.starts_with("beautified ")) {
+      EXPECT_TRUE(bytes == result || bytes == old_target) << "a target of " << bytes.size();
+      whole += bytes == result;
+    } else {
+      EXPECT_TRUE(bytes == kBigPage) << "a source changed";
+    }
+  }
+}
+
+std::string BigResult() {
+  SilentProgress progress;
+  return BeautifyBytes(kBigPage, TBeautifySettings{}, progress, std::nullopt);
+}
+
+// INT, TERM and HUP during a recursive save: the temporary files in flight go, the targets
+// are whole or untouched, and the exit code is 128 + the signal's number.
+TEST(CliProcess, ASignalEndsTheRunWithoutTemporaryFiles) {
+  const std::string result = BigResult();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool old_targets : {false, true}) {
+      SCOPED_TRACE(std::to_string(signal) + (old_targets ? ", old targets" : ", new targets"));
+      const TempFolder folder;
+      constexpr int kPages = 120;
+      WriteSite(folder, kPages);
+      if (old_targets) {
+        for (int i = 0; i < kPages; ++i) {
+          WriteBytes(folder / ((i % 2 == 0 ? "site/beautified p" : "site/sub/beautified p") +
+                               std::to_string(i) + ".asp"),
+                     "old");
+        }
+      }
+      const pid_t pid = Start(folder.Path(), Words("--no-banner --save -j 4 -r site"));
+      ASSERT_GT(pid, 0);
+      AwaitFirstTarget(folder);
+      ASSERT_EQ(::kill(pid, signal), 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+      int whole = 0;
+      ExpectNothingHalfDone(folder, result, "old", whole);
+      EXPECT_LT(whole, kPages) << "the run was over before the signal came";
+    }
+  }
+}
+
+// A kill that no handler sees: new targets are made as unnamed files and named only when
+// complete, so nothing half-written and no temporary file is left, wherever the kill lands.
+TEST(CliProcess, AKillAtAnyMomentLeavesNoTemporaryFile) {
+  const std::string result = BigResult();
+  for (const int delay_us : {0, 2000, 15000, 40000}) {
+    SCOPED_TRACE(delay_us);
+    const TempFolder folder;
+    WriteSite(folder, 60);
+    const pid_t pid = Start(folder.Path(), Words("--no-banner --save -j 8 -r site"));
+    ASSERT_GT(pid, 0);
+    if (delay_us > 0) AwaitFirstTarget(folder);
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    int whole = 0;
+    ExpectNothingHalfDone(folder, result, result, whole);
+  }
 }
 
 }  // namespace

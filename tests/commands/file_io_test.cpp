@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
@@ -34,27 +37,101 @@ class UmaskScope {
   mode_t old_;
 };
 
+// Both ways of making the temporary file, the unnamed one where this file system has it.
+const TemporaryKind kKinds[] = {TemporaryKind::kUnnamedFirst, TemporaryKind::kNamed};
+
 TEST(WriteFileAtomically, WritesNewAndReplacesOldFiles) {
-  TempFolder folder;
-  const UmaskScope umask(027);
-  const std::string name = folder / "beautified a.asp";
-  const std::string bytes = AllByteValues() + std::string(300000, '\n');
-  WriteFileAtomically(name, bytes);
-  EXPECT_EQ(ReadBytes(name), bytes);
+  for (const TemporaryKind kind : kKinds) {
+    SCOPED_TRACE(kind == TemporaryKind::kNamed ? "named" : "unnamed first");
+    TempFolder folder;
+    const UmaskScope umask(027);
+    const std::string name = folder / "beautified a.asp";
+    const std::string bytes = AllByteValues() + std::string(300000, '\n');
+    WriteFileAtomically(name, bytes, 0666, kind);
+    EXPECT_EQ(ReadBytes(name), bytes);
 #ifndef _WIN32  // no permission bits there
-  EXPECT_EQ(ModeOf(name), 0640u) << "0666 less the umask";
-  ASSERT_EQ(::chmod(name.c_str(), 0604), 0);
+    EXPECT_EQ(ModeOf(name), 0640u) << "0666 less the umask";
+    ASSERT_EQ(::chmod(name.c_str(), 0604), 0);
 #endif
-  WriteFileAtomically(name, "second");
-  EXPECT_EQ(ReadBytes(name), "second");
+    WriteFileAtomically(name, "second", 0666, kind);
+    EXPECT_EQ(ReadBytes(name), "second");
 #ifndef _WIN32
-  EXPECT_EQ(ModeOf(name), 0604u) << "the old file's bits";
+    EXPECT_EQ(ModeOf(name), 0604u) << "the old file's bits";
 #endif
 
-  WriteFileAtomically(name, "");
-  EXPECT_EQ(ReadBytes(name), "");
-  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"beautified a.asp"});
+    WriteFileAtomically(name, "", 0600, kind);
+    EXPECT_EQ(ReadBytes(name), "");
+#ifndef _WIN32
+    EXPECT_EQ(ModeOf(name), 0604u) << "an old file keeps its bits whatever is asked for a new one";
+#endif
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"beautified a.asp"});
+  }
 }
+
+#ifndef _WIN32  // permission bits
+TEST(WriteFileAtomically, NewFilesTakeTheBitsAskedForLessTheUmask) {
+  struct Case {
+    unsigned asked;
+    mode_t umask;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {0600, 022, 0600}, {0644, 077, 0600}, {0640, 022, 0640},
+      {0755, 022, 0755}, {0666, 002, 0664}, {04755, 022, 0755},  // no set-user-ID bit from a source
+  };
+  for (const TemporaryKind kind : kKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.asked) + " under " + std::to_string(c.umask));
+      TempFolder folder;
+      const UmaskScope umask(c.umask);
+      WriteFileAtomically(folder / "new.asp", "x", c.asked, kind);
+      EXPECT_EQ(ModeOf(folder / "new.asp"), c.expected);
+    }
+  }
+  TempFolder folder;
+  WriteBytes(folder / "private.asp", "x");
+  ASSERT_EQ(::chmod((folder / "private.asp").c_str(), 0640), 0);
+  EXPECT_EQ(PermissionsOf(folder / "private.asp"), 0640u);
+  EXPECT_EQ(PermissionsOf(folder / "missing.asp"), 0666u);
+}
+
+// A save under way when a terminating signal comes: the handler removes its named temporary
+// file and ends the process with 128 + the signal's number. Run in a child process, which
+// the signal ends.
+TEST(WriteFileAtomically, ATerminatingSignalRemovesTheNamedTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempFolder folder;
+    const std::string target = folder / "big.asp";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RemoveTemporariesOnSignals();
+      const std::string bytes(std::size_t{32} << 20, 'x');
+      std::thread writer([&] {
+        try {
+          WriteFileAtomically(target, bytes, 0666, TemporaryKind::kNamed);
+        } catch (...) {
+        }
+      });
+      // The signal comes once the temporary file stands, while its bytes are written.
+      for (int wait = 0; wait < 100000; ++wait) {
+        for (const std::string& entry : EntriesOf(folder.Path())) {
+          if (entry.starts_with(kTemporaryPrefix)) std::raise(signal);
+        }
+        if (std::filesystem::exists(target)) ::_exit(99);  // too late: the save is done
+        ::usleep(100);
+      }
+      ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_TRUE(EntriesOf(folder.Path()).empty());
+  }
+}
+#endif
 
 TEST(WriteFileAtomically, FailuresLeaveEverythingAsItWas) {
   TempFolder folder;
@@ -70,13 +147,15 @@ TEST(WriteFileAtomically, FailuresLeaveEverythingAsItWas) {
       {"folder part is missing", folder / "missing/beautified a.asp"},
       {"target is a folder", folder / "folder.asp"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(c.target, "new bytes"); }),
-              "Cannot create file " + c.target);
-    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"plain", "folder.asp"}));
-    EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
-    EXPECT_EQ(EntriesOf(folder / "folder.asp"), std::set<std::string>{"inside"});
+  for (const TemporaryKind kind : kKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(c.target, "new bytes", 0666, kind); }),
+                "Cannot create file " + c.target);
+      EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"plain", "folder.asp"}));
+      EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
+      EXPECT_EQ(EntriesOf(folder / "folder.asp"), std::set<std::string>{"inside"});
+    }
   }
 }
 
