@@ -71,20 +71,10 @@ class ScopeFail {
   int errors_on_entry_ = std::uncaught_exceptions();
 };
 
-// Characters the editor will hold for a pasted `text`: up to its first NUL, every break it
-// makes of the text counted as CR LF.
-std::size_t PastedLength(const QString& text) {
-  const qsizetype end = text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0));
-  std::size_t length = static_cast<std::size_t>(end);
-  for (qsizetype i = 0; i < end; ++i) {
-    const QChar c = text.at(i);
-    if (c == QChar::ParagraphSeparator ||
-        (c == u'\r' && (i + 1 >= end || text.at(i + 1) != u'\n')) ||
-        (c == u'\n' && (i == 0 || text.at(i - 1) != u'\r'))) {
-      ++length;
-    }
-  }
-  return length;
+// The clipboard's text; empty when it holds none.
+QString ClipboardText() {
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  return clipboard != nullptr && clipboard->hasText() ? clipboard->text() : QString();
 }
 
 // A file name as the program's byte-string functions take it, and back.
@@ -125,11 +115,9 @@ void TForm1::paste() {
   const BusyHold busy(*this);
   const EditorAway away(*this, false);
   SetStatusText(kPastingStatus, true);
-  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-  const QString pasted =
-      clipboard != nullptr && clipboard->hasText() ? clipboard->text() : QString();
+  const QString pasted = ClipboardText();
   // A text that will not fit is refused while the editor still holds what it held.
-  if (PastedLength(pasted) > Memo1Lines().Capacity()) {
+  if (EditorLines::PastedLength(pasted) > Memo1Lines().Capacity()) {
     throw QuillmarkError("Text exceeds memo capacity");
   }
   Memo1Lines().Clear();
@@ -178,9 +166,44 @@ void TForm1::copyit() {
 void TForm1::BitBtn1Click() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
-  paste();
-  dobeautify();
-  copyit();
+  QString shown;
+  {
+    // The editor takes the result alone: the pasted text it would hold in between goes to
+    // the engine as the bytes it would give, and a result that does not fit leaves the
+    // editor with what it held before the command.
+    const EditorAway away(*this, true);
+    SetStatusText(kPastingStatus, true);
+    const QString pasted = ClipboardText();
+    if (EditorLines::PastedLength(pasted) > Memo1Lines().Capacity()) {
+      throw QuillmarkError("Text exceeds memo capacity");
+    }
+    const EncodedText bytes = EditorLines::PastedText(pasted);
+    SetStatusText("", true);
+    SetStatusText(kStartingStatus, true);
+    WorkingText working = ToWorkingText(bytes.bytes);
+    {
+      // A failed run leaves the pasted text in the editor, as a paste on its own would.
+      const ScopeFail keep_pasted([&] {
+        try {
+          Memo1Lines().Clear();
+          Memo1Lines().Paste(pasted);
+        } catch (...) {
+          // The engine's error is on its way to the display; this one cannot be told too.
+        }
+      });
+      BeautifyLines(working.lines, Settings(), *this);
+    }
+    shown = Memo1Lines().SetText(StampResult(working, clock_()), bytes.encoding);
+  }
+  auto copied = std::make_unique<QMimeData>();
+  copied->setText(shown);
+  QGuiApplication::clipboard()->setMimeData(copied.release());
+  QTextCursor start(ui_->Memo1->document());
+  ui_->Memo1->setTextCursor(start);
+  ui_->Memo1->ensureCursorVisible();
+  SetStatusText("", false);
+  setWindowTitle(QString::fromLatin1(kCopiedCaption));
+  FocusEditor();
 }
 
 void TForm1::BitBtn3Click() {

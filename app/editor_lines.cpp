@@ -1,6 +1,8 @@
 // The editor's text: bytes in and out of a QPlainTextEdit's document.
 #include "app/editor_lines.h"
 
+#include <optional>
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -64,11 +66,75 @@ std::string EditorLines::Text() {
   return std::move(encoded.bytes);
 }
 
-void EditorLines::SetText(std::string_view text) {
-  const DecodedText shown = Decode(WithCrLf(UpToNul(text)), encoding_);
+void EditorLines::SetText(std::string_view text) { SetText(text, encoding_); }
+
+QString EditorLines::SetText(std::string_view text, TextEncoding encoding) {
+  const DecodedText shown = Decode(WithCrLf(UpToNul(text)), encoding);
   CheckFits(shown.text.size());
-  editor_->setPlainText(ToQString(shown.text));
+  QString characters = ToQString(shown.text);
+  editor_->setPlainText(characters);
   encoding_ = shown.encoding;
+  return characters;
+}
+
+namespace {
+
+// The characters the document makes a block break of, when it takes a text.
+bool BreaksBlock(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
+}
+
+std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
+
+}  // namespace
+
+EncodedText EditorLines::PastedText(const QString& text) {
+  const std::u16string_view pasted = UpToNul(Utf16Of(text));
+  // A fresh editor shows code page 1252 until a character needs UTF-8. Most text is code
+  // page 1252 through and through: it goes straight to bytes in one pass.
+  std::string bytes;
+  bytes.reserve(pasted.size() + pasted.size() / 32);
+  bool cp1252 = true;
+  for (std::size_t i = 0; i < pasted.size() && cp1252; ++i) {
+    const char16_t c = pasted[i];
+    if (BreaksBlock(c)) {
+      bytes += "\r\n";
+      if (c == u'\r' && i + 1 < pasted.size() && pasted[i + 1] == u'\n') ++i;
+    } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      bytes += static_cast<char>(c);
+    } else if (const std::optional<std::string> byte = EncodeCp1252(pasted.substr(i, 1))) {
+      bytes += *byte;
+    } else {
+      cp1252 = false;  // the whole text goes as UTF-8
+    }
+  }
+  if (cp1252) return {std::move(bytes), TextEncoding::kCp1252};
+  std::u16string shown;
+  shown.reserve(pasted.size() + pasted.size() / 32);
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    const char16_t c = pasted[i];
+    if (BreaksBlock(c)) {
+      shown += u"\r\n";
+      if (c == u'\r' && i + 1 < pasted.size() && pasted[i + 1] == u'\n') ++i;
+    } else {
+      shown += c;
+    }
+  }
+  return {EncodeUtf8(shown), TextEncoding::kUtf8};
+}
+
+std::size_t EditorLines::PastedLength(const QString& text) {
+  const std::u16string_view pasted = UpToNul(Utf16Of(text));
+  std::size_t length = pasted.size();
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    const char16_t c = pasted[i];
+    if (c == u'\r' && i + 1 < pasted.size() && pasted[i + 1] == u'\n') {
+      ++i;
+    } else if (BreaksBlock(c)) {
+      ++length;
+    }
+  }
+  return length;
 }
 
 void EditorLines::LoadBytes(std::string_view file_bytes) {

@@ -48,6 +48,20 @@ class EditorLines {
   /// unchanged.
   void LoadBytes(std::string_view file_bytes);
 
+  /// Replaces the whole text as SetText does, but read in `encoding` rather than the
+  /// editor's own, which becomes `encoding` (or code page 1252 when the bytes are not valid
+  /// UTF-8). Gives the characters now shown, lines separated by CR LF, as ShownText would.
+  /// Throws "Text exceeds memo capacity"; the editor is then unchanged.
+  QString SetText(std::string_view text, TextEncoding encoding);
+
+  /// What Text would give after Clear and Paste(text), and its encoding, with the editor left
+  /// as it is: `text` up to its first NUL, each break the editor makes of it (CR LF, a lone
+  /// CR or LF, a paragraph or frame separator) as CR LF.
+  [[nodiscard]] static EncodedText PastedText(const QString& text);
+
+  /// Characters the editor holds after Clear and Paste(text), breaks counted as two.
+  [[nodiscard]] static std::size_t PastedLength(const QString& text);
+
   /// Puts `text` in place of the selection (at the caret when nothing is selected), as a
   /// paste from the clipboard does; the text ends at its first NUL, as the system's
   /// clipboard text does. Throws "Text exceeds memo capacity"; the editor is then unchanged.

@@ -28,6 +28,7 @@
 #include "bench/corpus.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
+#include "commands/encoding.h"
 #include "engine/pipeline.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
@@ -37,7 +38,6 @@ namespace quillmark {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 // Milliseconds of the fastest of `runs` runs of `work`; `prepare` runs untimed before each.
 double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
@@ -128,51 +128,41 @@ int Main(int argc, char** argv) {
   Row("clipboard read", BestOf(
                             runs, [&] { clipboard->setText(page_text); },
                             [&] { read = clipboard->mimeData()->text(); }));
-  Row("paste into the editor",
+  EncodedText bytes;
+  Row("clipboard text as the editor's bytes (encode)",
       BestOf(
-          runs, [&] { form.Memo1Lines().Clear(); }, [&] { form.Memo1Lines().Paste(read); }));
-  Row("editor's layout and first paint", BestOf(
-                                             runs,
-                                             [&] {
-                                               form.Memo1Lines().Clear();
-                                               Settle();
-                                               form.Memo1Lines().Paste(read);
-                                             },
-                                             [&] { Settle(); }));
-  std::string bytes;
-  Row("editor's text as bytes (encode)",
-      BestOf(
-          runs, [] {}, [&] { bytes = form.Memo1Lines().Text(); }));
+          runs, [] {}, [&] { bytes = EditorLines::PastedText(read); }));
   std::optional<WorkingText> working;
   Row("bytes into lines", BestOf(
-                              runs, [] {}, [&] { working.emplace(ToWorkingText(bytes)); }));
+                              runs, [] {}, [&] { working.emplace(ToWorkingText(bytes.bytes)); }));
   Row("engine", BestOf(
-                    runs, [&] { working.emplace(ToWorkingText(bytes)); },
+                    runs, [&] { working.emplace(ToWorkingText(bytes.bytes)); },
                     [&] { BeautifyLines(working->lines, settings, silent); }));
   std::string result;
   Row("lines and banner into bytes", BestOf(
                                          runs,
                                          [&] {
-                                           working.emplace(ToWorkingText(bytes));
+                                           working.emplace(ToWorkingText(bytes.bytes));
                                            BeautifyLines(working->lines, settings, silent);
                                          },
                                          [&] { result = StampResult(*working, LocalTimeNow()); }));
-  Row("result into the editor (decode, set)",
+  Row("result decoded",
       BestOf(
-          runs, [] {}, [&] { form.Memo1Lines().SetText(result); }));
-  Row("editor's layout and paint of the result", BestOf(
-                                                     runs,
-                                                     [&] {
-                                                       memo->hide();
-                                                       form.Memo1Lines().SetText(result);
-                                                     },
-                                                     [&] {
-                                                       memo->show();
-                                                       Settle();
-                                                     }));
-  Row("editor's text for the clipboard",
+          runs, [] {},
+          [&] { read = QString::fromStdU16String(Decode(result, bytes.encoding).text); }));
+  Row("result into the hidden editor (setPlainText)",
       BestOf(
-          runs, [] {}, [&] { read = form.Memo1Lines().ShownText(); }));
+          runs, [&] { memo->hide(); }, [&] { memo->setPlainText(read); }));
+  Row("editor shown: layout and paint", BestOf(
+                                            runs,
+                                            [&] {
+                                              memo->hide();
+                                              memo->setPlainText(read);
+                                            },
+                                            [&] {
+                                              memo->show();
+                                              Settle();
+                                            }));
   Row("clipboard write", BestOf(
                              runs, [] {},
                              [&] {
@@ -180,6 +170,12 @@ int Main(int argc, char** argv) {
                                data->setText(read);
                                clipboard->setMimeData(data.release());
                              }));
+  Row("for comparison: a paste into the editor",
+      BestOf(
+          runs, [&] { form.Memo1Lines().Clear(); }, [&] { form.Memo1Lines().Paste(read); }));
+  Row("for comparison: the editor's text as bytes",
+      BestOf(
+          runs, [] {}, [&] { result = form.Memo1Lines().Text(); }));
 
   // The floor: Qt's editor taking the text and showing it, twice, as paste and result.
   QPlainTextEdit bare;
@@ -208,8 +204,8 @@ int Main(int argc, char** argv) {
   std::printf("ratios:\n");
   std::printf("  command / quillmark-cli   %6.2f   (goal: at most 8)\n", whole / cli);
   std::printf("  command / editor alone    %6.2f   (goal: at most 2)\n", whole / floor);
-  const bool same = AfterBanner(window_result) == AfterBanner(cli_result.toStdString()) &&
-                    copied_as_shown;
+  const bool same =
+      AfterBanner(window_result) == AfterBanner(cli_result.toStdString()) && copied_as_shown;
   std::printf("result below the banner identical to quillmark-cli's, clipboard as the editor: %s\n",
               same ? "yes" : "NO");
   if (!same && qEnvironmentVariableIsSet("QUILLMARK_BENCH_DUMP")) {

@@ -228,6 +228,9 @@ class TestCommands : public QObject {
   void ByteOrderMarkOnTheClipboard();
   void BusyFromTheFirstMoment_data();
   void BusyFromTheFirstMoment();
+  void OneClickAsThreeSteps_data();
+  void OneClickAsThreeSteps();
+  void ResultTooLargeKeepsTheEditor();
   void EditorFailures();
   void OpenDialog();
   void BatchAnswers_data();
@@ -524,6 +527,71 @@ void TestCommands::BusyFromTheFirstMoment() {
   if (item != "paste1") QVERIFY(watch.seen.size() >= 6);  // the engine's five steps too
   QVERIFY(QApplication::overrideCursor() == nullptr);     // off once the command is done
   QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::OneClickAsThreeSteps_data() {
+  QTest::addColumn<QString>("clipboard");
+  QTest::newRow("CR LF") << QString("If a Then\r\nb\r\nEnd If\r\n");
+  QTest::newRow("lone CR and LF") << QString("If a Then\rb\nEnd If");
+  QTest::newRow("paragraph and frame separators")
+      << QString::fromUtf16(u"If a Then\u2029b\uFDD0c\uFDD1End If");
+  QTest::newRow("line separator and no-break space") << QString::fromUtf16(u"a\u2028b\u00A0c");
+  QTest::newRow("cut at a NUL") << QString::fromUtf16(u"If a Then\nb\0\nEnd If");
+  QTest::newRow("code page 1252 characters") << QString::fromUtf16(u"\u20AC \u00E9\r\n\u0081");
+  QTest::newRow("beyond code page 1252") << QString::fromUtf16(u"If a Then\n\u4E2D\nEnd If");
+  QTest::newRow("breaks, then beyond code page 1252") << QString::fromUtf16(u"\n\n\r\n\u4E2D");
+  QTest::newRow("byte-order mark") << QString::fromUtf16(u"\uFEFFIf a Then\nb\nEnd If");
+  QTest::newRow("tabs") << QString("If a Then\n\tb\nEnd If");
+  QTest::newRow("empty") << QString();
+}
+
+// "Paste, Beautify, Copy" gives what "Paste", "Beautify" and "Copy All" give one by one.
+void TestCommands::OneClickAsThreeSteps() {
+  QFETCH(QString, clipboard);
+  TestForm stepwise;
+  ShowActive(stepwise);
+  SetClipboardText(clipboard);
+  stepwise.Item("paste1")->trigger();
+  stepwise.Item("Beautify1")->trigger();
+  stepwise.Item("Copy1")->trigger();
+  const QString copied_stepwise = ClipboardText();
+
+  TestForm at_once;
+  ShowActive(at_once);
+  at_once.Memo1Lines().SetText("earlier text");
+  SetClipboardText(clipboard);
+  at_once.Item("PasteandBeautify1")->trigger();
+  QCOMPARE(ClipboardText(), copied_stepwise);
+  QCOMPARE(at_once.EditorBytes(), stepwise.EditorBytes());
+  QCOMPARE(at_once.Memo1Lines().ShownText(), stepwise.Memo1Lines().ShownText());
+  QCOMPARE(at_once.Memo()->textCursor().position(), 0);
+  QVERIFY(!at_once.Memo()->textCursor().hasSelection());
+  QCOMPARE(QApplication::focusWidget(), at_once.Memo());
+  QCOMPARE(at_once.windowTitle(), QString("Quillmark"));
+  QCOMPARE(at_once.Status(), QString());
+  // Both editors go on in the same encoding.
+  stepwise.Memo1Lines().SetText("\xE9");
+  at_once.Memo1Lines().SetText("\xE9");
+  QCOMPARE(at_once.EditorBytes(), stepwise.EditorBytes());
+  QVERIFY(stepwise.errors.isEmpty() && at_once.errors.isEmpty());
+}
+
+// A result too large for the editor is known before the editor is touched: it keeps what it
+// held before the command, and the clipboard keeps its text.
+void TestCommands::ResultTooLargeKeepsTheEditor() {
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("earlier result");
+  const QString pasted("If a Then\nb\nEnd If");
+  SetClipboardText(pasted);
+  form.Memo1Lines().SetCapacity(40);  // the text fits, the banner with it does not
+  form.Item("PasteandBeautify1")->trigger();
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QCOMPARE(form.EditorBytes(), QByteArray("earlier result"));
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(ClipboardText(), pasted);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(form.CommandsEnabled());
 }
 
 void TestCommands::EditorFailures() {
