@@ -107,8 +107,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
     if (!std::filesystem::is_directory(name, ignored)) {
       jobs.push_back({Job::Kind::kFile, name, {}});
     } else if (!options.recursive) {
-      jobs.push_back({Job::Kind::kFailed,
-                      name,
+      jobs.push_back({Job::Kind::kFailed, name,
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
@@ -215,8 +214,8 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
         if (options.check) {
           job.would_change = BeautifyingChanges(job.name, options.settings, options.line_breaks);
         } else if (options.save) {
-          static_cast<void>(SaveBeautifiedFile(job.name, options.settings, moment,
-                                               options.line_breaks, threads));
+          static_cast<void>(
+              SaveBeautifiedFile(job.name, options.settings, moment, options.line_breaks, threads));
         } else if (options.in_place) {
           static_cast<void>(
               BeautifyInPlace(job.name, options.settings, moment, options.line_breaks));

@@ -51,8 +51,7 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
 /// is only read. The result goes to the disk as it is made, on up to `threads` threads, and
 /// takes the target's name only once it is complete. A new target gets the source's
 /// permission bits less the umask; an old one keeps its own. Throws "Cannot open file
-/// NAME", "Cannot create file NAME" or
-/// "Stream write error".
+/// NAME", "Cannot create file NAME" or "Stream write error".
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks = LineBreakChoice::kCrLf,

@@ -122,8 +122,9 @@ std::vector<std::size_t> StretchStarts(const TextRun& run, std::size_t count) {
 
 void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
   const std::size_t size = run.Text().size();
-  const std::size_t wanted = std::min<std::size_t>(std::size_t{threads} * 4, size / kSmallestStretch);
-  if (threads <= 1 || wanted < 2) {
+  const std::size_t wanted =
+      std::min<std::size_t>(std::size_t{threads} * 4, size / kSmallestStretch);
+  if (threads <= 1 || wanted < 2 || !run.CutsIntoStretches()) {
     run.WriteAll(sink, kBlockBytes);
     return;
   }

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "commands/banner.h"
-#include "commands/beautify_bytes.h"
 #include "commands/encoding.h"
 #include "commands/parallel_run.h"
-#include "engine/progress.h"
 
 namespace quillmark {
 
@@ -75,15 +73,9 @@ class BannerSink final : public ByteSink {
 }  // namespace
 
 void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
-                 const std::optional<std::tm>& banner_moment, LineBreak line_break,
-                 ByteSink& sink, unsigned threads) {
+                 const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
+                 unsigned threads) {
   const std::string_view break_text = BreakText(line_break);
-  if (settings.rules != RuleSet::kClassic) {
-    // The structured rules match constructs over the whole text: their result is made whole.
-    SilentProgress progress;
-    sink.Write(WithLineBreak(BeautifyBytes(bytes, settings, progress, banner_moment), line_break));
-    return;
-  }
   if (TakeByteOrderMark(bytes)) sink.Write(kUtf8Bom);
   const TextRun run(bytes, settings, break_text);
   if (!banner_moment) {

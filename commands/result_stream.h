@@ -18,7 +18,7 @@ namespace quillmark {
 /// threads on a long text. An exception of the sink ends the run and passes on; what went
 /// out before it stays out.
 void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
-                 const std::optional<std::tm>& banner_moment, LineBreak line_break,
-                 ByteSink& sink, unsigned threads);
+                 const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
+                 unsigned threads);
 
 }  // namespace quillmark

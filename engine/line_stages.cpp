@@ -298,8 +298,7 @@ void LineRules::Reindent(std::string& out, std::string_view line, const LineEffe
 bool HoldsScriptOpener(std::string_view line) { return Contains(line, kScriptOpener); }
 
 bool RepairMayChange(std::string_view line) {
-  return line.find('%') != std::string_view::npos ||
-         line.find("endif") != std::string_view::npos;
+  return line.find('%') != std::string_view::npos || line.find("endif") != std::string_view::npos;
 }
 
 bool OddQuotes(std::string_view line) {

@@ -37,8 +37,8 @@ inline constexpr std::string_view CloseGuard = ">>>>%%";
 /// What normalising a line found out about it, for the later stages to skip what cannot
 /// apply.
 struct LineFacts {
-  std::size_t length = 0;  ///< bytes of the input the line took: up to its first CR, or all
-  bool changed = false;    ///< the normalised line differs from the input line
+  std::size_t length = 0;   ///< bytes of the input the line took: up to its first CR, or all
+  bool changed = false;     ///< the normalised line differs from the input line
   bool odd_quotes = false;  ///< holds an odd number of double quotes
   bool percent = false;     ///< holds a percent sign: a script bracket or a guard may be in it
   bool endif = false;       ///< holds "endif"

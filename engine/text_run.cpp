@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "engine/construct_match.h"
+#include "engine/line_scan.h"
+#include "engine/structured.h"
+
 namespace quillmark {
 
 namespace {
@@ -23,11 +27,10 @@ RunState MakeRunState(std::string_view text, const TBeautifySettings& settings) 
 // A line effect in one byte: the kind, the change before (-1 to 1) and after (0 or 1) and
 // the two padding flags.
 std::uint8_t Pack(const LineEffect& effect) {
-  return static_cast<std::uint8_t>(static_cast<unsigned>(effect.kind) |
-                                   static_cast<unsigned>(effect.before + 1) << 2 |
-                                   static_cast<unsigned>(effect.after) << 4 |
-                                   (effect.repad ? 1u << 5 : 0u) |
-                                   (effect.pad_opening ? 1u << 6 : 0u));
+  return static_cast<std::uint8_t>(
+      static_cast<unsigned>(effect.kind) | static_cast<unsigned>(effect.before + 1) << 2 |
+      static_cast<unsigned>(effect.after) << 4 | (effect.repad ? 1u << 5 : 0u) |
+      (effect.pad_opening ? 1u << 6 : 0u));
 }
 
 LineEffect Unpack(std::uint8_t packed) {
@@ -57,9 +60,9 @@ void ForEachLine(std::string_view text, std::size_t begin, std::size_t end, Text
       line_feed = found == nullptr ? stop : static_cast<const char*>(found);
       find_feed = false;
     }
-    const LineFacts facts = NormaliseLine(
-        normalised, std::string_view(at, static_cast<std::size_t>(line_feed - at)), encoding,
-        spare);
+    const LineFacts facts =
+        NormaliseLine(normalised, std::string_view(at, static_cast<std::size_t>(line_feed - at)),
+                      encoding, spare);
     const char* const line_end = at + facts.length;  // a CR, the LF or `stop`
     each(std::string_view(normalised), facts);
     if (line_end == stop) break;
@@ -68,7 +71,54 @@ void ForEachLine(std::string_view text, std::size_t begin, std::size_t end, Text
   }
 }
 
+// Walks the lines from `begin` to `end` as a line list cuts them, as they stand: calls
+// `each(line)` for every line.
+template <typename Each>
+void ForEachRawLine(std::string_view text, std::size_t begin, std::size_t end, Each&& each) {
+  const char* at = text.data() + begin;
+  const char* const stop = text.data() + end;
+  while (at < stop) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(stop - at));
+    const char* const line_feed = found == nullptr ? stop : static_cast<const char*>(found);
+    const void* return_found = std::memchr(at, '\r', static_cast<std::size_t>(line_feed - at));
+    const char* const line_end =
+        return_found == nullptr ? line_feed : static_cast<const char*>(return_found);
+    each(std::string_view(at, static_cast<std::size_t>(line_end - at)));
+    if (line_end == stop) break;
+    at = line_end + 1;
+    if (*line_end == '\r' && at < stop && *at == '\n') ++at;
+  }
+}
+
+// As IsScriptOnly says of the lines of `text`.
+bool IsScriptOnlyText(std::string_view text) {
+  if (text.find("<%") != std::string_view::npos) return false;
+  bool script_only = true;
+  bool decided = false;
+  ForEachRawLine(text, 0, text.size(), [&](std::string_view line) {
+    if (decided) return;
+    const std::string_view words = WithoutMargin(line);
+    if (words.empty()) return;
+    if (words.starts_with("<!--") && words.find("-->") != std::string_view::npos) return;
+    script_only = !words.starts_with('<');
+    decided = true;
+  });
+  return script_only;
+}
+
 }  // namespace
+
+// What the structured rules found in the whole text: every construct event, paired, and
+// per line where its events begin and how it begins.
+struct TextRun::Structured {
+  std::vector<ConstructEvent> events;
+  std::vector<std::uint32_t> first_event;  // one more entry than lines: the end of the last
+  std::vector<LineStart> starts;
+  int width = 2;
+  bool tabs = false;
+};
+
+TextRun::~TextRun() = default;
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
                  std::string_view line_break)
@@ -76,6 +126,28 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
       line_break_(line_break),
       run_(MakeRunState(text_, settings)),
       rules_(settings, run_) {
+  if (settings.rules == RuleSet::kStructured) {
+    structured_ = std::make_unique<Structured>();
+    Structured& shape = *structured_;
+    shape.width = run_.LevelWidth;
+    shape.tabs = run_.UseTabs;
+    EventSink events;
+    events.events = &shape.events;
+    events.script_nests = settings.ScriptIndention;
+    events.html_nests = settings.HtmlIndention;
+    ScanState state = PageStart(IsScriptOnlyText(text_));
+    ForEachRawLine(text_, 0, text_.size(), [&](std::string_view line) {
+      shape.first_event.push_back(static_cast<std::uint32_t>(shape.events.size()));
+      const LineStart start = LineBeginning(state, events);
+      shape.starts.push_back(start);
+      // A continued line's first words are never the first of a statement.
+      events.content = start == kLineContinued;
+      ScanLine(WithoutMargin(line), state, events);
+    });
+    shape.first_event.push_back(static_cast<std::uint32_t>(shape.events.size()));
+    MatchConstructs(shape.events);
+    return;
+  }
   // Only lines with a percent sign can hold the opener once normalised.
   std::string normalised;
   std::string spare;
@@ -117,15 +189,14 @@ void TextRun::Survey(std::size_t begin, std::size_t end, StretchSurvey& survey) 
   survey = StretchSurvey();
   bool in_script = InScriptAt(begin);
   std::string signature;
-  ForEachLine(text_, begin, end, run_.Encoding,
-              [&](std::string_view line, const LineFacts& facts) {
-                const LineEffect effect = rules_.Classify(line, facts.percent, in_script, signature);
-                survey.effects.push_back(Pack(effect));
-                if (effect.kind == LineKind::kOpener) in_script = true;
-                if (effect.kind == LineKind::kScript) survey.script_change += effect.Change();
-                if (effect.kind == LineKind::kHtml) survey.html_change += effect.Change();
-                survey.odd_quotes ^= facts.odd_quotes;
-              });
+  ForEachLine(text_, begin, end, run_.Encoding, [&](std::string_view line, const LineFacts& facts) {
+    const LineEffect effect = rules_.Classify(line, facts.percent, in_script, signature);
+    survey.effects.push_back(Pack(effect));
+    if (effect.kind == LineKind::kOpener) in_script = true;
+    if (effect.kind == LineKind::kScript) survey.script_change += effect.Change();
+    if (effect.kind == LineKind::kHtml) survey.html_change += effect.Change();
+    survey.odd_quotes ^= facts.odd_quotes;
+  });
 }
 
 LineCarry TextRun::CarryPast(const LineCarry& carry, const StretchSurvey& survey,
@@ -145,30 +216,61 @@ void TextRun::Write(std::size_t begin, std::size_t end, LineCarry carry,
   std::string line;
   std::string spare;
   std::size_t index = 0;
-  ForEachLine(text_, begin, end, run_.Encoding,
-              [&](std::string_view normalised, const LineFacts& facts) {
-                const LineEffect effect =
-                    survey != nullptr
-                        ? Unpack(survey->effects[index++])
-                        : rules_.Classify(normalised, facts.percent, carry.InScript, signature);
-                if (facts.percent || facts.endif) {
-                  line.clear();
-                  rules_.Reindent(line, normalised, effect, carry);
-                  RepairLine(block, line, carry.InQuotes, spare);
-                } else {
-                  // Nothing to repair: the line goes straight into the block.
-                  rules_.Reindent(block, normalised, effect, carry);
-                  carry.InQuotes = carry.InQuotes != facts.odd_quotes;
-                }
-                block.append(line_break_);
-                if (block.size() >= block_bytes) {
-                  sink.Write(block);
-                  block.clear();
-                }
-              });
+  ForEachLine(
+      text_, begin, end, run_.Encoding, [&](std::string_view normalised, const LineFacts& facts) {
+        const LineEffect effect = survey != nullptr ? Unpack(survey->effects[index++])
+                                                    : rules_.Classify(normalised, facts.percent,
+                                                                      carry.InScript, signature);
+        if (facts.percent || facts.endif) {
+          line.clear();
+          rules_.Reindent(line, normalised, effect, carry);
+          RepairLine(block, line, carry.InQuotes, spare);
+        } else {
+          // Nothing to repair: the line goes straight into the block.
+          rules_.Reindent(block, normalised, effect, carry);
+          carry.InQuotes = carry.InQuotes != facts.odd_quotes;
+        }
+        block.append(line_break_);
+        if (block.size() >= block_bytes) {
+          sink.Write(block);
+          block.clear();
+        }
+      });
+}
+
+void TextRun::WriteStructured(ByteSink& sink, std::size_t block_bytes) const {
+  const Structured& shape = *structured_;
+  std::string block;
+  block.reserve(block_bytes + (block_bytes >> 2));
+  std::size_t index = 0;
+  std::int64_t depth = 0;
+  ForEachRawLine(text_, 0, text_.size(), [&](std::string_view line) {
+    const std::uint32_t first = shape.first_event[index];
+    const LineStart start = shape.starts[index];
+    const std::int64_t level =
+        LineLevel(shape.events.data() + first, shape.first_event[index + 1] - first, start, depth);
+    ++index;
+    if (start == kLineVerbatim) {
+      block.append(line);
+    } else {
+      const std::string_view words = WithoutMargin(line);
+      if (!words.empty()) AppendMargin(block, level, shape.width, shape.tabs);
+      block.append(words);
+    }
+    block.append(line_break_);
+    if (block.size() >= block_bytes) {
+      sink.Write(block);
+      block.clear();
+    }
+  });
+  if (!block.empty()) sink.Write(block);
 }
 
 void TextRun::WriteAll(ByteSink& sink, std::size_t block_bytes) const {
+  if (structured_ != nullptr) {
+    WriteStructured(sink, block_bytes);
+    return;
+  }
   std::string block;
   block.reserve(block_bytes + (block_bytes >> 2));
   Write(0, text_.size(), StartCarry(), nullptr, block, sink, block_bytes);

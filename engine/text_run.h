@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +42,25 @@ struct StretchSurvey {
 };
 
 /// One run over `text`: the lines a line list cuts it into (at CR LF, lone CR and lone LF,
-/// up to its first NUL), beautified as BeautifyLines does it, each followed by `line_break`.
-/// The unit, the toggles and the lists of `settings` are read when the run is made; the
-/// lists must outlive it unchanged. `text` must too.
+/// up to its first NUL), beautified as BeautifyLines does it, each followed by `line_break`,
+/// by either rule set. The unit, the toggles and the lists of `settings` are read when the
+/// run is made; the lists must outlive it unchanged. `text` must too.
+///
+/// The structured rules pair constructs over the whole text before any margin is known: a
+/// structured run scans and pairs every line when it is made, keeping the constructs of the
+/// text but none of its lines, and its result is then written line by line like a classic
+/// one. Only a classic run cuts into stretches.
 class TextRun {
  public:
   TextRun(std::string_view text, const TBeautifySettings& settings,
           std::string_view line_break = "\r\n");
+  ~TextRun();
+  TextRun(const TextRun&) = delete;
+  TextRun& operator=(const TextRun&) = delete;
+
+  /// True when the run can be cut into stretches (Survey, CarryPast, Write): the classic
+  /// rules.
+  [[nodiscard]] bool CutsIntoStretches() const { return structured_ == nullptr; }
 
   /// The text up to its first NUL.
   [[nodiscard]] std::string_view Text() const { return text_; }
@@ -80,6 +93,9 @@ class TextRun {
 
  private:
   [[nodiscard]] bool InScriptAt(std::size_t line_start) const;
+  void WriteStructured(ByteSink& sink, std::size_t block_bytes) const;
+
+  struct Structured;
 
   std::string_view text_;
   std::string line_break_;
@@ -87,6 +103,7 @@ class TextRun {
   LineRules rules_;
   bool holds_opener_ = false;
   std::size_t first_opener_ = 0;  ///< start of the first line holding "<%", when there is one
+  std::unique_ptr<Structured> structured_;
 };
 
 }  // namespace quillmark

@@ -1,11 +1,11 @@
 // The two ways of running the rules against each other on any bytes with any settings: the
 // stage-by-stage run over a line list (BeautifyLines, as the window runs it) and the run
 // with every stage on each line before the next (TextRun, as the command line runs it),
-// whole, in blocks of any size and cut into stretches that are surveyed apart and joined by
-// their carries; and the streamed result with banner and byte-order mark (WriteResult)
+// whole, in blocks of any size and (classic rules) cut into stretches that are surveyed apart and
+// joined by their carries; and the streamed result with banner and byte-order mark (WriteResult)
 // against BeautifyBytes. The first byte picks the toggles and the unit (bit 5: keyword lists
-// taken from the bytes after the text's first NUL), the second where the text is cut into
-// stretches and how large the blocks are; the rest is the text.
+// taken from the bytes after the text's first NUL; bit 6: the structured rules), the second where
+// the text is cut into stretches and how large the blocks are; the rest is the text.
 //
 // What must hold for every input: the same bytes from every way, for every line break.
 #include <cstddef>
@@ -82,6 +82,7 @@ std::tm FixedMoment() {
 int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   TBeautifySettings settings = model::SettingsFromByte(data[0]);
+  if ((data[0] & 0x40) != 0) settings.rules = RuleSet::kStructured;
   const std::uint8_t shape = data[1];
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
   if ((data[0] & 0x20) != 0 && text.find('\0') != std::string_view::npos) {
@@ -100,13 +101,16 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   run.WriteAll(whole, block_bytes);
   Expect(whole.text == staged, "the line-by-line run differs from the staged run");
 
-  const std::vector<std::size_t> starts = Cuts(run, (shape >> 4) % 5 + 1, (shape >> 4) / 5);
-  Expect(InStretches(run, starts, block_bytes, true) == staged,
-         "stretches joined by their carries differ from the staged run");
-  Expect(InStretches(run, starts, block_bytes, false) == staged,
-         "stretches classified while written differ from the staged run");
+  if (run.CutsIntoStretches()) {
+    const std::vector<std::size_t> starts = Cuts(run, (shape >> 4) % 5 + 1, (shape >> 4) / 5);
+    Expect(InStretches(run, starts, block_bytes, true) == staged,
+           "stretches joined by their carries differ from the staged run");
+    Expect(InStretches(run, starts, block_bytes, false) == staged,
+           "stretches classified while written differ from the staged run");
+  }
 
-  const std::optional<std::tm> moment = (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
+  const std::optional<std::tm> moment =
+      (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
   const std::string expected = BeautifyBytes(text, settings, progress, moment);
   for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
     CheckedSink streamed;

@@ -1,5 +1,6 @@
-// A long text on several threads gives the bytes of the run on one; a result streamed with
-// banner and mark gives the bytes of BeautifyBytes; a sink that fails ends the run.
+// A long text on several threads gives the bytes of the run on one, and those of the staged
+// run, under both rule sets; a result streamed with banner and mark gives the bytes of
+// BeautifyBytes; a sink that fails ends the run.
 #include "commands/parallel_run.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,23 @@ std::string LongPage(std::size_t bytes, int html_lines) {
   std::string page;
   for (int i = 0; i < html_lines; ++i) page += "<table>\r\n  <tr><td>x</td></tr>\n</table>\n";
   const char* const lines[] = {
-      "<% If a Then\r\n", "  x = \"open\n", "endif still in the string\" : endif\r\n",
-      "\tFor i = 1 To 3\r\n", "    <p><%= i %></p>\n", "Next\r", "End If %>\r\n",
-      "<html><body>\n", "  Do While  x   <  5\r\n", "Loop\r\n", "Select Case n\n",
-      "Case 1\n", "End Select\r\n", "</body>\n", "If b Then c End If\n", "Else\r\n", "\r\n",
+      "<% If a Then\r\n",
+      "  x = \"open\n",
+      "endif still in the string\" : endif\r\n",
+      "\tFor i = 1 To 3\r\n",
+      "    <p><%= i %></p>\n",
+      "Next\r",
+      "End If %>\r\n",
+      "<html><body>\n",
+      "  Do While  x   <  5\r\n",
+      "Loop\r\n",
+      "Select Case n\n",
+      "Case 1\n",
+      "End Select\r\n",
+      "</body>\n",
+      "If b Then c End If\n",
+      "Else\r\n",
+      "\r\n",
       "If x Then\n",
   };
   // The lines open as many levels as they close, so the margins stay short.
@@ -55,11 +69,14 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
     int html_lines;
     bool html;
     TIndentUnit unit;
+    RuleSet rules;
   };
   const Case cases[] = {
-      {"script from the first line", 0, false, TIndentUnit::iuSpace2},
-      {"HTML before the first opener", 20000, true, TIndentUnit::iuTab2},
-      {"HTML levels, script off", 5000, true, TIndentUnit::iuSpace3},
+      {"script from the first line", 0, false, TIndentUnit::iuSpace2, RuleSet::kClassic},
+      {"HTML before the first opener", 20000, true, TIndentUnit::iuTab2, RuleSet::kClassic},
+      {"HTML levels, script off", 5000, true, TIndentUnit::iuSpace3, RuleSet::kClassic},
+      {"structured, one thread whatever is asked", 20000, true, TIndentUnit::iuSpace2,
+       RuleSet::kStructured},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +84,7 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
     settings.HtmlIndention = c.html;
     settings.ScriptIndention = c.html_lines != 5000;
     settings.IndentUnit = c.unit;
+    settings.rules = c.rules;
     const std::string page = LongPage(std::size_t{3} << 20, c.html_lines);
     const TextRun run(page, settings);
     StringSink one;
@@ -108,17 +126,21 @@ TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
       std::string("a\r\nb\0c", 6),
       LongPage(std::size_t{1} << 20, 100),
   };
+  TBeautifySettings structured;
+  structured.rules = RuleSet::kStructured;
   for (const std::string& input : inputs) {
-    for (const bool banner : {false, true}) {
-      const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
-      SilentProgress progress;
-      const std::string expected = BeautifyBytes(input, TBeautifySettings{}, progress, when);
-      for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
-        for (const unsigned threads : {1u, 3u}) {
-          StringSink sink;
-          WriteResult(input, TBeautifySettings{}, when, line_break, sink, threads);
-          EXPECT_EQ(sink.text, WithLineBreak(expected, line_break))
-              << input.substr(0, 20) << (banner ? " with banner" : "");
+    for (const TBeautifySettings& settings : {TBeautifySettings{}, structured}) {
+      for (const bool banner : {false, true}) {
+        const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
+        SilentProgress progress;
+        const std::string expected = BeautifyBytes(input, settings, progress, when);
+        for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
+          for (const unsigned threads : {1u, 3u}) {
+            StringSink sink;
+            WriteResult(input, settings, when, line_break, sink, threads);
+            EXPECT_EQ(sink.text, WithLineBreak(expected, line_break))
+                << input.substr(0, 20) << (banner ? " with banner" : "");
+          }
         }
       }
     }
