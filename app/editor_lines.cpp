@@ -69,12 +69,11 @@ std::string EditorLines::Text() {
 void EditorLines::SetText(std::string_view text) { SetText(text, encoding_); }
 
 QString EditorLines::SetText(std::string_view text, TextEncoding encoding) {
-  const DecodedText shown = Decode(WithCrLf(UpToNul(text)), encoding);
-  CheckFits(shown.text.size());
-  QString characters = ToQString(shown.text);
-  editor_->setPlainText(characters);
+  DecodedString shown = DecodeToQString(WithCrLf(UpToNul(text)), encoding);
+  CheckFits(static_cast<std::size_t>(shown.text.size()));
+  editor_->setPlainText(shown.text);
   encoding_ = shown.encoding;
-  return characters;
+  return std::move(shown.text);
 }
 
 namespace {
@@ -141,9 +140,9 @@ void EditorLines::LoadBytes(std::string_view file_bytes) {
   std::string_view bytes = UpToNul(file_bytes);
   const TextEncoding encoding = FileEncoding(bytes);
   TakeByteOrderMark(bytes);
-  const DecodedText shown = Decode(WithCrLf(bytes), encoding);
-  CheckFits(shown.text.size());
-  editor_->setPlainText(ToQString(shown.text));
+  const DecodedString shown = DecodeToQString(WithCrLf(bytes), encoding);
+  CheckFits(static_cast<std::size_t>(shown.text.size()));
+  editor_->setPlainText(shown.text);
   encoding_ = shown.encoding;
 }
 

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/text.h"
 
@@ -26,10 +28,15 @@ std::optional<char> Cp1252Byte(char16_t c) {
   return std::nullopt;
 }
 
+// Four code units below 0x80 from `units` on: most of a page, copied four at a time.
+bool IsAsciiRun(const char16_t* units) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, units, sizeof word);
+  return (word & 0xFF80FF80FF80FF80ULL) == 0;
+}
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-void PutByte(std::string& out, unsigned value) { out += static_cast<char>(value); }
 
 }  // namespace
 
@@ -47,33 +54,49 @@ std::string_view WideEncodingName(std::string_view bytes) {
   return {};
 }
 
-std::u16string DecodeCp1252(std::string_view bytes) {
-  std::u16string text(bytes.size(), u'\0');
-  char16_t* out = text.data();
+std::size_t DecodeCp1252Into(std::string_view bytes, char16_t* out) {
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     *out++ = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80u] : char16_t{b};
   }
+  return bytes.size();
+}
+
+std::u16string DecodeCp1252(std::string_view bytes) {
+  std::u16string text(bytes.size(), u'\0');
+  DecodeCp1252Into(bytes, text.data());
   return text;
 }
 
 std::optional<std::string> EncodeCp1252(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  std::string bytes(text.size(), '\0');
+  char* out = bytes.data();
   for (const char16_t c : text) {
-    const std::optional<char> b = Cp1252Byte(c);
-    if (!b) return std::nullopt;
-    bytes += *b;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      *out++ = static_cast<char>(c);
+    } else if (const std::optional<char> b = Cp1252Byte(c)) {
+      *out++ = *b;
+    } else {
+      return std::nullopt;
+    }
   }
   return bytes;
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
+std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* out) {
+  char16_t* const start = out;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
+    // Pages are mostly ASCII: eight bytes at a time while none has its top bit set.
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      for (int k = 0; k < 8; ++k) *out++ = p[k];
+      p += 8;
+    }
+    if (p == end) break;
     const unsigned char b = *p;
     char32_t c = 0;
     if (b < 0x80) {
@@ -91,39 +114,73 @@ std::u16string DecodeUtf8(std::string_view bytes) {
       p += 4;
     }
     if (c < 0x10000) {
-      text += static_cast<char16_t>(c);
+      *out++ = static_cast<char16_t>(c);
     } else {
       c -= 0x10000;
-      text += static_cast<char16_t>(0xD800 + (c >> 10));
-      text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     }
   }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string text(bytes.size(), u'\0');
+  text.resize(DecodeUtf8Into(bytes, text.data()));
   return text;
 }
 
 std::string EncodeUtf8(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  // The exact size first: a text of many megabytes is then written once, into one buffer.
+  std::size_t size = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 4 <= text.size() && IsAsciiRun(text.data() + i)) {
+      size += 4;
+      i += 3;
+      continue;
+    }
     const char16_t c = text[i];
     if (c < 0x80) {
-      PutByte(bytes, c);
+      size += 1;
     } else if (c < 0x800) {
-      PutByte(bytes, 0xC0u | (c >> 6u));
-      PutByte(bytes, 0x80u | (c & 0x3Fu));
+      size += 2;
+    } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      size += 4;
+      ++i;
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      size += 1;  // "?"
+    } else {
+      size += 3;
+    }
+  }
+  std::string bytes(size, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+  auto put = [&out](unsigned value) { *out++ = static_cast<unsigned char>(value); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 4 <= text.size() && IsAsciiRun(text.data() + i)) {
+      for (int k = 0; k < 4; ++k) put(text[i + static_cast<std::size_t>(k)]);
+      i += 3;
+      continue;
+    }
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0u | (c >> 6u));
+      put(0x80u | (c & 0x3Fu));
     } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       const char32_t full = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
-      PutByte(bytes, 0xF0u | (full >> 18u));
-      PutByte(bytes, 0x80u | ((full >> 12u) & 0x3Fu));
-      PutByte(bytes, 0x80u | ((full >> 6u) & 0x3Fu));
-      PutByte(bytes, 0x80u | (full & 0x3Fu));
+      put(0xF0u | (full >> 18u));
+      put(0x80u | ((full >> 12u) & 0x3Fu));
+      put(0x80u | ((full >> 6u) & 0x3Fu));
+      put(0x80u | (full & 0x3Fu));
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      bytes += '?';
+      put('?');
     } else {
-      PutByte(bytes, 0xE0u | (c >> 12u));
-      PutByte(bytes, 0x80u | ((c >> 6u) & 0x3Fu));
-      PutByte(bytes, 0x80u | (c & 0x3Fu));
+      put(0xE0u | (c >> 12u));
+      put(0x80u | ((c >> 6u) & 0x3Fu));
+      put(0x80u | (c & 0x3Fu));
     }
   }
   return bytes;
@@ -139,12 +196,19 @@ TextEncoding FileEncoding(std::string_view bytes) {
   return IsUtf8Text(bytes) ? TextEncoding::kUtf8 : TextEncoding::kCp1252;
 }
 
-DecodedText Decode(std::string_view bytes, TextEncoding encoding) {
+DecodedSize DecodeInto(std::string_view bytes, TextEncoding encoding, char16_t* out) {
   if (encoding == TextEncoding::kUtf8 && IsValidUtf8(bytes)) {
     TakeByteOrderMark(bytes);
-    return {DecodeUtf8(bytes), TextEncoding::kUtf8};
+    return {DecodeUtf8Into(bytes, out), TextEncoding::kUtf8};
   }
-  return {DecodeCp1252(bytes), TextEncoding::kCp1252};
+  return {DecodeCp1252Into(bytes, out), TextEncoding::kCp1252};
+}
+
+DecodedText Decode(std::string_view bytes, TextEncoding encoding) {
+  std::u16string text(bytes.size(), u'\0');
+  const DecodedSize decoded = DecodeInto(bytes, encoding, text.data());
+  text.resize(decoded.size);
+  return {std::move(text), decoded.encoding};
 }
 
 std::u16string DecodeShown(std::string_view bytes) {

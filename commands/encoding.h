@@ -28,11 +28,18 @@ bool TakeByteOrderMark(std::string_view& bytes);
 /// U+008D, U+008F, U+0090 and U+009D, so that they come back unchanged.
 [[nodiscard]] std::u16string DecodeCp1252(std::string_view bytes);
 
+/// DecodeCp1252 into `out`, which has room for `bytes.size()` code units; returns that size.
+std::size_t DecodeCp1252Into(std::string_view bytes, char16_t* out);
+
 /// `text` as code page 1252 bytes; none when a character has no byte there.
 [[nodiscard]] std::optional<std::string> EncodeCp1252(std::u16string_view text);
 
 /// `bytes`, which must be valid UTF-8 (IsValidUtf8), as UTF-16.
 [[nodiscard]] std::u16string DecodeUtf8(std::string_view bytes);
+
+/// DecodeUtf8 into `out`, which has room for `bytes.size()` code units (UTF-8 never takes
+/// fewer bytes than code units); returns how many it wrote.
+std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* out);
 
 /// `text` as UTF-8; a surrogate without its partner becomes "?".
 [[nodiscard]] std::string EncodeUtf8(std::u16string_view text);
@@ -54,6 +61,16 @@ struct DecodedText {
 /// `bytes` as `encoding` shows them; read as code page 1252 when they are not valid UTF-8.
 /// Read as UTF-8, a leading byte-order mark is not shown.
 [[nodiscard]] DecodedText Decode(std::string_view bytes, TextEncoding encoding);
+
+/// How many code units DecodeInto wrote, and the encoding it read in.
+struct DecodedSize {
+  std::size_t size;
+  TextEncoding encoding;
+};
+
+/// Decode into `out`, which has room for `bytes.size()` code units: no text needs more. For
+/// a toolkit string that takes the characters without a second copy.
+DecodedSize DecodeInto(std::string_view bytes, TextEncoding encoding, char16_t* out);
 
 /// `bytes` shown the way a file is shown (FileEncoding); for messages and status texts.
 [[nodiscard]] std::u16string DecodeShown(std::string_view bytes);

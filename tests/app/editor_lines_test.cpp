@@ -141,7 +141,8 @@ void TestEditorLines::EveryCp1252ByteRoundTrips() {
   for (const char16_t unassigned : {u'\x81', u'\x8D', u'\x8F', u'\x90', u'\x9D'}) {
     QVERIFY2(shown.contains(QChar(unassigned)), qPrintable(QString::number(int{unassigned}, 16)));
   }
-  QCOMPARE(ToQString(DecodeCp1252("\xA0\xB3\xFF")), QString::fromUtf8("\u00A0\u00B3\u00FF"));
+  QCOMPARE(DecodeToQString("\xA0\xB3\xFF", TextEncoding::kCp1252).text,
+           QString::fromUtf8("\u00A0\u00B3\u00FF"));
   QCOMPARE(EncodeCp1252(Utf16Of(QString::fromUtf8("\u2122\u0081"))),
            std::optional<std::string>("\x99\x81"));
   QCOMPARE(EncodeCp1252(Utf16Of(QString::fromUtf8("\u03A9"))), std::optional<std::string>());
@@ -161,6 +162,14 @@ void TestEditorLines::Files_data() {
       << QByteArray("\xED\xA0\x80") << QString::fromUtf8("\u00ED\u00A0\u20AC") << false;
   QTest::newRow("overlong form is not UTF-8")
       << QByteArray("\xC0\xAF") << QString::fromUtf8("\u00C0\u00AF") << false;
+  // Characters that QString::fromUtf16 would take for a byte-order mark.
+  QTest::newRow("U+FFFE first") << QByteArray(
+                                       "\xEF\xBF\xBE"
+                                       "ab")
+                                << QString::fromUtf8(
+                                       "\uFFFE"
+                                       "ab")
+                                << true;
   QTest::newRow("four-byte UTF-8")
       << QByteArray("\xF0\x9F\x96\x8B") << QString::fromUtf8("\U0001F58B") << true;
 }
@@ -200,6 +209,8 @@ void TestEditorLines::ByteOrderMark_data() {
   QTest::newRow("before code page 1252")
       << mark + "caf\xE9" << QString::fromUtf8("caf\u00E9") << QByteArray("caf\xE9") << false;
   QTest::newRow("alone") << mark << QString() << QByteArray() << true;
+  QTest::newRow("twice: neither shown")
+      << mark + mark + "ab" << QString("ab") << QByteArray("ab") << true;
   QTest::newRow("not at the front: text")
       << "x" + mark << QString::fromUtf8("x\uFEFF") << "x" + mark << true;
   QTest::newRow("cut short: text") << QByteArray("\xEF\xBB") << QString::fromUtf8("\u00EF\u00BB")

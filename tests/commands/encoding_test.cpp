@@ -43,6 +43,9 @@ TEST(Utf8, BothWays) {
       {"four bytes: a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {"the highest character", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
       {"the byte-order mark is a character here", "\xEF\xBB\xBFx", u"\uFEFFx"},
+      {"long ASCII runs between characters",
+       std::string(11, 'a') + "\xC3\xA9" + std::string(9, 'b') + "\xF0\x9F\x98\x80" + "cd",
+       std::u16string(11, u'a') + u"\u00E9" + std::u16string(9, u'b') + u"\U0001F600cd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +55,8 @@ TEST(Utf8, BothWays) {
   // A surrogate without its partner has no UTF-8 form.
   const char16_t lone[] = {0xD800, u'a', 0xDC00, 0xD83D};
   EXPECT_EQ(EncodeUtf8(std::u16string_view(lone, 4)), "?a??");
+  const std::u16string late = std::u16string(7, u'x') + char16_t{0xDC00} + u"yz";
+  EXPECT_EQ(EncodeUtf8(late), "xxxxxxx?yz");
 }
 
 TEST(IsUtf8Text, ValidWithAByteAbove127) {
