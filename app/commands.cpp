@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::string_view kPastingStatus = "Working: Getting data from clipboard";
 constexpr std::string_view kStartingStatus = "Working: starting...";
+constexpr std::string_view kCopyingStatus = "Working: Copying to clipboard";
 constexpr std::string_view kLoadingStatus = "Working: Loading from file";
 constexpr const char* kCopiedCaption = "Quillmark";
 constexpr const char* kFileCaption = "Quillmark: ";
@@ -151,12 +152,16 @@ void TForm1::dobeautify() {
 void TForm1::copyit() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
-  ui_->Memo1->selectAll();
-  // The editor's own copy would give LF breaks on some platforms; the text keeps CR LF.
-  auto copied = std::make_unique<QMimeData>();
-  copied->setText(Memo1Lines().ShownText());
-  QGuiApplication::clipboard()->setMimeData(copied.release());
-  CollapseSelection(ui_->Memo1);
+  {
+    const EditorAway away(*this, false);
+    SetStatusText(kCopyingStatus, true);
+    ui_->Memo1->selectAll();
+    // The editor's own copy would give LF breaks on some platforms; the text keeps CR LF.
+    auto copied = std::make_unique<QMimeData>();
+    copied->setText(Memo1Lines().ShownText());
+    QGuiApplication::clipboard()->setMimeData(copied.release());
+    CollapseSelection(ui_->Memo1);
+  }
   SetStatusText("", false);
   setWindowTitle(QString::fromLatin1(kCopiedCaption));
   // A hidden editor (left so by a failed batch) cannot take the focus; the copy is made.
@@ -235,7 +240,9 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
 
 bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   const std::string target = TargetName(source);
-  SetStatusText(kLoadingStatus, false);
+  // The editor goes out of the way before the file is read, so that the status is seen.
+  ui_->Memo1->hide();
+  SetStatusText(kLoadingStatus, true);
   // The file is read once: the editor shows these bytes and the engine works on them.
   const std::string source_bytes = ReadFileBytes(source);
   // A file that is no text is told and passed over; the batch goes on with the next one.
@@ -247,7 +254,6 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
   Memo1Lines().LoadBytes(source_bytes);
   setWindowTitle(FileCaption(source));
   auto working = std::make_unique<WorkingText>(ToWorkingText(source_bytes));
-  ui_->Memo1->hide();
   {
     // A failed run still leaves what the engine got to in the editor, under its banner,
     // but nothing of it is saved.

@@ -507,6 +507,10 @@ void TestCommands::BusyFromTheFirstMoment_data() {
                          << "Working: Getting data from clipboard";
   QTest::newRow("Beautify") << "Beautify1"
                             << "Working: starting...";
+  QTest::newRow("Copy All") << "Copy1"
+                            << "Working: Copying to clipboard";
+  QTest::newRow("Beautify File(s)") << "BeautifyFiles1"
+                                    << "Working: Loading from file";
 }
 
 // The busy cursor and a status the user can see come before the first slow step and stay
@@ -518,14 +522,20 @@ void TestCommands::BusyFromTheFirstMoment() {
   ShowActive(form);
   form.Memo1Lines().SetText("If a Then\r\nb\r\nEnd If");
   SetClipboardText("Do\nx\nLoop");
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), "If a Then\nb\nEnd If");
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::No};
   PaintWatch watch(form);
   form.Item(item.toLatin1().constData())->trigger();
   QVERIFY(!watch.seen.isEmpty());
   QCOMPARE(watch.seen.front().status, first);
   QVERIFY(watch.seen.front().editor_hidden);
   for (const PaintWatch::Seen& seen : watch.seen) QVERIFY2(seen.busy, qPrintable(seen.status));
-  if (item != "paste1") QVERIFY(watch.seen.size() >= 6);  // the engine's five steps too
-  QVERIFY(QApplication::overrideCursor() == nullptr);     // off once the command is done
+  if (item != "paste1" && item != "Copy1") {
+    QVERIFY(watch.seen.size() >= 6);  // the engine's five steps too
+  }
+  QVERIFY(QApplication::overrideCursor() == nullptr);  // off once the command is done
   QVERIFY(form.errors.isEmpty());
 }
 
