@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -227,6 +228,11 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
       case Job::Kind::kFailed:
         break;
     }
+  } catch (const std::bad_alloc&) {
+    // Several files may be under way: the message says which one memory ran out on.
+    job.error = "Out of memory while beautifying " +
+                (job.kind == Job::Kind::kStandardInput ? std::string("standard input") : job.name);
+    job.kind = Job::Kind::kFailed;
   } catch (const std::exception& error) {
     job.kind = Job::Kind::kFailed;
     job.error = MessageOf(error);

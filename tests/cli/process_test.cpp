@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <optional>
 
 #include <filesystem>
@@ -89,6 +90,54 @@ TEST(CliProcess, StandardInputGivenTwiceIsAUsageError) {
   const Outcome once = CliRun(Words("--no-banner a.asp -")).In(folder.Path()).Input("x\n").Run();
   EXPECT_EQ(once.exit_code, 0);
   EXPECT_EQ(once.out, kResult + "x\r\n");
+}
+
+// A file far larger than any page (a hole, so it costs no disk) is refused before a byte of
+// it is read, on standard input too; the files around it go on.
+TEST(CliProcess, InputPastTheLimitIsRefusedUnread) {
+  const TempFolder folder;
+  WriteBytes(folder / "a.asp", kPage);
+  WriteBytes(folder / "huge.asp", "");
+  fs::resize_file(folder / "huge.asp", (std::uintmax_t{1} << 30) + 1);
+  const std::string refused = "quillmark-cli: huge.asp is too large (more than 1 GiB)\n";
+  const Outcome printed = CliRun(Words("--no-banner huge.asp a.asp")).In(folder.Path()).Run();
+  EXPECT_EQ(printed.exit_code, 1);
+  EXPECT_EQ(printed.err, refused);
+  EXPECT_EQ(printed.out, kResult);
+  const Outcome saved = CliRun(Words("--save huge.asp")).In(folder.Path()).Run();
+  EXPECT_EQ(saved.exit_code, 1);
+  EXPECT_EQ(saved.err, refused);
+  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"a.asp", "huge.asp"}));
+  const Outcome piped = CliRun({"--no-banner"}).StdinFrom(folder / "huge.asp").Run();
+  EXPECT_EQ(piped.exit_code, 1);
+  EXPECT_EQ(piped.err, "quillmark-cli: standard input is too large (more than 1 GiB)\n");
+  EXPECT_EQ(piped.out, "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;  // its shadow memory ignores address-space limits
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// When memory runs out on one file of several, the message names that file, and the others
+// go on.
+TEST(CliProcess, OutOfMemoryNamesTheFile) {
+  if (kUnderAddressSanitizer || !CanLimit()) GTEST_SKIP() << "no address-space limit here";
+  const TempFolder folder;
+  WriteBytes(folder / "a.asp", kPage);
+  std::string big;
+  while (big.size() < (64u << 20)) big += "If a Then\nb = 1\nEnd If\n";
+  WriteBytes(folder / "big.asp", big);
+  // 40 MB of address space: ample for the program and a page, too little for 64 MiB.
+  const Outcome outcome = CliRun(Words("-j 1 --no-banner big.asp a.asp"))
+                              .In(folder.Path())
+                              .Limits({"--as=40000000"})
+                              .Run();
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "quillmark-cli: Out of memory while beautifying big.asp\n");
+  EXPECT_EQ(outcome.out, kResult);
 }
 
 mode_t ModeOf(const std::string& name) {

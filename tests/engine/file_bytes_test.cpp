@@ -3,10 +3,16 @@
 #include "engine/file_bytes.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
@@ -62,6 +68,59 @@ TEST(ReadAllBytes, ReadsWhatTheStreamStillHolds) {
   const File folder_stream = Open(folder.Path().string(), "rb");
   ASSERT_TRUE(folder_stream);
   EXPECT_EQ(ReadAllBytes(folder_stream.get()), std::nullopt);
+#endif
+}
+
+// The message `action` throws, or "" when it throws nothing.
+template <typename Action>
+std::string ErrorOf(Action action) {
+  try {
+    action();
+  } catch (const QuillmarkError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// Input past the limit is refused and read no further: a file by its size before any read,
+// a stream that tells no size once it has given more than the limit.
+TEST(ReadAllBytes, RefusesInputPastTheLimit) {
+  TempFolder folder;
+  WriteBytes(folder / "page.asp", std::string(5000, 'x'));
+  EXPECT_EQ(ReadFileBytes(folder / "page.asp", 5000), std::string(5000, 'x')) << "at the limit";
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(folder / "page.asp", 4999)); }),
+            folder / "page.asp" + " is too large (more than 4999 bytes)");
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(folder / "page.asp", 4096)); }),
+            folder / "page.asp" + " is too large (more than 4 KiB)");
+  // A file far larger than memory, most of it a hole: refused by its size, not read.
+  const std::string huge = folder / "huge.asp";
+  WriteBytes(huge, "");
+  std::filesystem::resize_file(huge, kInputLimit + 1);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadFileBytes(huge)); }),
+            huge + " is too large (more than 1 GiB)");
+#ifndef _WIN32
+  // A pipe tells no size: once it has given more than the limit it is read no further, and
+  // its writer, who would go on for 8 MiB, finds it closed.
+  std::signal(SIGPIPE, SIG_IGN);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::size_t written = 0;
+  std::thread writer([&] {
+    const std::string chunk(1 << 16, 'x');
+    while (written < (8u << 20)) {
+      const ssize_t put = ::write(ends[1], chunk.data(), chunk.size());
+      if (put <= 0) break;
+      written += static_cast<std::size_t>(put);
+    }
+    ::close(ends[1]);
+  });
+  File stream(::fdopen(ends[0], "rb"), &std::fclose);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(ReadAllBytes(stream.get(), "-", 1u << 20)); }),
+            "- is too large (more than 1 MiB)");
+  stream.reset();
+  writer.join();
+  EXPECT_LT(written, 2u << 20);
 #endif
 }
 
