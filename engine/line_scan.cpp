@@ -124,6 +124,15 @@ bool ClosingTagAt(std::string_view line, std::size_t at, const char* name) {
   return after == line.size() || !IsNameChar(line[after]);
 }
 
+bool IsDoctype(std::string_view text) {
+  constexpr std::string_view kDoctype = "doctype";
+  if (text.size() < kDoctype.size()) return false;
+  for (std::size_t i = 0; i < kDoctype.size(); ++i) {
+    if (Lower(text[i]) != kDoctype[i]) return false;
+  }
+  return true;
+}
+
 bool BlockOpensAt(std::string_view line, std::size_t at) {
   return at + 1 < line.size() && line[at] == '<' && line[at + 1] == '%';
 }
@@ -265,7 +274,14 @@ class LineScanner {
         sink_.content = true;
         if (line_.substr(at, 4) == "<!--") {
           state_.mode = PageMode::kComment;
+          state_.bogus_comment = false;
           return at + 4;
+        }
+        // "<!" without a doctype is a comment up to its ">"; its lines are text.
+        if (next == '!' && !IsDoctype(line_.substr(at + 2))) {
+          state_.mode = PageMode::kComment;
+          state_.bogus_comment = true;
+          return at + 2;
         }
         EnterTag(0, kMarkup);
         return at + 2;
@@ -413,14 +429,15 @@ class LineScanner {
   }
 
   std::size_t Comment(std::size_t at) {
-    const std::size_t end = line_.find("-->", at);
+    const std::string_view ending = state_.bogus_comment ? ">" : "-->";
+    const std::size_t end = line_.find(ending, at);
     const std::size_t block = line_.find("<%", at);
     if (block != std::string_view::npos && (end == std::string_view::npos || block < end)) {
       return OpenBlock(block);
     }
     if (end == std::string_view::npos) return line_.size();
     state_.mode = PageMode::kText;
-    return end + 3;
+    return end + ending.size();
   }
 
   // Client-side script or a style sheet: braces nest outside strings and comments.

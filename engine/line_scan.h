@@ -30,10 +30,11 @@ enum class PageMode : std::uint8_t {
 /// that a caller can keep it per line or per chunk.
 struct ScanState {
   PageMode mode = PageMode::kText;
-  bool in_block = false;    ///< inside "<% %>"
-  bool block_code = false;  ///< the block holds statements (not an expression or directive)
-  char attr_quote = 0;      ///< in a tag: the quote of the attribute value being read
-  char script_quote = 0;    ///< client script or style: the quote of a string (ends with its line)
+  bool in_block = false;       ///< inside "<% %>"
+  bool block_code = false;     ///< the block holds statements (not an expression or directive)
+  bool bogus_comment = false;  ///< the comment is a "<!" declaration that ends at ">"
+  char attr_quote = 0;         ///< in a tag: the quote of the attribute value being read
+  char script_quote = 0;  ///< client script or style: the quote of a string (ends with its line)
   std::uint8_t script_comment = 0;  ///< client script or style: 1 block comment, 2 template
   std::uint8_t line_comment = 0;    ///< client script: the rest of the line is a comment
   // The tag being read.

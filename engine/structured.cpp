@@ -117,6 +117,9 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
         break;
     }
   }
+  // A closer anywhere on the line takes the line out with it: "text</p>" stands with its
+  // "<p>".
+  level = std::min(level, depth);
   return start == kLineContinued ? level + 1 : level;
 }
 

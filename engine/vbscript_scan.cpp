@@ -380,8 +380,8 @@ void ScanVbCode(std::string_view code, VbState& state, EventSink& sink) {
       case '_': {
         std::size_t rest = at + 1;
         while (rest < size && IsBlank(code[rest])) ++rest;
-        const bool alone = at == 0 || IsBlank(code[at - 1]);
-        if (rest == size && alone) {
+        // Authors also write the mark right after a string or a parenthesis ("a"_).
+        if (rest == size) {
           state.continued = true;
           return;
         }

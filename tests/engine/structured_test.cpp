@@ -315,18 +315,9 @@ TEST(StructuredHtml, MatchedElementsNest) {
             "x", "</div>"},
            {"<div>", "  <br>", "  <img src=\"a.png\">", "  <input type=\"text\">", "  <span />",
             "  <hr/>", "  x", "</div>"}},
-          {"several openers on one line open one level each",
-           {"<table><tr>", "<td>x</td>", "</tr></table>"},
-           {"<table><tr>", "    <td>x</td>", "</tr></table>"}},
-          {"a closer in the middle of a line leaves the line where it starts",
-           {"<p>", "some text</p>", "<p>next</p>"},
-           {"<p>", "  some text</p>", "<p>next</p>"}},
           {"a line that closes one and opens another",
            {"<div>", "a", "</div><div>", "b", "</div>"},
            {"<div>", "  a", "</div><div>", "  b", "</div>"}},
-          {"the page's html element adds no level",
-           {"<html>", "<head>", "<title>t</title>", "</head>", "</html>"},
-           {"<html>", "<head>", "  <title>t</title>", "</head>", "</html>"}},
           {"a tag over several lines: its attributes one deeper",
            {"<div", "class=\"a\"", "id=\"b\">", "x", "</div>"},
            {"<div", "  class=\"a\"", "  id=\"b\">", "  x", "</div>"}},
@@ -334,6 +325,56 @@ TEST(StructuredHtml, MatchedElementsNest) {
           {"script block inside a tag",
            {"<select>", "<option <% If a Then %>selected<% End If %>>x</option>", "</select>"},
            {"<select>", "  <option <% If a Then %>selected<% End If %>>x</option>", "</select>"}},
+      },
+      Structured());
+}
+
+// The points where authors differ, each decided by how often it agrees with indented pages
+// (the share of lines whose margin moves the way the author's does).
+TEST(StructuredFinerPoints, DecidedByHowAuthorsIndent) {
+  ExpectTable(
+      {
+          {"several openers on one line open one level each",
+           {"<table><tr>", "<td>x</td>", "</tr></table>"},
+           {"<table><tr>", "    <td>x</td>", "</tr></table>"}},
+          // 0.853 against 0.848 when the line stays inside.
+          {"a closer in the middle of a line takes the line out with it",
+           {"<p>", "some text</p>", "<p>next</p>", "<div><b>", "x</b></div>"},
+           {"<p>", "some text</p>", "<p>next</p>", "<div><b>", "x</b></div>"}},
+          {"a script block closed mid-line takes its line out too",
+           {"<% If a Then %>", "b", "c <% End If %>"},
+           {"<% If a Then %>", "  b", "c <% End If %>"}},
+          // 0.853 against 0.827 with a level of its own.
+          {"the lines of a multi-line block stand at the block's level",
+           {"<div>", "<%", "x = 1", "%>", "</div>"},
+           {"<div>", "  <%", "  x = 1", "  %>", "</div>"}},
+          {"a closer and an opener of blocks on one line",
+           {"<% If a Then %>", "x", "<% End If %><% If b Then %>", "y", "<% End If %>"},
+           {"<% If a Then %>", "  x", "<% End If %><% If b Then %>", "  y", "<% End If %>"}},
+          {"a line of closers of both kinds",
+           {"<table>", "<% If a Then %>", "<tr>", "x", "</tr><% End If %>", "</table>"},
+           {"<table>", "  <% If a Then %>", "    <tr>", "      x", "  </tr><% End If %>",
+            "</table>"}},
+          // 0.815 against 0.814 when it nests; head and body nest (0.810 and 0.808 flat).
+          {"the page's html element adds no level",
+           {"<html>", "<head>", "<title>t</title>", "</head>", "<body>", "x", "</body>", "</html>"},
+           {"<html>", "<head>", "  <title>t</title>", "</head>", "<body>", "  x", "</body>",
+            "</html>"}},
+          // 0.839 against 0.814 when such a text is taken for VBScript.
+          {"a text without script blocks that begins with a tag is a page",
+           {"<script language=\"JScript\" runat=\"server\">", "function f() {", "x();", "}",
+            "</script>"},
+           {"<script language=\"JScript\" runat=\"server\">", "  function f() {", "    x();", "  }",
+            "</script>"}},
+          {"a continuation mark right after a string",
+           {"s = \"a\"_", "& \"b\"", "t"},
+           {"s = \"a\"_", "  & \"b\"", "t"}},
+          {"a declaration that is no doctype is a comment: its lines are kept",
+           {"<!*****", "   text", "*****>", "<div>", "x", "</div>"},
+           {"<!*****", "   text", "*****>", "<div>", "  x", "</div>"}},
+          {"a doctype over two lines: the second one deeper",
+           {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"", "\"x.dtd\">", "<p>"},
+           {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"", "  \"x.dtd\">", "<p>"}},
       },
       Structured());
 }
