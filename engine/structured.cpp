@@ -10,6 +10,8 @@ namespace quillmark {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // What the scan leaves of a text: every event in text order, and per line where its events
 // begin and how the line begins.
 struct TextShape {
@@ -35,11 +37,14 @@ void ScanLines(const TLineList& lines, const TBeautifySettings& settings, TextSh
   ScanState state = PageStart(IsScriptOnly(lines));
   for (int i = 0; i < count; ++i) {
     shape.first_event.push_back(shape.events.size());
-    const LineStart start = LineBeginning(state, sink);
+    LineStart start = LineBeginning(state, sink);
+    // A first line whose text begins with a byte-order mark keeps its margin: without it the
+    // mark would come first in the result, and the next run would take it for one.
+    if (i == 0 && WithoutMargin(lines.View(0)).starts_with(kByteOrderMark)) start = kLineVerbatim;
     shape.starts.push_back(start);
     // A continued line's first words are never the first of a statement.
     sink.content = start == kLineContinued;
-    ScanLine(WithoutMargin(lines.View(i)), state, sink);
+    if (!IsStampLine(lines, i)) ScanLine(WithoutMargin(lines.View(i)), state, sink);
   }
   shape.first_event.push_back(shape.events.size());
 }
@@ -80,15 +85,19 @@ std::string_view WithoutMargin(std::string_view line) {
   return line.substr(first, last + 1 - first);
 }
 
+bool IsStampLine(const TLineList& lines, int i) {
+  return i == 0 && lines.Count() > 0 && lines.View(0).find(kStampMarker) != std::string_view::npos;
+}
+
 bool IsScriptOnly(const TLineList& lines) {
   const int count = lines.Count();
-  for (int i = 0; i < count; ++i) {
+  for (int i = IsStampLine(lines, 0) ? 1 : 0; i < count; ++i) {
     if (lines.View(i).find("<%") != std::string_view::npos) return false;
   }
   // VBScript never begins with "<": a text that does is a page without script blocks (a
   // server-side script element, or plain HTML). Lines that are whole HTML comments, a banner
   // among them, say nothing either way.
-  for (int i = 0; i < count; ++i) {
+  for (int i = IsStampLine(lines, 0) ? 1 : 0; i < count; ++i) {
     const std::string_view text = WithoutMargin(lines.View(i));
     if (text.empty()) continue;
     if (text.starts_with("<!--") && text.find("-->") != std::string_view::npos) continue;

@@ -14,10 +14,19 @@
 
 namespace quillmark {
 
+/// What the front ends' banner holds. They put their banner over a first line that holds it,
+/// so such a line counts for nothing here: a run over a stamped result then sees what the
+/// run that stamped it saw.
+inline constexpr std::string_view kStampMarker = "Quillmark V";
+
+/// Whether line `i` of `lines` is a banner a run will put its own banner over.
+[[nodiscard]] bool IsStampLine(const TLineList& lines, int i);
+
 /// `line` without its leading and trailing blanks and tabs.
 [[nodiscard]] std::string_view WithoutMargin(std::string_view line);
 
-/// True when no line holds "<%": such a text is all VBScript.
+/// True when no line holds "<%" and the first line that says anything does not begin with
+/// "<": such a text is all VBScript. A stamp line says nothing.
 [[nodiscard]] bool IsScriptOnly(const TLineList& lines);
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in

@@ -1,11 +1,13 @@
 // The whole way from a file's bytes to the bytes of its result, and through a file and back.
 // Input: one byte of settings (as in beautify_lines_fuzz), one byte of options (bit 0: banner,
-// bit 1: write the result with WriteFileAtomically and read it back), then the file's bytes.
+// bit 1: write the result with WriteFileAtomically and read it back, bit 2: the structured
+// rules), then the file's bytes.
 //
 // What must hold: the result is a leading byte-order mark when the input had one, then
 // lines each ended by CR LF and holding no CR, LF or NUL; with the banner off they are the
 // lines BeautifyLines gives; with it on, the banner comes first and stands in for a banner
-// that an earlier run left, so that running the result again keeps its number of lines.
+// that an earlier run left, so that running the result again keeps its number of lines;
+// under the structured rules running it again gives the very same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,9 +78,11 @@ class WorkFolder {
 
 int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const TBeautifySettings settings = model::SettingsFromByte(data[0]);
+  TBeautifySettings settings = model::SettingsFromByte(data[0]);
   const bool banner = (data[1] & 1) != 0;
   const bool through_file = (data[1] & 2) != 0;
+  const bool structured = (data[1] & 4) != 0;
+  if (structured) settings.rules = RuleSet::kStructured;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   std::optional<std::tm> moment;
@@ -120,6 +124,12 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     std::string_view again_body = again;
     if (has_bom) again_body.remove_prefix(kUtf8Bom.size());
     Expect(ResultLines(again_body).size() == lines.size(), "a second run added a banner");
+  }
+  // The structured rules promise more: a second run, banner and byte-order mark included,
+  // gives the same bytes.
+  if (structured) {
+    Expect(BeautifyBytes(result, settings, progress, moment) == result,
+           "a second structured run changed the result");
   }
 
   if (through_file) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/line_list.h"
+#include "engine/structured.h"
 #include "engine/text.h"
 
 namespace quillmark {
@@ -156,6 +157,10 @@ TEST(StampBanner, TwiceLeavesOneBannerOfTheSecondMoment) {
   EXPECT_EQ(list.Get(0), BannerLine(Moment(2026, 12, 22, 11, 0, 0)));
   EXPECT_EQ(list.Get(1), "x");
 }
+
+// The structured rules leave a line that the stamp will replace out of their reckoning,
+// which they can only do while they know the banner by the same marker.
+TEST(BannerMarker, IsTheOneTheStructuredRulesKnow) { EXPECT_EQ(BannerMarker, kStampMarker); }
 
 }  // namespace
 

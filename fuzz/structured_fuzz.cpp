@@ -1,0 +1,152 @@
+// The structured rules on any bytes with any settings. The first byte picks the toggles and
+// the unit as in beautify_lines_fuzz; the rest is the text.
+//
+// What must hold for every input, line by line (input line = as the list took it in):
+//   - no exception, the number of lines unchanged, no CR, LF or NUL in any line;
+//   - only margins change: a line is either kept as it was, or it is its input without the
+//     blanks and tabs at its two ends, under a margin of whole levels of the unit's character
+//     (blanks, or tabs for the tab units); a line of only blanks and tabs becomes empty;
+//   - with neither HTML nor script indentation, no line gets a margin;
+//   - a line's old margin changes no other line: the text with every margin taken off gives
+//     the same result, except on lines that keep their bytes;
+//   - stable: a second run changes nothing;
+//   - matching: a closer pairs with an earlier opener of its kind, each opener with one
+//     closer at most, and the level never goes below 0 and ends at 0.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/construct_match.h"
+#include "engine/line_list.h"
+#include "engine/line_scan.h"
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+#include "engine/structured.h"
+#include "fuzz/expect.h"
+#include "fuzz/reference_model.h"
+
+namespace quillmark {
+
+namespace {
+
+std::string Unmargined(std::string_view line) {
+  std::size_t first = 0;
+  std::size_t last = line.size();
+  while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
+  while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+  return std::string(line.substr(first, last - first));
+}
+
+// Whether `line` is `text` under a margin of whole levels of `fill`; `text` holds no margin.
+bool IsRemargined(std::string_view line, std::string_view text, char fill, int width) {
+  if (text.empty()) return line.empty();
+  if (line.size() < text.size() || line.substr(line.size() - text.size()) != text) return false;
+  const std::size_t margin = line.size() - text.size();
+  if (margin % static_cast<std::size_t>(width) != 0) return false;
+  for (std::size_t i = 0; i < margin; ++i) {
+    if (line[i] != fill) return false;
+  }
+  return true;
+}
+
+model::Lines Run(const model::Lines& input, const TBeautifySettings& settings) {
+  TLineList lines;
+  for (const std::string& line : input) lines.Add(line);
+  SilentProgress progress;
+  BeautifyLines(lines, settings, progress);
+  Expect(lines.Count() == static_cast<int>(input.size()), "line count changed");
+  model::Lines output;
+  for (int i = 0; i < lines.Count(); ++i) output.push_back(lines.Get(i));
+  return output;
+}
+
+void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings) {
+  std::vector<ConstructEvent> events;
+  std::vector<std::size_t> first_event;
+  EventSink sink;
+  sink.events = &events;
+  sink.script_nests = settings.ScriptIndention;
+  sink.html_nests = settings.HtmlIndention;
+  TLineList list;
+  for (const std::string& line : input) list.Add(line);
+  ScanState state = PageStart(IsScriptOnly(list));
+  std::vector<LineStart> starts;
+  for (const std::string& line : input) {
+    first_event.push_back(events.size());
+    starts.push_back(LineBeginning(state, sink));
+    sink.content = starts.back() == kLineContinued;
+    ScanLine(WithoutMargin(line), state, sink);
+  }
+  first_event.push_back(events.size());
+  MatchConstructs(events);
+
+  std::vector<int> closers(events.size(), 0);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const ConstructEvent& event = events[i];
+    if (!event.matched || event.role == ConstructRole::kOpen) continue;
+    Expect(event.opener >= 0 && static_cast<std::size_t>(event.opener) < i,
+           "a matched closer or middle without an earlier opener");
+    const ConstructEvent& opener = events[static_cast<std::size_t>(event.opener)];
+    Expect(opener.role == ConstructRole::kOpen && opener.kind == event.kind && opener.matched,
+           "paired with an event that is no matched opener of its kind");
+    if (event.role != ConstructRole::kMiddle) ++closers[static_cast<std::size_t>(event.opener)];
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].role != ConstructRole::kOpen) continue;
+    Expect(closers[i] == (events[i].matched ? 1 : 0), "an opener without exactly one closer");
+  }
+  std::int64_t depth = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::int64_t level = LineLevel(events.data() + first_event[i],
+                                         first_event[i + 1] - first_event[i], starts[i], depth);
+    Expect(level >= 0 && depth >= 0, "a level below 0");
+  }
+  Expect(depth == 0, "the text ends inside a construct");
+}
+
+}  // namespace
+
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  TBeautifySettings settings = model::SettingsFromByte(data[0]);
+  settings.rules = RuleSet::kStructured;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const model::Lines input = model::SplitText(text);
+
+  const model::Lines output = Run(input, settings);
+  const bool tabs =
+      settings.IndentUnit == TIndentUnit::iuTab1 || settings.IndentUnit == TIndentUnit::iuTab2;
+  const int width = LevelWidth(settings.IndentUnit);
+  const bool nests = settings.HtmlIndention || settings.ScriptIndention;
+  model::Lines unmargined;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::string& line = output[i];
+    Expect(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+           "CR, LF or NUL in a line");
+    unmargined.push_back(Unmargined(input[i]));
+    const bool kept = line == input[i];
+    Expect(kept || IsRemargined(line, unmargined.back(), tabs ? '\t' : ' ', width),
+           "a line changed other than in its margin");
+    if (!nests && !kept) Expect(line == unmargined.back(), "a margin with nothing nesting");
+  }
+
+  Expect(Run(output, settings) == output, "a second run changed the result");
+
+  const model::Lines from_unmargined = Run(unmargined, settings);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (from_unmargined[i] == output[i]) continue;
+    Expect(output[i] == input[i] && from_unmargined[i] == unmargined[i],
+           "an old margin moved another line");
+  }
+
+  ExpectMatching(input, settings);
+  return 0;
+}
+
+}  // namespace quillmark
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return quillmark::FuzzOne(data, size);
+}
