@@ -86,10 +86,10 @@ void RunSplitJoin(benchmark::State& state, const std::string& input) {
 
 // The pristine list is copied inside the timed loop: one buffer and one span array, cheap
 // beside the run itself (LineListCopy shows how cheap).
-void RunBeautifyLines(benchmark::State& state, const std::string& input) {
+void RunBeautifyLinesWith(benchmark::State& state, const std::string& input,
+                          const TBeautifySettings& settings) {
   TLineList pristine;
   pristine.SetText(input);
-  const TBeautifySettings settings;
   SilentProgress progress;
   for (auto _ : state) {
     TLineList lines = pristine;
@@ -97,6 +97,26 @@ void RunBeautifyLines(benchmark::State& state, const std::string& input) {
     benchmark::DoNotOptimize(lines);
   }
   SetBytes(state, input.size());
+}
+
+void RunBeautifyLines(benchmark::State& state, const std::string& input) {
+  RunBeautifyLinesWith(state, input, TBeautifySettings{});
+}
+
+TBeautifySettings StructuredSettings(bool html) {
+  TBeautifySettings settings;
+  settings.rules = RuleSet::kStructured;
+  settings.HtmlIndention = html;
+  return settings;
+}
+
+// The structured rules beside the classic ones, with the same toggles and with HTML on.
+void RunStructuredLines(benchmark::State& state, const std::string& input) {
+  RunBeautifyLinesWith(state, input, StructuredSettings(false));
+}
+
+void RunStructuredLinesHtml(benchmark::State& state, const std::string& input) {
+  RunBeautifyLinesWith(state, input, StructuredSettings(true));
 }
 
 void RunLineListCopy(benchmark::State& state, const std::string& input) {
@@ -153,6 +173,8 @@ void RegisterAll() {
       {"LineListCopy", &RunLineListCopy},
       {"LineListRoundTrip", &RunLineListRoundTrip},
       {"BeautifyLines", &RunBeautifyLines},
+      {"StructuredLines", &RunStructuredLines},
+      {"StructuredLinesHtml", &RunStructuredLinesHtml},
       {"BeautifyBytes", &RunBeautifyBytes},
   };
   for (const Input& input : inputs) {

@@ -87,6 +87,10 @@ for size in ("1MB", "64MB"):
     rows.append((f"BeautifyLines time / SplitJoin time, pages {size}",
                  best[f"SplitJoin/pages_{size}"] / best[f"BeautifyLines/pages_{size}"], 3.0))
 rows.append(("quillmark-cli / linesplit wall time", cli_s / split_s, 3.0))
+for kind in ("StructuredLines", "StructuredLinesHtml"):
+    for size in ("1MB", "64MB"):
+        rows.append((f"{kind} time / BeautifyLines time, pages {size}",
+                     best[f"BeautifyLines/pages_{size}"] / best[f"{kind}/pages_{size}"], 1.5))
 for kind in ("BeautifyLines", "BeautifyBytes"):
     rows.append((f"{kind} ns/byte, 64MB / 1MB",
                  ns_per_byte(f"{kind}/pages_64MB") / ns_per_byte(f"{kind}/pages_1MB"), 1.25))

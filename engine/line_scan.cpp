@@ -428,16 +428,20 @@ class LineScanner {
     state_.attr_quote = 0;
   }
 
+  // One pass to the comment's end or the next script block, so that a line of many blocks
+  // inside a comment is still read once.
   std::size_t Comment(std::size_t at) {
     const std::string_view ending = state_.bogus_comment ? ">" : "-->";
-    const std::size_t end = line_.find(ending, at);
-    const std::size_t block = line_.find("<%", at);
-    if (block != std::string_view::npos && (end == std::string_view::npos || block < end)) {
-      return OpenBlock(block);
+    const char* const stops = state_.bogus_comment ? "<>" : "<-";
+    for (at = line_.find_first_of(stops, at); at != std::string_view::npos;
+         at = line_.find_first_of(stops, at + 1)) {
+      if (BlockOpensAt(line_, at)) return OpenBlock(at);
+      if (line_.substr(at, ending.size()) == ending) {
+        state_.mode = PageMode::kText;
+        return at + ending.size();
+      }
     }
-    if (end == std::string_view::npos) return line_.size();
-    state_.mode = PageMode::kText;
-    return end + ending.size();
+    return line_.size();
   }
 
   // Client-side script or a style sheet: braces nest outside strings and comments.
