@@ -2,8 +2,10 @@
 #include "app/splash.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/editor_lines.h"
 #include "app/error_display.h"
@@ -41,6 +44,37 @@ QPalette BoxPalette(QPalette palette) {
   return palette;
 }
 
+// The box draws its own frame: a thin border and a caption bar with the title and nothing
+// else. Window managers differ in which hints they honour for a caption without buttons
+// (some keep a close button whatever the hints say), so the box asks for no frame at all.
+constexpr int kBorder = 1;
+constexpr int kOuterHeight = 275;
+
+// The caption bar: the box's title in the theme's selection colours; dragging it moves the
+// box.
+class CaptionBar : public QLabel {
+ public:
+  explicit CaptionBar(QWidget* box) : QLabel(box) {
+    setObjectName("Caption");
+    setBackgroundRole(QPalette::Highlight);
+    setForegroundRole(QPalette::HighlightedText);
+    setAutoFillBackground(true);
+    setIndent(4);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+      window()->windowHandle()->startSystemMove();
+    }
+    event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 std::unique_ptr<Ui::Tmysplash> BuildUi(Tmysplash* box) {
   auto ui = std::make_unique<Ui::Tmysplash>();
   ui->setupUi(box);
@@ -50,11 +84,20 @@ std::unique_ptr<Ui::Tmysplash> BuildUi(Tmysplash* box) {
 }  // namespace
 
 Tmysplash::Tmysplash(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint),
       ui_(BuildUi(this)),
       Timer1_(new QTimer(this)) {
   setPalette(BoxPalette(palette()));
   setAutoFillBackground(true);
+  // The stored layout is the client area; the frame goes round it.
+  const int caption_height = kOuterHeight - height() - 2 * kBorder;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    child->move(child->pos() + QPoint(kBorder, kBorder + caption_height));
+  }
+  auto* caption = new CaptionBar(this);
+  caption->setText(windowTitle());
+  caption->setGeometry(kBorder, kBorder, width(), caption_height);
+  resize(width() + 2 * kBorder, height());
   Timer1_->setObjectName("Timer1");
   Timer1_->setInterval(kSplashMilliseconds);
   ui_->Image1->setPixmap(QPixmap(QStringLiteral(":/quillmark/splash.png")));
@@ -78,7 +121,7 @@ QPushButton* Tmysplash::BitBtn1() const { return ui_->BitBtn1; }
 QPushButton* Tmysplash::BitBtn2() const { return ui_->BitBtn2; }
 
 void Tmysplash::FormCreate() {
-  setFixedSize(width(), height());
+  setFixedSize(width(), kOuterHeight);
   if (const QScreen* shown_on = screen()) {
     move(shown_on->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   }
@@ -101,6 +144,13 @@ void Tmysplash::BitBtn2Click() {
   box.setTextFormat(Qt::PlainText);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.exec();
+}
+
+void Tmysplash::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void Tmysplash::mousePressEvent(QMouseEvent* event) {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMouseEvent;
+class QPaintEvent;
 class QPushButton;
 class QTimer;
 
@@ -54,6 +55,7 @@ class Tmysplash : public QDialog {
   void BitBtn2Click();
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -272,7 +272,7 @@ void TestMainForm::WindowsStayOnScreen() {
   box.show();
   KeepOnScreen(&box);
   QVERIFY(available.contains(box.frameGeometry()));
-  QCOMPARE(box.width(), 592);  // it fits: kept its size
+  QCOMPARE(box.size(), QSize(594, 275));  // it fits: kept its size
 }
 
 void TestMainForm::Editor() {

@@ -120,12 +120,24 @@ void TestSplash::TheBox() {
   Tmysplash box;
   QCOMPARE(box.windowTitle(), QString("About Quillmark"));
   const Qt::WindowFlags flags = box.windowFlags();
+  // A tool window that draws its own thin frame: no window manager adds caption buttons or
+  // a system menu to it.
   QVERIFY(flags.testFlag(Qt::Tool));
-  QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-  QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+  QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
   QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
   QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
-  QCOMPARE(box.width(), 592);
+  QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
+  // Its caption bar holds the title and nothing else; the client area is 592 wide, the box
+  // 275 high.
+  const auto* caption = box.findChild<QLabel*>("Caption");
+  QVERIFY(caption != nullptr);
+  QCOMPARE(caption->text(), QString("About Quillmark"));
+  QVERIFY(caption->findChildren<QWidget*>().isEmpty());
+  QCOMPARE(caption->width(), 592);
+  QCOMPARE(box.width(), 592 + 2);
+  QCOMPARE(box.height(), 275);
+  QCOMPARE(box.findChild<QLabel*>("Image1")->pos(),
+           QPoint(380 + 1, 28 + caption->geometry().bottom() + 1));
   QVERIFY(box.Timer1()->isActive());  // from creation
   QCOMPARE(box.Timer1()->interval(), 1500);
 
@@ -144,6 +156,14 @@ void TestSplash::TheBox() {
   QVERIFY(text.find(kHomePage) != std::string::npos);
   QCOMPARE(EditorLines(notice).Lines().size(), std::size_t{4});
   QVERIFY(box.BitBtn1()->isDefault());
+
+  // A click on the caption bar is for moving the box, not for closing it.
+  box.Timer1()->stop();
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QTest::mouseClick(box.findChild<QLabel*>("Caption"), Qt::LeftButton);
+  QVERIFY(box.isVisible());
+  QCOMPARE(box.result(), 0);
 }
 
 void TestSplash::SplashClosesByItsTimer() {
@@ -249,8 +269,9 @@ void TestSplash::TextsContrastUnderAnyTheme() {
   box.show();
   QVERIFY(QTest::qWaitForWindowExposed(&box));
   const QImage picture = box.grab().toImage();
-  // Left of the picture, above the title: the box's own background.
-  const QColor background = picture.pixelColor(5, 5);
+  // Left of the title, above it: the box's own background.
+  const QColor background =
+      picture.pixelColor(box.findChild<QWidget*>("Label1")->geometry().topLeft() - QPoint(5, 5));
   QCOMPARE(background, box.palette().color(QPalette::Window));
   for (const char* name : {"Label1", "Label2", "Memo1"}) {
     auto* text = box.findChild<QWidget*>(name);
