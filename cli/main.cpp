@@ -229,13 +229,23 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
         break;
     }
   } catch (const std::bad_alloc&) {
-    // Several files may be under way: the message says which one memory ran out on.
-    job.error = "Out of memory while beautifying " +
-                (job.kind == Job::Kind::kStandardInput ? std::string("standard input") : job.name);
+    // Several files may be under way: the message says which one memory ran out on. Making
+    // it may find no memory either; the short text needs none.
+    const bool from_standard_input = job.kind == Job::Kind::kStandardInput;
     job.kind = Job::Kind::kFailed;
+    try {
+      job.error = "Out of memory while beautifying " +
+                  (from_standard_input ? std::string("standard input") : job.name);
+    } catch (const std::bad_alloc&) {
+      job.error = "Out of memory";
+    }
   } catch (const std::exception& error) {
     job.kind = Job::Kind::kFailed;
-    job.error = MessageOf(error);
+    try {
+      job.error = MessageOf(error);
+    } catch (const std::bad_alloc&) {
+      job.error = "Out of memory";
+    }
   }
 }
 
@@ -313,4 +323,14 @@ int Main(int argc, char** argv) {
 
 }  // namespace quillmark
 
-int main(int argc, char** argv) { return quillmark::Main(argc, argv); }
+int main(int argc, char** argv) {
+  // What no file of the run can be blamed for: memory gone before any work could start.
+  try {
+    return quillmark::Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("quillmark-cli: Out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quillmark-cli: %s\n", error.what());
+  }
+  return 1;
+}

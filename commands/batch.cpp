@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "commands/beautify_bytes.h"
@@ -131,12 +133,16 @@ void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
   std::size_t next = 0;      // next item to start
   std::size_t reported = 0;  // items reported so far
   bool stop = false;
+  std::size_t allowed = threads;  // workers from this index on end
+  bool ready = false;             // the pool is made: work may start
 
-  auto worker = [&] {
+  auto worker = [&](std::size_t index) {
     std::unique_lock lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return stop || next >= count || next < reported + ahead; });
-      if (stop || next >= count) return;
+      changed.wait(lock, [&] {
+        return stop || index >= allowed || (ready && (next >= count || next < reported + ahead));
+      });
+      if (stop || index >= allowed || next >= count) return;
       const std::size_t item = next++;
       lock.unlock();
       work(item);
@@ -146,9 +152,48 @@ void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
     }
   };
 
+  // As many threads as the system gives, up to the number asked for: a low limit on
+  // processes or on the address space leaves fewer, down to none.
   std::vector<std::jthread> pool;
   pool.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(worker);
+  bool limited = false;
+  for (std::size_t i = 0; i < threads && !limited; ++i) {
+    try {
+      pool.emplace_back(worker, i);
+    } catch (const std::system_error&) {
+      limited = true;
+    } catch (const std::bad_alloc&) {
+      limited = true;  // no room for the thread's own state
+    }
+  }
+  if (limited && pool.size() > 1) {
+    // The threads made took what the limit allowed, and a thread at work costs far more
+    // than the stack that its making tried (its allocator's arena is many times that): three
+    // of every four go again, so that the work itself finds memory. No work has started yet,
+    // which would have met the limit.
+    {
+      const std::lock_guard lock(mutex);
+      allowed = pool.size() / 4;
+      changed.notify_all();
+    }
+    while (pool.size() > allowed) {
+      pool.back().join();
+      pool.pop_back();
+    }
+  }
+  {
+    const std::lock_guard lock(mutex);
+    ready = true;
+    changed.notify_all();
+  }
+  if (pool.empty()) {
+    // The calling thread alone: each item's work, then its report.
+    for (std::size_t item = 0; item < count; ++item) {
+      work(item);
+      if (!report(item)) break;
+    }
+    return;
+  }
 
   // Ends the run on every way out, a throwing report included, before the pool joins.
   struct Stopper {

@@ -71,7 +71,8 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
                      const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
 
-/// Calls `work(i)` for every i below `count` on up to `jobs` threads (at least one), and
+/// Calls `work(i)` for every i below `count` on up to `jobs` threads (as many as the system
+/// gives; when it gives none, the calling thread does each work before its report), and
 /// `report(i)` on the calling thread for every i in ascending order, each as soon as
 /// `work(i)` and every earlier report are done. Everything `work(i)` wrote is visible to
 /// `report(i)`. When `report` returns false no further work starts and the run ends once the

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@ void OnThreads(unsigned threads, const std::function<void()>& body) {
       helpers.emplace_back(body);
     } catch (const std::system_error&) {
       break;
+    } catch (const std::bad_alloc&) {
+      break;  // no room for the thread's own state
     }
   }
   body();

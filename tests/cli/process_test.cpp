@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 const std::string kPage = "<%\nIf a Then\nb = 1\nEnd If\n%>\n";
 const std::string kResult = "<%\r\nIf a Then\r\n  b = 1\r\nEnd If\r\n%>\r\n";
 
+// Every file below `folder`, by its path from there.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
 // Every closed descriptor is opened on /dev/null before anything else, so no message, no
 // result for standard output and no byte of standard input reaches a file.
 TEST(CliProcess, ClosedStandardDescriptorsNeverReachATarget) {
@@ -140,6 +149,59 @@ TEST(CliProcess, OutOfMemoryNamesTheFile) {
   EXPECT_EQ(outcome.out, kResult);
 }
 
+// Where the system gives fewer threads than -j asks for (here the address space, which binds
+// root too, unlike the process limit), the run goes on with those it gave, down to the
+// calling thread alone, and its results are those of any other run.
+TEST(CliProcess, ThreadsThatCannotBeMadeLeaveTheWorkToFewer) {
+  if (kUnderAddressSanitizer || !CanLimit()) GTEST_SKIP() << "no address-space limit here";
+  struct Case {
+    const char* name;
+    const char* limits;
+    const char* jobs;
+  };
+  const Case cases[] = {
+      {"the address space of ulimit -v 200000", "--as=200000000", "-j 64"},
+      {"thread stacks of 64 MiB in 400 MB: a few threads", "--stack=67108864 --as=400000000",
+       "-j 16"},
+      {"thread stacks of 1 GiB in 800 MB: none", "--stack=1073741824 --as=800000000", "-j 8"},
+  };
+  constexpr int kPages = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    fs::create_directories(folder / "site/sub");
+    std::string all;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPages; ++i) names.push_back("site/sub/p" + std::to_string(1000 + i));
+    for (const std::string& name : names) {
+      WriteBytes(folder / (name + ".asp"), kPage);
+      all += kResult;
+    }
+    const Outcome saved = CliRun(Words(std::string("--no-banner --save -r site ") + c.jobs))
+                              .In(folder.Path())
+                              .Limits(Words(c.limits))
+                              .Run();
+    EXPECT_EQ(saved.signal, 0);
+    EXPECT_EQ(saved.exit_code, 0);
+    EXPECT_EQ(saved.err, "");
+    for (const std::string& name : names) {
+      const fs::path target = folder / name;
+      EXPECT_EQ(
+          ReadBytes((target.parent_path() / ("beautified " + target.filename().string() + ".asp"))
+                        .string()),
+          kResult);
+    }
+    EXPECT_EQ(FilesBelow(folder / "site").size(), 2u * kPages) << "no temporary file is left";
+    const Outcome printed = CliRun(Words(std::string("--no-banner -r site ") + c.jobs))
+                                .In(folder.Path())
+                                .Limits(Words(c.limits))
+                                .Run();
+    EXPECT_EQ(printed.exit_code, 0);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_TRUE(printed.out == all) << printed.out.size() << " bytes, in order";
+  }
+}
+
 mode_t ModeOf(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return 0;
@@ -214,15 +276,6 @@ pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
   const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
-}
-
-// Every file below `folder`, by its path from there.
-std::vector<std::string> FilesBelow(const fs::path& folder) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
-  }
-  return files;
 }
 
 // Waits until a first target of the run stands, so that the run is well under way.
