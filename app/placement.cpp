@@ -56,14 +56,27 @@ void KeepOnScreen(QWidget* window) {
 }
 
 bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType()) {
-    auto* widget = static_cast<QWidget*>(watched);
-    const Qt::WindowType type = widget->windowType();
-    if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip) {
-      // Once now, and once after the window system has framed it.
-      KeepOnScreen(widget);
-      QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] { KeepOnScreen(window); });
-    }
+  const QEvent::Type type = event->type();
+  if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Hide &&
+                                   type != QEvent::Move && type != QEvent::Resize)) {
+    return QObject::eventFilter(watched, event);
+  }
+  auto* widget = static_cast<QWidget*>(watched);
+  const Qt::WindowType window_type = widget->windowType();
+  if (!widget->isWindow() || window_type == Qt::Popup || window_type == Qt::ToolTip) {
+    return QObject::eventFilter(watched, event);
+  }
+  if (type == QEvent::Show) {
+    KeepOnScreen(widget);
+    // The window system frames a window after it is shown: until the frame is known, it
+    // can still reach past the screen.
+    if (widget->frameGeometry() == widget->geometry()) unframed_.insert(widget);
+  } else if (type == QEvent::Hide) {
+    unframed_.remove(widget);
+  } else if (unframed_.contains(widget) && widget->frameGeometry() != widget->geometry()) {
+    unframed_.remove(widget);
+    // Not from inside the window system's own move: once it is done.
+    QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] { KeepOnScreen(window); });
   }
   return QObject::eventFilter(watched, event);
 }

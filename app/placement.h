@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QSet>
 
 class QWidget;
 
@@ -20,7 +21,8 @@ namespace quillmark {
 void KeepOnScreen(QWidget* window);
 
 /// Keeps every top-level window of the application on its screen: when it is shown, and
-/// once more when its frame is known. Installed on the application.
+/// once more when the window system has put its frame round it. Installed on the
+/// application.
 class ScreenKeeper : public QObject {
   Q_OBJECT
 
@@ -29,6 +31,9 @@ class ScreenKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QSet<QObject*> unframed_;  // shown, frame not known yet
 };
 
 }  // namespace quillmark

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -273,6 +274,17 @@ void TestMainForm::WindowsStayOnScreen() {
   KeepOnScreen(&box);
   QVERIFY(available.contains(box.frameGeometry()));
   QCOMPARE(box.size(), QSize(594, 275));  // it fits: kept its size
+
+  // The application's keeper does it for any window, a dialog's too, once it is framed.
+  ScreenKeeper keeper;
+  qApp->installEventFilter(&keeper);
+  QDialog dialog;
+  dialog.resize(available.width() + 50, available.height() + 50);
+  dialog.move(available.topLeft() - QPoint(20, 30));
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QTRY_VERIFY(available.contains(dialog.frameGeometry()));
+  qApp->removeEventFilter(&keeper);
 }
 
 void TestMainForm::Editor() {
