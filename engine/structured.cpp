@@ -30,23 +30,41 @@ void ScanLines(const TLineList& lines, const TBeautifySettings& settings, TextSh
   const int count = lines.Count();
   shape.first_event.reserve(static_cast<std::size_t>(count) + 1);
   shape.starts.reserve(static_cast<std::size_t>(count));
-  EventSink sink;
-  sink.events = &shape.events;
-  sink.script_nests = settings.ScriptIndention;
-  sink.html_nests = settings.HtmlIndention;
-  ScanState state = PageStart(IsScriptOnly(lines));
+  StructuredScan scan(settings, IsScriptOnly(lines), shape.events);
   for (int i = 0; i < count; ++i) {
     shape.first_event.push_back(shape.events.size());
-    LineStart start = LineBeginning(state, sink);
-    // A first line whose text begins with a byte-order mark keeps its margin: without it the
-    // mark would come first in the result, and the next run would take it for one.
-    if (i == 0 && WithoutMargin(lines.View(0)).starts_with(kByteOrderMark)) start = kLineVerbatim;
-    shape.starts.push_back(start);
-    // A continued line's first words are never the first of a statement.
-    sink.content = start == kLineContinued;
-    if (!IsStampLine(lines, i)) ScanLine(WithoutMargin(lines.View(i)), state, sink);
+    shape.starts.push_back(scan.Next(lines.View(i)));
   }
   shape.first_event.push_back(shape.events.size());
+}
+
+// The script-only rule over lines handed in order by `each_line`, which calls its argument
+// with every line until that returns false.
+template <typename EachLine>
+bool ScriptOnlyLines(EachLine&& each_line) {
+  bool script_only = true;
+  bool decided = false;
+  bool opener = false;
+  std::size_t index = 0;
+  each_line([&](std::string_view line) {
+    if (IsStampLine(line, index++)) return true;
+    if (line.find("<%") != std::string_view::npos) {
+      opener = true;
+      return false;
+    }
+    if (decided) return true;
+    // VBScript never begins with "<": a text that does is a page without script blocks (a
+    // server-side script element, or plain HTML). Lines that are whole HTML comments, a
+    // banner among them, say nothing either way.
+    const std::string_view text = WithoutMargin(line);
+    if (text.empty() || (text.starts_with("<!--") && text.find("-->") != std::string_view::npos)) {
+      return true;
+    }
+    script_only = !text.starts_with('<');
+    decided = true;
+    return true;
+  });
+  return !opener && script_only;
 }
 
 void WorkOutLevels(TextShape& shape) {
@@ -85,25 +103,52 @@ std::string_view WithoutMargin(std::string_view line) {
   return line.substr(first, last + 1 - first);
 }
 
-bool IsStampLine(const TLineList& lines, int i) {
-  return i == 0 && lines.Count() > 0 && lines.View(0).find(kStampMarker) != std::string_view::npos;
+bool IsStampLine(std::string_view line, std::size_t index) {
+  return index == 0 && line.find(kStampMarker) != std::string_view::npos;
 }
 
 bool IsScriptOnly(const TLineList& lines) {
-  const int count = lines.Count();
-  for (int i = IsStampLine(lines, 0) ? 1 : 0; i < count; ++i) {
-    if (lines.View(i).find("<%") != std::string_view::npos) return false;
-  }
-  // VBScript never begins with "<": a text that does is a page without script blocks (a
-  // server-side script element, or plain HTML). Lines that are whole HTML comments, a banner
-  // among them, say nothing either way.
-  for (int i = IsStampLine(lines, 0) ? 1 : 0; i < count; ++i) {
-    const std::string_view text = WithoutMargin(lines.View(i));
-    if (text.empty()) continue;
-    if (text.starts_with("<!--") && text.find("-->") != std::string_view::npos) continue;
-    return !text.starts_with('<');
-  }
-  return true;
+  return ScriptOnlyLines([&](auto&& take) {
+    const int count = lines.Count();
+    for (int i = 0; i < count; ++i) {
+      if (!take(lines.View(i))) return;
+    }
+  });
+}
+
+bool IsScriptOnlyText(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  return ScriptOnlyLines([&](auto&& take) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t end = text.find_first_of("\r\n", at);
+      const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+      if (!take(text.substr(at, stop - at)) || stop == text.size()) return;
+      at = stop + 1;
+      if (text[stop] == '\r' && at < text.size() && text[at] == '\n') ++at;
+    }
+  });
+}
+
+StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
+                               std::vector<ConstructEvent>& events)
+    : state_(PageStart(script_only)) {
+  sink_.events = &events;
+  sink_.script_nests = settings.ScriptIndention;
+  sink_.html_nests = settings.HtmlIndention;
+}
+
+LineStart StructuredScan::Next(std::string_view line) {
+  const std::size_t index = index_++;
+  const std::string_view text = WithoutMargin(line);
+  LineStart start = LineBeginning(state_, sink_);
+  // A first line whose text begins with a byte-order mark keeps its margin: without it the
+  // mark would come first in the result, and the next run would take it for one.
+  if (index == 0 && text.starts_with(kByteOrderMark)) start = kLineVerbatim;
+  // A continued line's first words are never the first of a statement.
+  sink_.content = start == kLineContinued;
+  if (!IsStampLine(line, index)) ScanLine(text, state_, sink_);
+  return start;
 }
 
 std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStart start,

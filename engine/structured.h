@@ -9,6 +9,7 @@
 
 #include "engine/construct.h"
 #include "engine/line_list.h"
+#include "engine/line_scan.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 
@@ -19,8 +20,8 @@ namespace quillmark {
 /// run that stamped it saw.
 inline constexpr std::string_view kStampMarker = "Quillmark V";
 
-/// Whether line `i` of `lines` is a banner a run will put its own banner over.
-[[nodiscard]] bool IsStampLine(const TLineList& lines, int i);
+/// Whether a text's line `index` is a banner that a run will put its own banner over.
+[[nodiscard]] bool IsStampLine(std::string_view line, std::size_t index);
 
 /// `line` without its leading and trailing blanks and tabs.
 [[nodiscard]] std::string_view WithoutMargin(std::string_view line);
@@ -28,6 +29,26 @@ inline constexpr std::string_view kStampMarker = "Quillmark V";
 /// True when no line holds "<%" and the first line that says anything does not begin with
 /// "<": such a text is all VBScript. A stamp line says nothing.
 [[nodiscard]] bool IsScriptOnly(const TLineList& lines);
+
+/// IsScriptOnly of the lines a line list cuts `text` into (it ends at its first NUL).
+[[nodiscard]] bool IsScriptOnlyText(std::string_view text);
+
+/// The structured scan of a text's lines, first to last, for every driver: each line's
+/// events are appended to `events` and its beginning is told. Keeps nothing of the lines.
+class StructuredScan {
+ public:
+  /// `script_only`: IsScriptOnly of the whole text.
+  StructuredScan(const TBeautifySettings& settings, bool script_only,
+                 std::vector<ConstructEvent>& events);
+
+  /// Scans the text's next line as it stands, margin included; returns how it begins.
+  LineStart Next(std::string_view line);
+
+ private:
+  ScanState state_;
+  EventSink sink_;
+  std::size_t index_ = 0;
+};
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in
 /// order (only matched ones count) and how it begins; `depth` becomes the level after it.

@@ -90,22 +90,6 @@ void ForEachRawLine(std::string_view text, std::size_t begin, std::size_t end, E
   }
 }
 
-// As IsScriptOnly says of the lines of `text`.
-bool IsScriptOnlyText(std::string_view text) {
-  if (text.find("<%") != std::string_view::npos) return false;
-  bool script_only = true;
-  bool decided = false;
-  ForEachRawLine(text, 0, text.size(), [&](std::string_view line) {
-    if (decided) return;
-    const std::string_view words = WithoutMargin(line);
-    if (words.empty()) return;
-    if (words.starts_with("<!--") && words.find("-->") != std::string_view::npos) return;
-    script_only = !words.starts_with('<');
-    decided = true;
-  });
-  return script_only;
-}
-
 }  // namespace
 
 // What the structured rules found in the whole text: every construct event, paired, and
@@ -131,18 +115,10 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
     Structured& shape = *structured_;
     shape.width = run_.LevelWidth;
     shape.tabs = run_.UseTabs;
-    EventSink events;
-    events.events = &shape.events;
-    events.script_nests = settings.ScriptIndention;
-    events.html_nests = settings.HtmlIndention;
-    ScanState state = PageStart(IsScriptOnlyText(text_));
+    StructuredScan scan(settings, IsScriptOnlyText(text_), shape.events);
     ForEachRawLine(text_, 0, text_.size(), [&](std::string_view line) {
       shape.first_event.push_back(static_cast<std::uint32_t>(shape.events.size()));
-      const LineStart start = LineBeginning(state, events);
-      shape.starts.push_back(start);
-      // A continued line's first words are never the first of a statement.
-      events.content = start == kLineContinued;
-      ScanLine(WithoutMargin(line), state, events);
+      shape.starts.push_back(scan.Next(line));
     });
     shape.first_event.push_back(static_cast<std::uint32_t>(shape.events.size()));
     MatchConstructs(shape.events);
