@@ -234,7 +234,7 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
     if (BeautifyFileInEditor(EncodedFileName(source), autosave)) ++beautified;
   }
   ui_->Memo1->show();
-  ShowOutcome(autosave ? SavedText(beautified) : std::string(kNotSavedStatus));
+  ShowOutcome(autosave && beautified > 0 ? SavedText(beautified) : std::string(kNotSavedStatus));
   FocusEditor();
 }
 

@@ -242,6 +242,7 @@ class TestCommands : public QObject {
   void BatchFailures_data();
   void BatchFailures();
   void BatchPassesOverFilesThatAreNoText();
+  void NothingToSave();
   void FullDisk();
   void FullDiskInside();
   void BatchMatchesTheCli_data();
@@ -1071,6 +1072,20 @@ void TestCommands::BatchPassesOverFilesThatAreNoText() {
   QCOMPARE(form.Status(), QString("2 files saved"));
   QVERIFY(form.Memo()->isVisible());
   QVERIFY(form.CommandsEnabled());
+}
+
+// A batch whose every file was passed over saved nothing, and says so.
+void TestCommands::NothingToSave() {
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("nul.asp"), QByteArray("a\0b", 3));
+  TestForm form;
+  ShowActive(form);
+  form.prompts->files << dir.filePath("nul.asp");
+  form.prompts->answers = {QMessageBox::Yes};
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  QCOMPARE(form.errors.size(), 1);
+  QCOMPARE(form.Status(), QString("Not saved"));
+  QCOMPARE(form.findChild<QLabel*>("outcome")->text(), QString("Not saved"));
 }
 
 void TestCommands::FullDisk() {
