@@ -112,7 +112,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name)) {
+        for (std::string& page : CollectPages(name, options.extensions)) {
           jobs.push_back({Job::Kind::kFile, std::move(page), {}});
         }
       } catch (const std::exception& error) {

@@ -28,7 +28,69 @@ unsigned DefaultJobs() {
   return cores == 0 ? 1 : cores;
 }
 
+// The help, written for its reader rather than made from the options; a test holds it to
+// the options the parser takes.
+constexpr const char* kUsage = R"(Usage: quillmark-cli [OPTION]... [FILE]...
+Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to standard output,
+in the order of the files; with no FILE, or with -, standard input is read.
+
+Indentation:
+      --html            indent HTML by its tags (default: off)
+      --no-html         leave HTML as it stands
+      --script          indent script by its keywords (default: on)
+      --no-script       leave script as it stands
+      --classic         indent by the keyword lists (default)
+      --structured      indent matched pairs of VBScript and HTML constructs; only margins
+                        change
+      --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
+                        (default: space2)
+
+Results:
+      --no-banner       leave out the comment line that names the tool and the time
+      --eol EOL         line breaks: crlf, lf, or keep each input's own (default: crlf)
+  -s, --save            write each result next to its file, named "beautified " and the
+                        file's name
+  -i, --in-place        write each result over its own file
+      --check           write nothing; name each file whose result would differ from it
+  Of --save, --in-place and --check one at most; standard input's result always goes to
+  standard output.
+
+Files:
+  -r, --recursive       a folder stands for the files below it whose names end in one of
+                        the extensions, in any letter case, without earlier results
+      --ext LIST        the extensions for -r, separated by commas
+                        (default: asp,asa,inc,htm,html,vbs)
+  -j, --jobs N          files beautified at once, 1 to 4096 (default: the number of cores)
+
+  -h, --help            show this help and exit
+      --version         show the version and exit
+
+Environment:
+  SOURCE_DATE_EPOCH     seconds since 1970-01-01 00:00 UTC: the banner shows that moment, in
+                        UTC, so that results can be reproduced; empty counts as unset
+
+Exit status: 0 when every file succeeded; 1 when a file failed, or with --check when one
+would change; 2 for a usage error; 128 + N when signal N ended the run.
+)";
+
+// The extensions of --ext: each with its dot; none of them empty.
+bool ParseExtensions(const std::string& list, std::vector<std::string>& extensions) {
+  extensions.clear();
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = std::min(list.find(',', from), list.size());
+    std::string extension = list.substr(from, comma - from);
+    if (!extension.empty() && extension.front() != '.') extension.insert(0, 1, '.');
+    if (extension.size() < 2) return false;
+    extensions.push_back(std::move(extension));
+    if (comma == list.size()) return true;
+    from = comma + 1;
+  }
+}
+
 }  // namespace
+
+std::string_view UsageText() { return kUsage; }
 
 CliParse ParseCommandLine(int argc, const char* const* argv) {
   CliParse parse;
@@ -66,7 +128,9 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                  "(default crlf)")
       ->check(CLI::IsMember({"crlf", "lf", "keep"}));
   app.add_flag("-r,--recursive", options.recursive,
-               "a folder stands for its .asp, .htm and .html files below it");
+               "a folder stands for the files below it with one of the extensions");
+  std::string extensions = "asp,asa,inc,htm,html,vbs";
+  app.add_option("--ext", extensions, "the extensions for -r, separated by commas");
   options.jobs = DefaultJobs();
   app.add_option("-j,--jobs", options.jobs, "files beautified at once (default: the cores)")
       ->check(CLI::Range(1u, 4096u));
@@ -76,7 +140,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     parse.run = false;
-    parse.message = app.help();
+    parse.message = kUsage;
     return parse;
   } catch (const CLI::CallForVersion& version) {
     parse.run = false;
@@ -93,6 +157,13 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     parse.run = false;
     parse.exit_code = 2;
     parse.message = "quillmark-cli: standard input (-) can be given only once (see --help)\n";
+    return parse;
+  }
+  if (!ParseExtensions(extensions, options.extensions)) {
+    parse.run = false;
+    parse.exit_code = 2;
+    parse.message = "quillmark-cli: --ext takes extensions separated by commas, not '" +
+                    extensions + "' (see --help)\n";
     return parse;
   }
   options.settings.IndentUnit = Units().at(unit);

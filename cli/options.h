@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/line_breaks.h"
@@ -17,8 +18,9 @@ struct CliOptions {
   bool in_place = false;           ///< each result over its own file
   bool check = false;              ///< nothing written; files that would change are named
   LineBreakChoice line_breaks = LineBreakChoice::kCrLf;
-  bool recursive = false;  ///< a folder stands for the pages below it
-  unsigned jobs = 1;       ///< files beautified at once; the number of cores unless given
+  bool recursive = false;               ///< a folder stands for the pages below it
+  std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
+  unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given
 };
 
 /// What parsing asks of main: go on, or stop with `exit_code` after `message` (help and
@@ -29,6 +31,9 @@ struct CliParse {
   std::string message;
   CliOptions options;
 };
+
+/// The text of --help: every option once, with its meaning and its default.
+[[nodiscard]] std::string_view UsageText();
 
 /// Parses `argv`; a usage error gives exit code 2 and a one-line message.
 [[nodiscard]] CliParse ParseCommandLine(int argc, const char* const* argv);

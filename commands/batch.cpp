@@ -26,7 +26,16 @@ bool IsPageName(std::string_view file_name) {
   return upper.ends_with(".ASP") || upper.ends_with(".HTM") || upper.ends_with(".HTML");
 }
 
-std::vector<std::string> CollectPages(const std::string& folder) {
+bool HasExtension(std::string_view file_name, const std::vector<std::string>& extensions) {
+  const std::string upper = UpperText(file_name);
+  for (const std::string& extension : extensions) {
+    if (upper.ends_with(UpperText(extension))) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> CollectPages(const std::string& folder,
+                                      const std::vector<std::string>& extensions) {
   namespace fs = std::filesystem;
   std::vector<std::string> pages;
   std::error_code error;
@@ -36,8 +45,8 @@ std::vector<std::string> CollectPages(const std::string& folder) {
     where = walk->path().string();
     const std::string file_name = FileNamePart(where);
     std::error_code kind_error;
-    if (!file_name.starts_with(kTargetPrefix) && IsPageName(file_name) &&
-        walk->is_regular_file(kind_error)) {
+    if (!file_name.starts_with(kTargetPrefix) && !file_name.starts_with(kTemporaryPrefix) &&
+        HasExtension(file_name, extensions) && walk->is_regular_file(kind_error)) {
       pages.push_back(where);
     }
     walk.increment(error);

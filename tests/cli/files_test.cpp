@@ -280,6 +280,33 @@ TEST(CliFiles, RecursiveSavesPagesNextToTheirSources) {
       << "About.HTM, index.asp, shop/cart.html, shop/deep/x.Asp, then the named file";
 }
 
+// -r takes the files of a Classic ASP site by default, and the extensions --ext gives.
+TEST(CliFiles, RecursiveTakesTheFilesOfASite) {
+  const TempFolder folder;
+  fs::create_directories(folder / "site/inc");
+  for (const char* name : {"global.ASA", "inc/header.inc", "inc/lib.VBS", "page.asp", "x.htm",
+                           "y.HTML", "notes.txt", "old.aspx"}) {
+    WriteBytes(folder / ("site/" + std::string(name)), "If a Then\nb\nEnd If\n");
+  }
+  const std::string result = "If a Then\r\n  b\r\nEnd If\r\n";
+  struct Case {
+    const char* args;
+    int files;
+  };
+  const Case cases[] = {{"--no-banner -r site", 6},
+                        {"--no-banner -r --ext txt,.ASPX site", 2},
+                        {"--no-banner -r --ext inc site", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome outcome = RunIn(folder.Path(), Words(c.args));
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    std::string expected;
+    for (int i = 0; i < c.files; ++i) expected += result;
+    EXPECT_EQ(outcome.out, expected);
+  }
+}
+
 TEST(CliFiles, UsageErrors) {
   const TempFolder folder;
   WriteBytes(folder / "a.asp", "x");

@@ -57,6 +57,37 @@ TEST(CollectPages, PagesBelowTheFolderSortedWithoutEarlierResults) {
   EXPECT_EQ(CollectPages(at("b/deep")), std::vector<std::string>{at("b/deep/x.Asp")});
 }
 
+TEST(HasExtension, TheEndingsGivenInAnyCase) {
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"global.asa", true}, {"HEADER.INC", true}, {"lib.Vbs", true}, {"a.asp", true},
+      {"a.HTM", true},      {"a.html", true},     {"a.aspx", false}, {"a.inc.bak", false},
+      {"a.vb", false},      {"asa", false},       {"a_inc", false},  {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasExtension(c.name, kSiteExtensions), c.taken);
+  }
+  EXPECT_TRUE(HasExtension("notes.TXT", {".txt"}));
+  EXPECT_FALSE(HasExtension("a.asp", {".txt"}));
+}
+
+TEST(CollectPages, TheFilesOfASiteOrTheExtensionsGiven) {
+  TempFolder site;
+  for (const char* name : {"global.asa", "inc.INC", "lib.vbs", "p.asp", "p.aspx", "notes.txt",
+                           "beautified lib.vbs", ".quillmark-1-2-3.tmp"}) {
+    WriteBytes(site / name, "x");
+  }
+  EXPECT_EQ(CollectPages(site.Path().string()),
+            (std::vector<std::string>{site / "global.asa", site / "inc.INC", site / "lib.vbs",
+                                      site / "p.asp"}));
+  EXPECT_EQ(CollectPages(site.Path().string(), {".txt", ".ASPX"}),
+            (std::vector<std::string>{site / "notes.txt", site / "p.aspx"}));
+}
+
 TEST(CollectPages, AFolderThatCannotBeReadFails) {
   TempFolder site;
   const std::string missing = site / "missing";

@@ -1,0 +1,145 @@
+// The help reads as a hand-written usage text, and says what the parser takes: every option
+// once, nothing of the option library's own making.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace quillmark {
+
+namespace {
+
+// Every option of quillmark-cli, with a value where it takes one.
+struct Option {
+  const char* name;
+  const char* value;  ///< "" for a flag
+};
+const Option kOptions[] = {
+    {"--html", ""},       {"--no-html", ""},    {"--script", ""},   {"--no-script", ""},
+    {"--classic", ""},    {"--structured", ""}, {"--unit", "tab1"}, {"--no-banner", ""},
+    {"--eol", "lf"},      {"-s", ""},           {"--save", ""},     {"-i", ""},
+    {"--in-place", ""},   {"--check", ""},      {"-r", ""},         {"--recursive", ""},
+    {"--ext", "asp,inc"}, {"-j", "3"},          {"--jobs", "3"},    {"-h", ""},
+    {"--help", ""},       {"--version", ""},
+};
+
+CliParse Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "quillmark-cli");
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+// The lines of the help that describe an option: those whose first word begins with "-".
+std::vector<std::string> OptionLines(std::string_view help) {
+  std::vector<std::string> lines;
+  while (!help.empty()) {
+    const std::size_t end = std::min(help.find('\n'), help.size());
+    const std::string_view line = help.substr(0, end);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string_view::npos && line[first] == '-') lines.emplace_back(line);
+    help.remove_prefix(std::min(end + 1, help.size()));
+  }
+  return lines;
+}
+
+// The option names at the start of an option line: "-s, --save" gives both.
+std::vector<std::string> NamesOf(const std::string& line) {
+  std::vector<std::string> names;
+  std::size_t at = line.find_first_not_of(' ');
+  while (at < line.size() && line[at] == '-') {
+    std::size_t end = line.find_first_of(" ,", at);
+    if (end == std::string::npos) end = line.size();
+    names.push_back(line.substr(at, end - at));
+    at = line.find_first_not_of(", ", end);
+    if (at != std::string::npos && line[at] != '-') break;
+  }
+  return names;
+}
+
+TEST(CliHelp, EveryOptionOnceWithItsMeaning) {
+  const std::string help(UsageText());
+  const std::vector<std::string> lines = OptionLines(help);
+  for (const Option& option : kOptions) {
+    SCOPED_TRACE(option.name);
+    int described = 0;
+    for (const std::string& line : lines) {
+      for (const std::string& name : NamesOf(line)) described += name == option.name;
+    }
+    EXPECT_EQ(described, 1);
+    std::vector<std::string> words = {option.name};
+    if (*option.value != '\0') words.emplace_back(option.value);
+    const CliParse parse = Parse(words);
+    EXPECT_EQ(parse.exit_code, 0) << parse.message;
+  }
+  // Nothing stale: every option the help names is one the parser takes.
+  for (const std::string& line : lines) {
+    for (const std::string& name : NamesOf(line)) {
+      SCOPED_TRACE(name);
+      bool known = false;
+      for (const Option& option : kOptions) known = known || name == option.name;
+      EXPECT_TRUE(known);
+    }
+  }
+}
+
+TEST(CliHelp, ReadsAsAHandWrittenText) {
+  const std::string help(UsageText());
+  EXPECT_TRUE(help.starts_with("Usage: quillmark-cli [OPTION]... [FILE]...\n"));
+  for (const char* artefact : {"{", "}", "TEXT", "UINT", "BOOLEAN", "Excludes", "[Option",
+                               "OPTIONS:", "POSITIONALS", "FILE TEXT"}) {
+    SCOPED_TRACE(artefact);
+    EXPECT_EQ(help.find(artefact), std::string::npos);
+  }
+  for (const char* default_said :
+       {"(default: off)", "(default: on)", "(default: space2)", "(default: crlf)",
+        "(default: the number of cores)", "(default: asp,asa,inc,htm,html,vbs)"}) {
+    EXPECT_NE(help.find(default_said), std::string::npos) << default_said;
+  }
+  std::size_t from = 0;
+  while (from < help.size()) {
+    const std::size_t end = help.find('\n', from);
+    ASSERT_NE(end, std::string::npos) << "the help ends with a line break";
+    EXPECT_LE(end - from, 92u) << help.substr(from, end - from);
+    from = end + 1;
+  }
+  const CliParse parse = Parse({"--help"});
+  EXPECT_FALSE(parse.run);
+  EXPECT_EQ(parse.exit_code, 0);
+  EXPECT_EQ(parse.message, help);
+}
+
+TEST(CliHelp, ExtensionsAreCommaSeparated) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> extensions;
+  };
+  const Case cases[] = {
+      {"asp", {".asp"}},
+      {".ASP,inc", {".ASP", ".inc"}},
+      {"asp,asa,inc,htm,html,vbs", {".asp", ".asa", ".inc", ".htm", ".html", ".vbs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const CliParse parse = Parse({"--ext", c.list});
+    EXPECT_TRUE(parse.run) << parse.message;
+    EXPECT_EQ(parse.options.extensions, c.extensions);
+  }
+  EXPECT_EQ(Parse({}).options.extensions,
+            (std::vector<std::string>{".asp", ".asa", ".inc", ".htm", ".html", ".vbs"}));
+  for (const char* bad : {"", ",", "asp,", ",asp", "asp,,inc", "."}) {
+    SCOPED_TRACE(bad);
+    const CliParse parse = Parse({"--ext", bad});
+    EXPECT_EQ(parse.exit_code, 2);
+    EXPECT_EQ(parse.message, std::string("quillmark-cli: --ext takes extensions separated by "
+                                         "commas, not '") +
+                                 bad + "' (see --help)\n");
+  }
+}
+
+}  // namespace
+
+}  // namespace quillmark
