@@ -151,6 +151,9 @@ TEST(StructuredLoops, ForNext) {
           {"exit for",
            {"For i = 1 To 3", "Exit For", "Next"},
            {"For i = 1 To 3", "  Exit For", "Next"}},
+          {"next as the last word of a statement closes nothing",
+           {"For i = 1 To 3", "On Error Resume Next", "a", "Next"},
+           {"For i = 1 To 3", "  On Error Resume Next", "  a", "Next"}},
       },
       Structured());
 }
