@@ -2,6 +2,8 @@
 // once, nothing of the option library's own making.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +139,22 @@ TEST(CliHelp, ExtensionsAreCommaSeparated) {
     EXPECT_EQ(parse.message, std::string("quillmark-cli: --ext takes extensions separated by "
                                          "commas, not '") +
                                  bad + "' (see --help)\n");
+  }
+}
+
+// The manual page tells of every option, written as roff writes a dash.
+TEST(CliHelp, TheManualPageNamesEveryOption) {
+  std::ifstream in(QUILLMARK_MAN_PAGE);
+  ASSERT_TRUE(in) << QUILLMARK_MAN_PAGE;
+  const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(page.find(".TH QUILLMARK-CLI 1") != std::string::npos);
+  for (const Option& option : kOptions) {
+    std::string roff;
+    for (const char c : std::string_view(option.name)) roff += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_NE(page.find(roff), std::string::npos) << option.name;
+  }
+  for (const char* unit : {"space1", "space2", "space3", "tab1", "tab2", "SOURCE_DATE_EPOCH"}) {
+    EXPECT_NE(page.find(unit), std::string::npos) << unit;
   }
 }
 

@@ -1,0 +1,32 @@
+# Bash completion of quillmark-cli: its options, the values of --unit, --eol and --ext, and
+# files and folders for the rest.
+_quillmark_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=${COMP_WORDS[COMP_CWORD - 1]}
+  case $prev in
+    --unit)
+      mapfile -t COMPREPLY < <(compgen -W 'space1 space2 space3 tab1 tab2' -- "$cur")
+      return
+      ;;
+    --eol)
+      mapfile -t COMPREPLY < <(compgen -W 'crlf lf keep' -- "$cur")
+      return
+      ;;
+    --ext)
+      mapfile -t COMPREPLY < <(compgen -W 'asp,asa,inc,htm,html,vbs' -- "$cur")
+      return
+      ;;
+    -j | --jobs)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 4 8 $(nproc 2> /dev/null)" -- "$cur")
+      return
+      ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
+      --structured --unit --no-banner --eol -s --save -i --in-place --check -r --recursive
+      --ext -j --jobs -h --help --version' -- "$cur")
+    return
+  fi
+  COMPREPLY=()  # files and folders, by the default completion
+}
+complete -o default -F _quillmark_cli quillmark-cli
