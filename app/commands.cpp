@@ -230,21 +230,31 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
     return;
   }
   qsizetype beautified = 0;
+  bool first = true;
   for (const QString& source : chosen) {
-    if (BeautifyFileInEditor(EncodedFileName(source), autosave)) ++beautified;
+    if (BeautifyFileInEditor(EncodedFileName(source), autosave, first)) ++beautified;
+    first = false;
   }
   ui_->Memo1->show();
   ShowOutcome(autosave && beautified > 0 ? SavedText(beautified) : std::string(kNotSavedStatus));
   FocusEditor();
 }
 
-bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave) {
+bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool first) {
   const std::string target = TargetName(source);
   // The editor goes out of the way before the file is read, so that the status is seen.
   ui_->Memo1->hide();
   SetStatusText(kLoadingStatus, true);
   // The file is read once: the editor shows these bytes and the engine works on them.
-  const std::string source_bytes = ReadFileBytes(source);
+  std::string source_bytes;
+  {
+    // A run that ends at its first file, before anything reached the editor, leaves the
+    // editor shown with what it held.
+    const ScopeFail show_untouched_editor([&] {
+      if (first) ui_->Memo1->show();
+    });
+    source_bytes = ReadFileBytes(source);
+  }
   // A file that is no text is told and passed over; the batch goes on with the next one.
   if (const std::string refusal = RefusalOf(source, source_bytes); !refusal.empty()) {
     ShowError(refusal);

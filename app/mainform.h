@@ -162,7 +162,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// One file of a batch run: loaded into the editor, beautified there under its banner and,
   /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) is shown
   /// to the error display and left alone, the editor unchanged: returns false for it.
-  bool BeautifyFileInEditor(const std::string& source, bool autosave);
+  /// `first` tells the run's first file, whose failed load leaves the editor shown.
+  bool BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
   using Handler = void (TForm1::*)();
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.

@@ -241,6 +241,7 @@ class TestCommands : public QObject {
   void BatchSteps();
   void BatchFailures_data();
   void BatchFailures();
+  void BatchFirstFileMissing();
   void BatchPassesOverFilesThatAreNoText();
   void NothingToSave();
   void FullDisk();
@@ -1039,6 +1040,29 @@ void TestCommands::BatchFailures() {
   form.on_pump = nullptr;
   form.Item("Beautify1")->trigger();
   QVERIFY(form.Memo()->isVisible());
+}
+
+// A run that fails on its first file has touched nothing: the editor stays shown with what
+// it held, the caption as it was, and no file is written.
+void TestCommands::BatchFirstFileMissing() {
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("text before");
+  for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
+  form.prompts->answers = {QMessageBox::Ok};
+  QVERIFY(QFile::remove(dir.filePath("a.asp")));
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  form.SetBusy(false);
+
+  QCOMPARE(form.errors, QStringList({QString("Cannot open file %1/a.asp.").arg(dir.path())}));
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(form.EditorBytes(), QByteArray("text before"));
+  QCOMPARE(form.windowTitle(), QString(kStartCaption));
+  QCOMPARE(form.Status(), QString("Working: Loading from file"));
+  QVERIFY(form.CommandsEnabled());
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // A file with a NUL byte is told, by name, and left alone: no target, the editor as it was;
