@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -34,7 +35,11 @@ class KeywordScan {
   /// An empty entry never occurs.
   KeywordScan(const std::vector<std::string>& closing, const std::vector<std::string>& opening);
 
-  [[nodiscard]] Matches FirstMatches(std::string_view signature) const;
+  /// `readable_after`: how many bytes past the end of `signature` may be read (none need
+  /// be); with 8 or more, entries are compared eight bytes at a time, and with 16 or more
+  /// the places where entries may start are found sixteen at a time.
+  [[nodiscard]] Matches FirstMatches(std::string_view signature,
+                                     std::size_t readable_after = 0) const;
 
   /// Entry `i` of the opening list; `i` an index that `FirstMatches` gave.
   [[nodiscard]] const std::string& Opening(int i) const {
@@ -52,12 +57,23 @@ class KeywordScan {
   // the two bytes, in list order.
   using Heads = std::array<std::array<int, 2>, 256>;
 
+  void TryAt(const char* text, std::size_t size, std::size_t at, std::size_t readable_after,
+             std::array<int, 2>& best) const;
+
   const std::vector<std::string>& closing_;
   const std::vector<std::string>& opening_;
   std::array<bool, 256> can_start_{};
+  int only_start_ = -1;  // the one byte every entry starts with; -1 when there are more or none
+  std::array<bool, 256> can_follow_only_start_{};  // second bytes of entries after it
   std::array<Start, 256> by_first_{};
   std::vector<Heads> by_second_;
   std::array<std::vector<int>, 2> next_;  // per list, per entry: the next one in its chain
+  // Per list, per entry: its first eight bytes (zero past its end) and which of them count.
+  struct Head {
+    std::uint64_t bytes = 0;
+    std::uint64_t mask = 0;
+  };
+  std::array<std::vector<Head>, 2> heads_;
 };
 
 }  // namespace quillmark

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 #include "engine/signature.h"
@@ -64,7 +67,7 @@ enum : unsigned char {
   kPercent = 8,
   kMark = 16,
   kLetterF = 32,  // may end an "endif"
-  kBreak = 64,    // a CR ends the line
+  kBreak = 64,    // a CR or an LF ends the line
 };
 
 constexpr std::array<unsigned char, 256> MakeNormaliseClasses(bool stop_at_break) {
@@ -75,75 +78,118 @@ constexpr std::array<unsigned char, 256> MakeNormaliseClasses(bool stop_at_break
   classes['%'] = kPercent;
   classes['f'] = kLetterF;
   classes[static_cast<unsigned char>(WordMark)] = kMark;
-  if (stop_at_break) classes['\r'] = kBreak;
+  if (stop_at_break) {
+    classes['\r'] = kBreak;
+    classes['\n'] = kBreak;
+  }
   return classes;
 }
 
 constexpr std::array<unsigned char, 256> kLineClasses = MakeNormaliseClasses(true);
 constexpr std::array<unsigned char, 256> kTextClasses = MakeNormaliseClasses(false);
 
-// Replaces `out` by `text` with every run of blanks outside double-quoted strings shrunk to
-// its first blank, up to the first CR when kLine (CollapseBlanks takes any text whole).
-// With kLine every tab also becomes a blank in the same pass: a tab counts as an ordinary
-// character for the collapse, so a run of tabs keeps its length, and neither the guard
-// patterns nor the word-mark pair hold a blank or a tab, so guarding after the tabs are gone
-// finds the same occurrences. `seen` gets the classes of the bytes met.
+// Normalises the line at the start of `text` into `out` from position 0 on: every run of
+// blanks outside double-quoted strings shrunk to its first blank; with kLine every tab
+// also a blank, and the line ends at the first CR or LF (CollapseBlanks takes any text
+// whole and keeps tabs). A tab counts as an ordinary character for the collapse, so a run
+// of tabs keeps its length, and neither the guard patterns nor the word-mark pair hold a
+// blank or a tab, so guarding after the tabs are gone finds the same occurrences. `out` is
+// grown as needed but never shrunk, so that its bytes are not cleared again for every line;
+// the line is `facts.line`. `seen` gets the classes of the bytes met.
 template <bool kLine>
 LineFacts Collapse(std::string& out, std::string_view text, unsigned& seen) {
   constexpr const std::array<unsigned char, 256>& classes = kLine ? kLineClasses : kTextClasses;
-  // Written through a pointer into room made beforehand: the result is never longer.
-  if (out.size() < text.size()) out.resize(text.size());
-  char* const first = out.data();
-  char* put = first;
   LineFacts facts;
   bool after_blank = false;  // right after a blank outside a string
   bool in_string = false;
   const char* at = text.data();
   const char* const end = at + text.size();
-  for (; at < end; ++at) {
+  std::size_t put = 0;
+  for (;;) {
+    // Room for a whole block of 16 and the byte after it.
+    if (out.size() < put + 17) out.resize(2 * out.size() + 64);
+#if defined(__SSE2__)
+    if constexpr (kLine) {
+      if (end - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'));
+        const __m128i blanks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
+        special = _mm_or_si128(special,
+                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(WordMark))));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('f')));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (!in_string) {
+          const auto blank_bits = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+          mask |= blank_bits & ((blank_bits << 1) | (after_blank ? 1u : 0u));
+        }
+        // Up to the first byte that needs a closer look, tabs as blanks.
+        const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+        const auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(tab));
+        const __m128i copied =
+            _mm_or_si128(_mm_andnot_si128(tab, bytes), _mm_and_si128(tab, _mm_set1_epi8(' ')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + put), copied);
+        if (run > 0) {
+          if ((tab_bits & ((2u << (run - 1)) - 1)) != 0) facts.changed = true;
+          at += run;
+          put += run;
+          after_blank = !in_string && at[-1] == ' ';
+        }
+        if (run == 16) continue;
+      }
+    }
+#endif
+    if (at == end) break;
     const char c = *at;
     const unsigned char kind = classes[static_cast<unsigned char>(c)];
+    ++at;
     if (kind == kPlain) [[likely]] {
       after_blank = false;
-      *put++ = c;
+      out[put++] = c;
       continue;
     }
     seen |= kind;
     if (kind == kBlank) {
       if (!in_string) {
         if (after_blank) {
+          // The rest of the run goes too (margins are runs of many blanks).
+          while (at < end && *at == ' ') ++at;
           facts.changed = true;
           continue;
         }
         after_blank = true;
       }
-      *put++ = c;
+      out[put++] = c;
     } else if (kind == kQuote) {
       in_string = !in_string;
       after_blank = false;
-      *put++ = c;
+      out[put++] = c;
     } else if (kind == kTab) {  // a tab ends a run of blanks like any other character
       after_blank = false;
       if constexpr (kLine) {
         facts.changed = true;
-        *put++ = ' ';
+        out[put++] = ' ';
       } else {
-        *put++ = c;
+        out[put++] = c;
       }
     } else if (kind == kBreak) {
+      --at;
       break;
     } else {
       // Blanks are never dropped between the letters of "endif", so it stands in the
       // output exactly where it stood in the input.
-      if (kind == kLetterF && put - first >= 4 && std::memcmp(put - 4, "endi", 4) == 0) {
+      if (kind == kLetterF && put >= 4 && std::memcmp(out.data() + put - 4, "endi", 4) == 0) {
         facts.endif = true;
       }
       after_blank = false;
-      *put++ = c;
+      out[put++] = c;
     }
   }
   facts.length = static_cast<std::size_t>(at - text.data());
-  out.resize(static_cast<std::size_t>(put - first));
+  facts.line = std::string_view(out.data(), put);
   facts.odd_quotes = in_string;
   facts.percent = (seen & kPercent) != 0;
   return facts;
@@ -154,8 +200,7 @@ LineFacts Collapse(std::string& out, std::string_view text, unsigned& seen) {
 std::string CollapseBlanks(std::string_view text) {
   std::string out;
   unsigned seen = 0;
-  Collapse<false>(out, text, seen);
-  return out;
+  return std::string(Collapse<false>(out, text, seen).line);
 }
 
 std::string ReplaceOutsideQuotes(std::string_view text, std::string_view old_text,
@@ -185,6 +230,8 @@ LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding en
   if ((seen & (kPercent | kMark)) == 0) [[likely]] {
     return facts;
   }
+  // The rare lines that may hold a bracket or a word mark are rewritten as strings.
+  out.resize(facts.line.size());
   if ((seen & kPercent) != 0) {
     facts.changed |= ReplaceIfHeld(out, spare, kOpenExpr, OpenExprGuard);
     facts.changed |= ReplaceIfHeld(out, spare, kClose, CloseGuard);
@@ -192,6 +239,7 @@ LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding en
   if (encoding == TextEncoding::kCp1252 && (seen & kMark) != 0) {
     facts.changed |= ReplaceIfHeld(out, spare, kDoubleMark, kSingleMark);
   }
+  facts.line = out;
   return facts;
 }
 
@@ -205,7 +253,7 @@ LineRules::LineRules(const TBeautifySettings& settings, const RunState& run)
       html_(settings.outdent2, settings.indent2) {}
 
 LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_script,
-                               std::string& signature) const {
+                               std::string& buffer) const {
   LineEffect effect;
   // Both brackets hold a percent sign, and most lines hold none.
   if (percent && Contains(line, kScriptOpener)) {
@@ -222,8 +270,8 @@ LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_scri
     effect.kind = LineKind::kScript;
     effect.repad = true;
     if (!script_indention_) return effect;
-    BuildLineSignature(signature, line, encoding_);
-    const KeywordScan::Matches matches = script_.FirstMatches(signature);
+    const std::string_view signature = SignatureInto(buffer, line, encoding_);
+    const KeywordScan::Matches matches = script_.FirstMatches(signature, kSignatureSlack);
     if (matches.closing != KeywordScan::kNotFound) --effect.before;
     // A one-line If that ends with its own End If takes back the lowering.
     if (signature.starts_with(kIfOpening) && Contains(signature, kIfClosing)) ++effect.before;
@@ -244,8 +292,8 @@ LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_scri
   }
   effect.kind = LineKind::kHtml;
   if (!html_indention_) return effect;
-  BuildLineSignature(signature, line, encoding_);
-  const KeywordScan::Matches matches = html_.FirstMatches(signature);
+  const std::string_view signature = SignatureInto(buffer, line, encoding_);
+  const KeywordScan::Matches matches = html_.FirstMatches(signature, kSignatureSlack);
   if (matches.closing != KeywordScan::kNotFound) {
     effect.before = -1;
     effect.repad = true;

@@ -37,19 +37,20 @@ inline constexpr std::string_view CloseGuard = ">>>>%%";
 /// What normalising a line found out about it, for the later stages to skip what cannot
 /// apply.
 struct LineFacts {
-  std::size_t length = 0;   ///< bytes of the input the line took: up to its first CR, or all
+  std::string_view line;    ///< the normalised line, in the buffer it was written to
+  std::size_t length = 0;   ///< bytes of the input the line took: up to its first CR or LF
   bool changed = false;     ///< the normalised line differs from the input line
   bool odd_quotes = false;  ///< holds an odd number of double quotes
   bool percent = false;     ///< holds a percent sign: a script bracket or a guard may be in it
   bool endif = false;       ///< holds "endif"
 };
 
-/// Line normalisation: `out` becomes the line with blanks collapsed outside strings, "<%="
-/// and "%>" guarded, pairs of word marks halved (not in UTF-8 text, where 0xB3 is part of a
-/// character) and tabs turned into blanks. The line is `text` up to its first CR (a line
-/// list's lines hold none; a caller cutting a text into lines may pass the text up to the
-/// next LF and learn where the line ends from `length`).
-/// `spare` is scratch space.
+/// Line normalisation: `facts.line` becomes the line with blanks collapsed outside strings,
+/// "<%=" and "%>" guarded, pairs of word marks halved (not in UTF-8 text, where 0xB3 is
+/// part of a character) and tabs turned into blanks. The line is `text` up to its first CR
+/// or LF (a line list's lines hold none; a caller cutting a text into lines passes the rest
+/// of the text and learns where the line ends from `length`). The line is written into
+/// `out`, which is kept at least as long as it and may be longer; `spare` is scratch space.
 LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding encoding,
                         std::string& spare);
 
@@ -86,10 +87,10 @@ class LineRules {
   LineRules(const TBeautifySettings& settings, const RunState& run);
 
   /// The effect of the normalised `line` when it comes while `in_script` holds. `percent`
-  /// says whether it holds a percent sign (false skips the bracket tests); `signature` is
-  /// scratch space.
+  /// says whether it holds a percent sign (false skips the bracket tests); `buffer` is
+  /// scratch space for the line's signature.
   [[nodiscard]] LineEffect Classify(std::string_view line, bool percent, bool in_script,
-                                    std::string& signature) const;
+                                    std::string& buffer) const;
 
   /// Appends `line` re-indented by `effect` to `out` and moves the levels and `InScript` of
   /// `carry` on past the line.

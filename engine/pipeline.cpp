@@ -42,7 +42,8 @@ void NormaliseLines(TLineList& lines, TextEncoding encoding) {
   std::string spare;
   const int count = lines.Count();
   for (int i = 0; i < count; ++i) {
-    if (NormaliseLine(line, lines.View(i), encoding, spare).changed) lines.Put(i, line);
+    const LineFacts facts = NormaliseLine(line, lines.View(i), encoding, spare);
+    if (facts.changed) lines.Put(i, facts.line);
   }
 }
 

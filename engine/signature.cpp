@@ -1,7 +1,11 @@
 // The line signature and its word form.
 #include "engine/signature.h"
 
+#include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/text.h"
 
@@ -56,11 +60,55 @@ constexpr std::size_t Index(TextEncoding encoding) {
 // gives the same. Every kept byte writes both bytes of its code and moves on by the code's
 // length, which saves a branch per byte but writes a zero one byte past the last word: `put`
 // needs room for the line plus one byte, twice the line plus one when brackets are marked.
+template <bool kMarkBrackets>
 char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
   bool in_string = false;
   const char* at = line.data();
   const char* const end = at + line.size();
   for (; at < end; ++at) {
+#if defined(__SSE2__)
+    // Sixteen bytes at once up to the first that needs the table: a quote, an apostrophe,
+    // the R of a "REM", a bracket that brings a mark, a byte above 127 (letters of the code
+    // page, or a UTF-8 0xB3). The three loads of the REM test need two bytes past the 16;
+    // `put` then has room for 16 more, as the table's writes need up to two per byte.
+    while (end - at >= 18) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+      const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)),
+                                        _mm_set1_epi8(0x20));
+      const __m128i after = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2)),
+                                         _mm_set1_epi8(0x20));
+      __m128i special = _mm_and_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('r')),
+                                      _mm_and_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('e')),
+                                                    _mm_cmpeq_epi8(after, _mm_set1_epi8('m'))));
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+      if (!in_string) {
+        // Bytes above 127 read as negative.
+        special = _mm_or_si128(special, _mm_cmplt_epi8(bytes, _mm_setzero_si128()));
+        if constexpr (kMarkBrackets) {
+          special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+          special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+        }
+      }
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+      const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+      if (!in_string) {
+        const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+        const __m128i upper = _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8(0x20)));
+        const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        const __m128i words =
+            _mm_or_si128(_mm_andnot_si128(blank, upper),
+                         _mm_and_si128(blank, _mm_set1_epi8(static_cast<char>(WordMark))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(put), words);
+        put += run;
+      }
+      at += run;
+      if (run < 16) break;
+    }
+    if (at == end) break;
+#endif
     const WordCode& code = codes[static_cast<unsigned char>(*at)];
     if (code.special) [[unlikely]] {
       const char c = *at;
@@ -84,20 +132,27 @@ char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
 std::string ScriptWords(std::string_view line, TextEncoding encoding) {
   // The word form is never longer than the line; one more byte for PutWords' spare write.
   std::string words(line.size() + 1, '\0');
-  words.resize(static_cast<std::size_t>(PutWords(words.data(), line, kWordCodes[Index(encoding)]) -
-                                        words.data()));
+  words.resize(static_cast<std::size_t>(
+      PutWords<false>(words.data(), line, kWordCodes[Index(encoding)]) - words.data()));
   return words;
 }
 
-void BuildLineSignature(std::string& out, std::string_view line, TextEncoding encoding) {
+std::string_view SignatureInto(std::string& buffer, std::string_view line, TextEncoding encoding) {
   // The two marks around at most two bytes per line byte; PutWords' spare byte falls on the
   // place of the closing mark.
-  out.resize(2 * line.size() + 2);
-  char* put = out.data();
+  const std::size_t room = 2 * line.size() + 2 + kSignatureSlack;
+  if (buffer.size() < room) buffer.resize(std::max(room, 2 * buffer.size()));
+  char* const first = buffer.data();
+  char* put = first;
   *put++ = WordMark;
-  put = PutWords(put, line, kSignatureCodes[Index(encoding)]);
+  put = PutWords<true>(put, line, kSignatureCodes[Index(encoding)]);
   *put++ = WordMark;
-  out.resize(static_cast<std::size_t>(put - out.data()));
+  return {first, static_cast<std::size_t>(put - first)};
+}
+
+void BuildLineSignature(std::string& out, std::string_view line, TextEncoding encoding) {
+  const std::size_t size = SignatureInto(out, line, encoding).size();
+  out.resize(size);
 }
 
 std::string LineSignature(std::string_view line, TextEncoding encoding) {

@@ -26,6 +26,16 @@ inline constexpr char WordMarkInCharacter = '\x80';
 [[nodiscard]] std::string LineSignature(std::string_view line,
                                         TextEncoding encoding = TextEncoding::kCp1252);
 
+/// Bytes of room that SignatureInto leaves after the signature it writes, for readers that
+/// load a word at a time.
+inline constexpr std::size_t kSignatureSlack = 16;
+
+/// `LineSignature(line, encoding)`, written at the start of `buffer`, which is grown as
+/// needed (never shrunk, so that it is not cleared again for every line) and holds at least
+/// kSignatureSlack bytes after the signature. Valid until `buffer` changes.
+[[nodiscard]] std::string_view SignatureInto(std::string& buffer, std::string_view line,
+                                             TextEncoding encoding = TextEncoding::kCp1252);
+
 /// Replaces `out` by `LineSignature(line, encoding)`, reusing its storage; one pass over the
 /// line.
 void BuildLineSignature(std::string& out, std::string_view line,

@@ -52,19 +52,12 @@ void ForEachLine(std::string_view text, std::size_t begin, std::size_t end, Text
   std::string spare;
   const char* at = text.data() + begin;
   const char* const stop = text.data() + end;
-  const char* line_feed = at;  // the next LF at or after `at`, or `stop`; found once per LF
-  bool find_feed = true;
   while (at < stop) {
-    if (find_feed || line_feed < at) {
-      const void* found = std::memchr(at, '\n', static_cast<std::size_t>(stop - at));
-      line_feed = found == nullptr ? stop : static_cast<const char*>(found);
-      find_feed = false;
-    }
-    const LineFacts facts =
-        NormaliseLine(normalised, std::string_view(at, static_cast<std::size_t>(line_feed - at)),
-                      encoding, spare);
-    const char* const line_end = at + facts.length;  // a CR, the LF or `stop`
-    each(std::string_view(normalised), facts);
+    // Normalisation stops at the line's break, so the lines are found on the way.
+    const LineFacts facts = NormaliseLine(
+        normalised, std::string_view(at, static_cast<std::size_t>(stop - at)), encoding, spare);
+    const char* const line_end = at + facts.length;  // a CR, an LF or `stop`
+    each(facts.line, facts);
     if (line_end == stop) break;
     at = line_end + 1;
     if (*line_end == '\r' && at < stop && *at == '\n') ++at;
@@ -134,7 +127,7 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
     const std::size_t line_feed = feed == std::string_view::npos ? text_.size() : feed;
     const LineFacts facts =
         NormaliseLine(normalised, text_.substr(start, line_feed - start), run_.Encoding, spare);
-    if (HoldsScriptOpener(normalised)) {
+    if (HoldsScriptOpener(facts.line)) {
       holds_opener_ = true;
       first_opener_ = start;
       break;
