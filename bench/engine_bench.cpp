@@ -17,6 +17,7 @@
 #include "engine/pipeline.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
+#include "engine/text_run.h"
 
 namespace quillmark {
 
@@ -140,6 +141,35 @@ void RunLineListRoundTrip(benchmark::State& state, const std::string& input) {
   SetBytes(state, input.size());
 }
 
+// Counts what it is given and keeps nothing, as a stream to a file does.
+class CountingSink final : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { count += bytes.size(); }
+  std::size_t count = 0;
+};
+
+// Every stage on each line before the next, the result in blocks: the command line's run
+// on one thread, from the bytes to the last block.
+void RunTextRun(benchmark::State& state, const std::string& input, RuleSet rules) {
+  TBeautifySettings settings;
+  settings.rules = rules;
+  for (auto _ : state) {
+    CountingSink sink;
+    const TextRun run(input, settings);
+    run.WriteAll(sink);
+    benchmark::DoNotOptimize(sink.count);
+  }
+  SetBytes(state, input.size());
+}
+
+void RunTextRunClassic(benchmark::State& state, const std::string& input) {
+  RunTextRun(state, input, RuleSet::kClassic);
+}
+
+void RunTextRunStructured(benchmark::State& state, const std::string& input) {
+  RunTextRun(state, input, RuleSet::kStructured);
+}
+
 void RunBeautifyBytes(benchmark::State& state, const std::string& input) {
   const TBeautifySettings settings;
   SilentProgress progress;
@@ -176,6 +206,8 @@ void RegisterAll() {
       {"StructuredLines", &RunStructuredLines},
       {"StructuredLinesHtml", &RunStructuredLinesHtml},
       {"BeautifyBytes", &RunBeautifyBytes},
+      {"TextRun", &RunTextRunClassic},
+      {"TextRunStructured", &RunTextRunStructured},
   };
   for (const Input& input : inputs) {
     for (const Kind& kind : kinds) {

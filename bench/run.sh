@@ -1,65 +1,73 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release, runs them, times quillmark-cli against linesplit on a
-# generated page file and prints every figure beside its target.
+# Builds the benchmarks in Release, runs them, times quillmark-cli against linesplit (the
+# cheapest line handling: read(), cut at LF, write with CR LF) on page files of 20 MiB and
+# 1 MiB, and prints every figure beside its target.
 #
-#   bench/run.sh                 everything (about two minutes)
+#   bench/run.sh [FOLDER]        page files made of the real pages below FOLDER (only those
+#                                whose levels end where they began, repeated); without it,
+#                                of generated pages. About three minutes.
 #   QUILLMARK_BENCH_BUILD=DIR    build folder (default: build/bench)
-#   QUILLMARK_BENCH_RUNS=N       runs of each program, the best one counts (default: 5)
+#   QUILLMARK_BENCH_RUNS=N       rounds of the command-line timings, the best counts (default 7)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLMARK_BENCH_BUILD:-$root/build/bench}
-runs=${QUILLMARK_BENCH_RUNS:-5}
-cli_mib=20
+runs=${QUILLMARK_BENCH_RUNS:-7}
+folder=${1:-}
 
 "$root/scripts/install-deps" --extra python3 time
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_BUILD_APP=OFF \
       -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target engine_bench make_corpus linesplit quillmark-cli
+cli="$build/cli/quillmark-cli"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== engine_bench (best of 3 repetitions counts)"
+echo "== engine_bench, the engine in memory on one thread (best of 3 repetitions counts)"
 "$build/bench/engine_bench" --benchmark_repetitions=3 --benchmark_out="$work/bench.json" \
-  --benchmark_out_format=json --benchmark_display_aggregates_only=true
+  --benchmark_out_format=json --benchmark_display_aggregates_only=true \
+  --benchmark_filter='SplitJoin|BeautifyLines|BeautifyBytes|TextRun|StructuredLines'
 
-echo "== quillmark-cli and linesplit on a ${cli_mib} MiB page file (best of $runs runs)"
-pages="$work/pages.asp"
-"$build/bench/make_corpus" "${cli_mib}M" "$pages"
+for mib in 20 1; do
+  if [ -n "$folder" ]; then
+    python3 "$root/bench/real_pages.py" "$folder" "$cli" $((mib << 20)) "$work/pages_${mib}.asp"
+  else
+    "$build/bench/make_corpus" "${mib}M" "$work/pages_${mib}.asp"
+  fi
+done
 
-# Best wall time in seconds of `runs` runs of the command, its output thrown away.
-best_of() {
-  local best="" start end took
-  for ((n = 0; n < runs; ++n)); do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null
-    end=$EPOCHREALTIME
-    took=$(python3 -c "print($end - $start)")
-    if [ -z "$best" ] || python3 -c "import sys; sys.exit(not $took < $best)"; then best=$took; fi
-  done
-  echo "$best"
-}
+echo "== quillmark-cli beside linesplit, alternating, best of $runs rounds"
+python3 "$root/bench/cli_times.py" "$runs" "$work/pages_20.asp" "$work/pages_1.asp" -- \
+  "floor=$build/bench/linesplit /dev/stdin" \
+  "jobs1=$cli --no-banner --jobs 1" \
+  "jobs=$cli --no-banner" \
+  "structured1=$cli --no-banner --structured --jobs 1" \
+  "structured=$cli --no-banner --structured" >"$work/cli.json"
 
-cli() { SOURCE_DATE_EPOCH=0 "$build/cli/quillmark-cli" < "$pages"; }
-cli_seconds=$(best_of cli)
-linesplit_seconds=$(best_of "$build/bench/linesplit" "$pages")
-SOURCE_DATE_EPOCH=0 /usr/bin/time -v "$build/cli/quillmark-cli" < "$pages" >/dev/null \
-  2>"$work/time.txt"
-peak_kib=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
-input_bytes=$(stat -c %s "$pages")
+# A page whose result by the rules is about 10^12 bytes: it must be written, not held.
+echo "== 10^6 lines of If a Then under ulimit -v 500000, stopped after 5 s"
+python3 -c "import sys; sys.stdout.write('If a Then\r\n' * 1000000)" >"$work/if_a_then.asp"
+: >"$work/endless.txt"
+for jobs in 1 default; do
+  jobs_option=()
+  [ "$jobs" = default ] || jobs_option=(--jobs "$jobs")
+  written=$( (ulimit -v 500000
+              timeout 5 "$cli" --no-banner "${jobs_option[@]}" <"$work/if_a_then.asp"
+              echo $? >"$work/status") | wc -c)
+  echo "$jobs $written $(cat "$work/status")" >>"$work/endless.txt"
+done
 
-python3 - "$work/bench.json" "$cli_seconds" "$linesplit_seconds" "$peak_kib" "$input_bytes" <<'EOF'
+python3 - "$work/bench.json" "$work/cli.json" "$work/pages_20.asp" "$work/pages_1.asp" \
+  "$work/endless.txt" "${folder:+real pages}" <<'EOF'
 import json
+import os
 import sys
 
-bench_file, cli_s, split_s, peak_kib, input_bytes = sys.argv[1:]
-cli_s, split_s = float(cli_s), float(split_s)
-peak = int(peak_kib) * 1024
-input_bytes = int(input_bytes)
+bench_file, cli_file, page20, page1, endless_file, real = sys.argv[1:]
 mib = 1 << 20
+pages = "real pages" if real else "generated pages"
 
-# Best throughput of each benchmark over its repetitions, by "Kind/input".
 best = {}
 for run in json.load(open(bench_file))["benchmarks"]:
     if run.get("run_type") != "iteration":
@@ -70,34 +78,53 @@ for run in json.load(open(bench_file))["benchmarks"]:
 def ns_per_byte(key):
     return 1e9 / best[key]
 
+cli = json.load(open(cli_file))
 print()
 print("== figures")
 for key in sorted(best):
-    print(f"  {key:<32} {best[key] / mib:9.1f} MiB/s  {ns_per_byte(key):7.2f} ns/byte")
-print(f"  {'quillmark-cli, ' + str(input_bytes // mib) + ' MiB':<32} {cli_s * 1000:9.1f} ms"
-      f"  {input_bytes / cli_s / mib:7.1f} MiB/s")
-print(f"  {'linesplit, same file':<32} {split_s * 1000:9.1f} ms"
-      f"  {input_bytes / split_s / mib:7.1f} MiB/s")
-print(f"  {'quillmark-cli peak memory':<32} {peak / mib:9.1f} MiB"
-      f"  (input {input_bytes / mib:.1f} MiB)")
+    print(f"  {key:<34} {best[key] / mib:9.1f} MiB/s  {ns_per_byte(key):7.2f} ns/byte")
+for page in (page20, page1):
+    size = os.path.getsize(page)
+    print(f"  quillmark-cli on {size / mib:.1f} MiB of {pages}:")
+    for name, what in (("floor", "linesplit (the floor)"), ("jobs1", "--jobs 1"),
+                       ("jobs", f"default jobs ({os.cpu_count()})"),
+                       ("structured1", "--structured --jobs 1"),
+                       ("structured", "--structured, default jobs")):
+        figure = cli[page][name]
+        print(f"    {what:<30} {figure['seconds'] * 1000:8.1f} ms"
+              f"  {size / figure['seconds'] / mib:7.1f} MiB/s  peak {figure['peak'] / mib:6.1f} MiB"
+              f"  {figure['seconds'] / cli[page]['floor']['seconds']:5.2f} x floor")
+endless = [line.split() for line in open(endless_file)]
+for jobs, written, status in endless:
+    print(f"  If a Then page, jobs {jobs:<7}: {int(written) / mib:9.1f} MiB written in 5 s,"
+          f" exit status {status} (124: still writing when stopped)")
 
-# (what, measured, target, True when a measured value at most the target meets it)
-rows = []
-for size in ("1MB", "64MB"):
-    rows.append((f"BeautifyLines time / SplitJoin time, pages {size}",
-                 best[f"SplitJoin/pages_{size}"] / best[f"BeautifyLines/pages_{size}"], 3.0))
-rows.append(("quillmark-cli / linesplit wall time", cli_s / split_s, 3.0))
+rows = []  # (what, measured, target); a value at most the target meets it
+for page in (page20, page1):
+    size = os.path.getsize(page)
+    times = {name: cli[page][name]["seconds"] for name in cli[page]}
+    label = f"{size / mib:.0f} MiB"
+    rows.append((f"--jobs 1 / floor, {label}", times["jobs1"] / times["floor"], 1.5))
+    rows.append((f"default jobs / floor, {label}", times["jobs"] / times["floor"], 0.75))
+    rows.append((f"--structured / classic, --jobs 1, {label}",
+                 times["structured1"] / times["jobs1"], 1.5))
+    rows.append((f"--structured / classic, default jobs, {label}",
+                 times["structured"] / times["jobs"], 1.5))
+    for name in ("jobs1", "jobs", "structured"):
+        rows.append((f"peak {name} / (2 x input + 50 MiB), {label}",
+                     cli[page][name]["peak"] / (2 * size + 50 * mib), 1.0))
 for kind in ("StructuredLines", "StructuredLinesHtml"):
     for size in ("1MB", "64MB"):
         rows.append((f"{kind} time / BeautifyLines time, pages {size}",
                      best[f"BeautifyLines/pages_{size}"] / best[f"{kind}/pages_{size}"], 1.5))
-for kind in ("BeautifyLines", "BeautifyBytes"):
+for kind in ("TextRun", "TextRunStructured", "BeautifyLines"):
     rows.append((f"{kind} ns/byte, 64MB / 1MB",
                  ns_per_byte(f"{kind}/pages_64MB") / ns_per_byte(f"{kind}/pages_1MB"), 1.25))
-    for size in ("1MB", "64MB"):
-        rows.append((f"{kind} ns/byte, line 16MB / pages {size}",
-                     ns_per_byte(f"{kind}/line_16MB") / ns_per_byte(f"{kind}/pages_{size}"), 2.0))
-rows.append(("quillmark-cli peak / (4 x input + 50 MiB)", peak / (4 * input_bytes + 50 * mib), 1.0))
+rows.append(("TextRun time / SplitJoin time, pages 64MB",
+             best["SplitJoin/pages_64MB"] / best["TextRun/pages_64MB"], 3.0))
+for jobs, written, status in endless:
+    rows.append((f"If a Then, jobs {jobs}: stopped while writing (0 = yes)",
+                 0.0 if status == "124" and int(written) > 100 * mib else 1.0, 0.0))
 
 print()
 print("== ratios against the targets")
@@ -105,6 +132,6 @@ met = 0
 for what, value, target in rows:
     ok = value <= target
     met += ok
-    print(f"  {what:<46} {value:7.2f}   target <= {target:<5} {'met' if ok else 'MISSED'}")
+    print(f"  {what:<52} {value:7.2f}   target <= {target:<5} {'met' if ok else 'MISSED'}")
 print(f"  {met} of {len(rows)} targets met")
 EOF

@@ -20,6 +20,10 @@
 #include <unistd.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
@@ -45,6 +49,16 @@ bool OpenStandardDescriptors() {
   }
 #endif
   return true;
+}
+
+// Every thread that allocates gets a heap of its own from the C library, each reserving
+// 64 MB of address space; on a long file with all the cores that reservation, not the data,
+// is what runs out under a tight address-space limit (ulimit -v). The threads allocate
+// little and rarely, so two heaps serve them all.
+void ShareHeaps() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
 }
 
 void UseBinaryStreams() {
@@ -256,6 +270,7 @@ int Main(int argc, char** argv) {
   // even a message.
   if (!OpenStandardDescriptors()) return 1;
   std::setlocale(LC_TIME, "");
+  ShareHeaps();
   UseBinaryStreams();
   const CliParse parse = ParseCommandLine(argc, argv);
   if (!parse.run) {

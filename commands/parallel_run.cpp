@@ -57,24 +57,62 @@ class Failure {
   std::exception_ptr error_;
 };
 
-// Whose turn it is to put out its stretch: stretch k writes only once every stretch before
-// it has written all of its bytes. Stretches are taken in ascending order, each by a thread
-// that works on it to its end, so the one whose turn it is always makes progress.
-class Turns {
+// Puts the stretches' results out in stretch order. A stretch's result is held once it is
+// made, and goes out as soon as every stretch before it has gone, by whichever thread finds
+// it ready: no thread waits for an earlier stretch before it takes the next one. A stretch
+// whose result grows far past its input (deep levels put long margins) cannot be held: it
+// waits until every stretch before it is out, then writes straight to the sink. A stretch
+// is only begun while fewer than `window` results stand between it and the next to go out,
+// which bounds what is held.
+class OrderedResults {
  public:
-  // Thrown in a stretch whose turn will not come because another one failed.
+  // Thrown in a stretch that is given up because another one failed.
   struct Abandoned {};
 
-  void WaitFor(std::size_t stretch) {
+  OrderedResults(ByteSink& sink, std::size_t count, std::size_t window)
+      : sink_(sink), held_(count), done_(count, 0), window_(window) {}
+
+  // The next stretch to work on; `count` when there is none.
+  std::size_t Claim() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return turn_ == stretch || failed_; });
+    changed_.wait(lock, [&] { return failed_ || next_ < next_out_ + window_; });
+    if (failed_) throw Abandoned{};
+    return next_ < held_.size() ? next_++ : held_.size();
+  }
+
+  // Blocks until stretch `k` may write to the sink itself: every stretch before it is out.
+  void WaitUntilFirst(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || (next_out_ == k && !putting_out_); });
     if (failed_) throw Abandoned{};
   }
-  void Pass(std::size_t stretch) {
-    const std::lock_guard lock(mutex_);
-    turn_ = stretch + 1;
+
+  // Stretch `k` is made; `rest` is what it did not write itself. Puts out every result that
+  // is ready, in order, unless another thread is already at it.
+  void Done(std::size_t k, std::string rest) {
+    std::unique_lock lock(mutex_);
+    held_[k] = std::move(rest);
+    done_[k] = 1;
+    if (putting_out_) return;
+    putting_out_ = true;
+    while (next_out_ < held_.size() && done_[next_out_] != 0) {
+      const std::string bytes = std::move(held_[next_out_]);
+      lock.unlock();
+      try {
+        if (!bytes.empty()) sink_.Write(bytes);
+      } catch (...) {
+        lock.lock();
+        putting_out_ = false;
+        throw;
+      }
+      lock.lock();
+      ++next_out_;
+      changed_.notify_all();
+    }
+    putting_out_ = false;
     changed_.notify_all();
   }
+
   void Fail() {
     const std::lock_guard lock(mutex_);
     failed_ = true;
@@ -82,31 +120,34 @@ class Turns {
   }
 
  private:
+  ByteSink& sink_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t turn_ = 0;
+  std::vector<std::string> held_;
+  std::vector<char> done_;
+  std::size_t window_;
+  std::size_t next_ = 0;      // the next stretch to begin
+  std::size_t next_out_ = 0;  // the next stretch to go out
+  bool putting_out_ = false;
   bool failed_ = false;
 };
 
-// The sink as one stretch sees it: its first write waits for the stretch's turn.
+// The sink as a stretch too long to hold sees it: its first write waits until it is first.
 class StretchSink final : public ByteSink {
  public:
-  StretchSink(ByteSink& sink, Turns& turns, std::size_t stretch)
-      : sink_(sink), turns_(turns), stretch_(stretch) {}
+  StretchSink(ByteSink& sink, OrderedResults& results, std::size_t stretch)
+      : sink_(sink), results_(results), stretch_(stretch) {}
   void Write(std::string_view bytes) override {
-    WaitForTurn();
+    if (!first_) results_.WaitUntilFirst(stretch_);
+    first_ = true;
     sink_.Write(bytes);
-  }
-  void WaitForTurn() {
-    if (!mine_) turns_.WaitFor(stretch_);
-    mine_ = true;
   }
 
  private:
   ByteSink& sink_;
-  Turns& turns_;
+  OrderedResults& results_;
   std::size_t stretch_;
-  bool mine_ = false;
+  bool first_ = false;
 };
 
 // Line starts that cut `run`'s text into about `count` stretches of like size.
@@ -159,28 +200,23 @@ void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
     carries[k] = run.CarryPast(carries[k - 1], surveys[k - 1], starts[k]);
   }
 
-  // Each stretch's result is held until its turn comes; one that grows far past its input
-  // (deep levels put long margins) waits for its turn and then goes out in blocks.
-  Turns turns;
-  next = 0;
+  OrderedResults results(sink, count, 2 * std::size_t{workers});
   OnThreads(workers, [&] {
     try {
-      for (std::size_t k = next++; k < count; k = next++) {
+      for (std::size_t k = results.Claim(); k < count; k = results.Claim()) {
         const std::size_t bytes = starts[k + 1] - starts[k];
-        StretchSink stretch_sink(sink, turns, k);
+        StretchSink stretch_sink(sink, results, k);
         std::string block;
         block.reserve(bytes + bytes / 8 + 64);
         run.Write(starts[k], starts[k + 1], carries[k], &surveys[k], block, stretch_sink,
                   2 * bytes + kBlockBytes);
-        stretch_sink.WaitForTurn();
-        if (!block.empty()) sink.Write(block);
         std::vector<std::uint8_t>().swap(surveys[k].effects);
-        turns.Pass(k);
+        results.Done(k, std::move(block));
       }
-    } catch (const Turns::Abandoned&) {
+    } catch (const OrderedResults::Abandoned&) {
     } catch (...) {
       failure.Keep(std::current_exception());
-      turns.Fail();
+      results.Fail();
     }
   });
   failure.Rethrow();
