@@ -60,7 +60,8 @@ Files:
                         the extensions, in any letter case, without earlier results
       --ext LIST        the extensions for -r, separated by commas
                         (default: asp,asa,inc,htm,html,vbs)
-  -j, --jobs N          files beautified at once, 1 to 4096 (default: the number of cores)
+  -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long
+                        file alone, the parts of it (default: the number of cores)
 
   -h, --help            show this help and exit
       --version         show the version and exit
@@ -132,7 +133,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   std::string extensions = "asp,asa,inc,htm,html,vbs";
   app.add_option("--ext", extensions, "the extensions for -r, separated by commas");
   options.jobs = DefaultJobs();
-  app.add_option("-j,--jobs", options.jobs, "files beautified at once (default: the cores)")
+  app.add_option("-j,--jobs", options.jobs, "threads: files at once, or the parts of one long file (default: the cores)")
       ->check(CLI::Range(1u, 4096u));
   app.add_option("FILE", options.files,
                  "files to beautify; - or none: standard input to standard output");

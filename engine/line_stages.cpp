@@ -29,6 +29,23 @@ bool Contains(std::string_view text, std::string_view pattern) {
   return TextPos(pattern, text) > 0;
 }
 
+// Whether `signature` holds "³END" followed by `entry`. The signature is full of word marks,
+// which a search for the whole text would stop at one by one: "END" after a mark is rare,
+// so that is looked for first.
+bool HoldsClosing(std::string_view signature, std::string_view entry) {
+  const std::size_t prefix = kClosingPrefix.size();
+  if (signature.size() < prefix + entry.size()) return false;
+  const std::size_t last = signature.size() - prefix - entry.size();
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (signature[at] != kClosingPrefix[0] || signature[at + 1] != 'E' ||
+        signature[at + 2] != 'N' || signature[at + 3] != 'D') {
+      continue;
+    }
+    if (signature.substr(at + prefix, entry.size()) == entry) return true;
+  }
+  return false;
+}
+
 // Quotes pair across line breaks, so the state is carried from one piece of text to the
 // next: a lone quote turns the rest of the text inside out.
 void AppendReplacedOutsideQuotes(std::string& out, std::string_view text, std::string_view old_text,
@@ -278,16 +295,7 @@ LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_scri
     if (matches.opening == KeywordScan::kNotFound) return effect;
     // The entry opens a level unless the signature also holds it with "³END" in front.
     const std::string_view entry = script_.Opening(matches.opening);
-    const std::string_view text = signature;
-    bool closed = false;
-    for (std::size_t at = text.find(entry, kClosingPrefix.size()); at != std::string_view::npos;
-         at = text.find(entry, at + 1)) {
-      if (text.substr(at - kClosingPrefix.size(), kClosingPrefix.size()) == kClosingPrefix) {
-        closed = true;
-        break;
-      }
-    }
-    if (!closed) effect.after = 1;
+    if (!HoldsClosing(signature, entry)) effect.after = 1;
     return effect;
   }
   effect.kind = LineKind::kHtml;
