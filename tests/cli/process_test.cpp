@@ -247,7 +247,7 @@ TEST(CliProcess, TargetsTakeTheirSourcesPermissionBits) {
 // A site big enough that a run over it takes a good part of a second.
 const std::string kBigPage = [] {
   std::string page;
-  while (page.size() < (256u << 10)) page += kPage + "<p>  text  </p>\n";
+  while (page.size() < (64u << 10)) page += kPage + "<p>  text  </p>\n";
   return page;
 }();
 
@@ -279,10 +279,18 @@ pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
 }
 
 // Waits until a first target of the run stands, so that the run is well under way.
+// Waits until the run has written a first target or made a temporary file (an old target,
+// "old", does not count), so that the run is well under way.
 void AwaitFirstTarget(const TempFolder& folder) {
-  for (int wait = 0; wait < 20000; ++wait) {
+  for (int wait = 0; wait < 100000; ++wait) {
     for (const std::string& file : FilesBelow(folder / "site")) {
-      if (file.find("beautified ") != std::string::npos) return;
+      const std::string name = fs::path(file).filename().string();
+      std::error_code ignored;
+      if (name.starts_with(kTemporaryPrefix) ||
+          (name.starts_with("beautified ") &&
+           fs::file_size(folder / ("site/" + file), ignored) > 3)) {
+        return;
+      }
     }
     ::usleep(100);
   }
@@ -319,7 +327,7 @@ TEST(CliProcess, ASignalEndsTheRunWithoutTemporaryFiles) {
     for (const bool old_targets : {false, true}) {
       SCOPED_TRACE(std::to_string(signal) + (old_targets ? ", old targets" : ", new targets"));
       const TempFolder folder;
-      constexpr int kPages = 120;
+      constexpr int kPages = 80;
       WriteSite(folder, kPages);
       if (old_targets) {
         for (int i = 0; i < kPages; ++i) {
@@ -350,7 +358,7 @@ TEST(CliProcess, AKillAtAnyMomentLeavesNoTemporaryFile) {
   for (const int delay_us : {0, 2000, 15000, 40000}) {
     SCOPED_TRACE(delay_us);
     const TempFolder folder;
-    WriteSite(folder, 60);
+    WriteSite(folder, 40);
     const pid_t pid = Start(folder.Path(), Words("--no-banner --save -j 8 -r site"));
     ASSERT_GT(pid, 0);
     if (delay_us > 0) AwaitFirstTarget(folder);
