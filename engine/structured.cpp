@@ -142,12 +142,15 @@ LineStart StructuredScan::Next(std::string_view line) {
   const std::size_t index = index_++;
   const std::string_view text = WithoutMargin(line);
   LineStart start = LineBeginning(state_, sink_);
-  // A first line whose text begins with a byte-order mark keeps its margin: without it the
-  // mark would come first in the result, and the next run would take it for one.
-  if (index == 0 && text.starts_with(kByteOrderMark)) start = kLineVerbatim;
+  const bool stamp = IsStampLine(line, index);
+  // The first line after an old banner, when its text begins with a byte-order mark, keeps
+  // its margin: without it the mark could come first in a result, and the next run would
+  // take it for one.
+  if (!stamp && index == first_text_ && text.starts_with(kByteOrderMark)) start = kLineVerbatim;
+  if (stamp) ++first_text_;
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;
-  if (!IsStampLine(line, index)) ScanLine(text, state_, sink_);
+  if (!stamp) ScanLine(text, state_, sink_);
   return start;
 }
 

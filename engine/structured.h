@@ -48,6 +48,7 @@ class StructuredScan {
   ScanState state_;
   EventSink sink_;
   std::size_t index_ = 0;
+  std::size_t first_text_ = 0;  // the first line that is no banner
 };
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in
