@@ -17,8 +17,6 @@ enum TagContent : std::uint8_t {
   kTextareaContent
 };
 
-constexpr std::size_t kNameBuffer = 16;
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -31,19 +29,35 @@ bool IsNameChar(char c) {
   return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '_' || c == '.';
 }
 
-// A tag name: its end, its kind (FNV-1a of the lower-case name) and its first bytes in lower
-// case for the few names that mean something of their own.
+// A name of at most eight characters, lower case, as one number and its length, so that a
+// tag name is told from the few that mean something by two comparisons each.
+struct ShortName {
+  std::uint64_t packed = 0;
+  std::size_t size = 0;
+};
+
+constexpr ShortName Short(std::string_view lower) {
+  ShortName name;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    name.packed |= std::uint64_t{static_cast<unsigned char>(lower[i])} << (8 * i);
+  }
+  name.size = lower.size();
+  return name;
+}
+
+// A tag name: its end, its kind (FNV-1a of the lower-case name) and, when it is short, the
+// name itself for the few names that mean something of their own.
 struct TagName {
   std::size_t end = 0;
   ConstructKind kind = 0;
-  std::size_t size = 0;
-  char lower[kNameBuffer] = {};
+  ShortName name;  // size 0 when the name is longer than any that is looked for
 
-  [[nodiscard]] bool Is(const char* name) const {
-    const std::size_t length = std::strlen(name);
-    return length == size && std::memcmp(lower, name, length) == 0;
+  [[nodiscard]] bool Is(ShortName other) const {
+    return other.size == name.size && other.packed == name.packed;
   }
 };
+
+constexpr std::size_t kLongestName = 8;
 
 constexpr std::uint32_t kHashStart = 2166136261u;
 
@@ -69,53 +83,57 @@ constexpr ConstructKind kPreKind = ElementKind("pre");
 constexpr ConstructKind kTextareaKind = ElementKind("textarea");
 
 TagName ReadTagName(std::string_view line, std::size_t at) {
-  TagName name;
+  TagName tag;
   std::uint32_t hash = kHashStart;
+  std::size_t size = 0;
   while (at < line.size() && IsNameChar(line[at])) {
     const char c = Lower(line[at]);
     hash = HashStep(hash, c);
-    if (name.size < kNameBuffer) name.lower[name.size] = c;
-    ++name.size;
+    if (size < kLongestName) {
+      tag.name.packed |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * size);
+    }
+    ++size;
     ++at;
   }
-  name.end = at;
-  name.kind = ElementKind(hash);
-  if (name.size > kNameBuffer) name.size = kNameBuffer + 1;  // equal to no name it is held to
-  return name;
+  tag.end = at;
+  tag.kind = ElementKind(hash);
+  tag.name.size = size > kLongestName ? 0 : size;
+  return tag;
 }
 
-constexpr const char* kVoidElements[] = {"area",  "base",   "br",    "col",  "embed",
-                                         "hr",    "img",    "input", "link", "meta",
-                                         "param", "source", "track", "wbr"};
+constexpr ShortName kVoidElements[] = {
+    Short("area"),  Short("base"),   Short("br"),    Short("col"),  Short("embed"),
+    Short("hr"),    Short("img"),    Short("input"), Short("link"), Short("meta"),
+    Short("param"), Short("source"), Short("track"), Short("wbr")};
 
 bool IsVoid(const TagName& name) {
-  for (const char* element : kVoidElements) {
+  for (const ShortName element : kVoidElements) {
     if (name.Is(element)) return true;
   }
   return false;
 }
 
 // Elements that authors leave at the level of their parent: a page's outer frame.
-constexpr const char* kFlatElements[] = {"html"};
+constexpr ShortName kFlatElements[] = {Short("html")};
 
 bool IsFlat(const TagName& name) {
-  for (const char* element : kFlatElements) {
+  for (const ShortName element : kFlatElements) {
     if (name.Is(element)) return true;
   }
   return false;
 }
 
 TagContent ContentOf(const TagName& name) {
-  if (name.Is("script")) return kScriptContent;
-  if (name.Is("style")) return kStyleContent;
-  if (name.Is("pre")) return kPreContent;
-  if (name.Is("textarea")) return kTextareaContent;
+  if (name.Is(Short("script"))) return kScriptContent;
+  if (name.Is(Short("style"))) return kStyleContent;
+  if (name.Is(Short("pre"))) return kPreContent;
+  if (name.Is(Short("textarea"))) return kTextareaContent;
   return kMarkup;
 }
 
 // Whether a closing tag of `name` (lower case) starts at `at`.
-bool ClosingTagAt(std::string_view line, std::size_t at, const char* name) {
-  const std::size_t length = std::strlen(name);
+bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name) {
+  const std::size_t length = name.size();
   if (at + 2 + length > line.size() || line[at] != '<' || line[at + 1] != '/') return false;
   for (std::size_t i = 0; i < length; ++i) {
     if (Lower(line[at + 2 + i]) != name[i]) return false;
@@ -445,14 +463,15 @@ class LineScanner {
   }
 
   // Client-side script or a style sheet: braces nest outside strings and comments.
-  std::size_t ClientCode(std::size_t at, const char* element, ConstructKind kind, bool script) {
+  std::size_t ClientCode(std::size_t at, std::string_view element, ConstructKind kind,
+                         bool script) {
     const std::size_t size = line_.size();
     while (at < size) {
       const char c = line_[at];
       const char next = at + 1 < size ? line_[at + 1] : '\0';
       if (c == '<') {
         if (next == '%') return OpenBlock(at);
-        if (ClosingTagAt(line_, at, element)) return CloseRaw(at, kind, std::strlen(element));
+        if (ClosingTagAt(line_, at, element)) return CloseRaw(at, kind, element.size());
       }
       if (state_.line_comment != 0) {
         ++at;
@@ -506,14 +525,14 @@ class LineScanner {
   }
 
   // Pre and textarea: nothing nests inside; only their closing tag and script blocks count.
-  std::size_t Kept(std::size_t at, const char* element, ConstructKind kind) {
+  std::size_t Kept(std::size_t at, std::string_view element, ConstructKind kind) {
     const std::size_t size = line_.size();
     while (at < size) {
       const std::size_t open = line_.find('<', at);
       if (open > at) sink_.content = true;
       if (open == std::string_view::npos) return size;
       if (BlockOpensAt(line_, open)) return OpenBlock(open);
-      if (ClosingTagAt(line_, open, element)) return CloseRaw(open, kind, std::strlen(element));
+      if (ClosingTagAt(line_, open, element)) return CloseRaw(open, kind, element.size());
       sink_.content = true;
       at = open + 1;
     }

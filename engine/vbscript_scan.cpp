@@ -2,7 +2,6 @@
 #include "engine/vbscript_scan.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace quillmark {
 
@@ -53,42 +52,17 @@ enum Word : std::uint8_t {
   kRem,
 };
 
-struct Keyword {
-  const char* text;
-  Word word;
-};
-
-// Lower case, grouped by length so that a word is compared with few entries.
-constexpr Keyword kKeywords[] = {
-    {"if", kIf},
-    {"do", kDo},
-    {"then", kThen},
-    {"else", kElse},
-    {"next", kNextWord},
-    {"loop", kLoop},
-    {"wend", kWend},
-    {"case", kCase},
-    {"with", kWith},
-    {"end", kEndWord},
-    {"for", kFor},
-    {"sub", kSub},
-    {"get", kGet},
-    {"let", kLet},
-    {"set", kSet},
-    {"rem", kRem},
-    {"endif", kEndIf},
-    {"while", kWhile},
-    {"class", kClass},
-    {"elseif", kElseIfWord},
-    {"select", kSelectWord},
-    {"public", kPublic},
-    {"private", kPrivate},
-    {"default", kDefault},
-    {"function", kFunction},
-    {"property", kPropertyWord},
-};
-
 constexpr std::size_t kLongestKeyword = 8;
+
+// A word of at most eight letters, lower case, packed into one number: a keyword is then
+// found by one comparison instead of a string compare per entry.
+constexpr std::uint64_t Pack(std::string_view lower) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(lower[i])} << (8 * i);
+  }
+  return packed;
+}
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -98,18 +72,68 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 Word Classify(std::string_view word) {
   if (word.size() > kLongestKeyword) return kOther;
-  char lower[kLongestKeyword];
+  std::uint64_t packed = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    packed |= std::uint64_t{static_cast<unsigned char>(lower)} << (8 * i);
   }
-  for (const Keyword& keyword : kKeywords) {
-    if (std::strlen(keyword.text) == word.size() &&
-        std::memcmp(keyword.text, lower, word.size()) == 0) {
-      return keyword.word;
-    }
+  switch (packed) {
+    case Pack("if"):
+      return kIf;
+    case Pack("then"):
+      return kThen;
+    case Pack("else"):
+      return kElse;
+    case Pack("elseif"):
+      return kElseIfWord;
+    case Pack("end"):
+      return kEndWord;
+    case Pack("endif"):
+      return kEndIf;
+    case Pack("for"):
+      return kFor;
+    case Pack("next"):
+      return kNextWord;
+    case Pack("do"):
+      return kDo;
+    case Pack("loop"):
+      return kLoop;
+    case Pack("while"):
+      return kWhile;
+    case Pack("wend"):
+      return kWend;
+    case Pack("select"):
+      return kSelectWord;
+    case Pack("case"):
+      return kCase;
+    case Pack("sub"):
+      return kSub;
+    case Pack("function"):
+      return kFunction;
+    case Pack("property"):
+      return kPropertyWord;
+    case Pack("get"):
+      return kGet;
+    case Pack("let"):
+      return kLet;
+    case Pack("set"):
+      return kSet;
+    case Pack("class"):
+      return kClass;
+    case Pack("with"):
+      return kWith;
+    case Pack("public"):
+      return kPublic;
+    case Pack("private"):
+      return kPrivate;
+    case Pack("default"):
+      return kDefault;
+    case Pack("rem"):
+      return kRem;
+    default:
+      return kOther;
   }
-  return kOther;
 }
 
 void EndStatement(VbState& state, EventSink& sink) {
