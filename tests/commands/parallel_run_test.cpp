@@ -104,7 +104,8 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
 
 TEST(WriteTextRun, AFailingSinkEndsTheRunWithItsError) {
   const std::string page = LongPage(std::size_t{3} << 20, 0);
-  const TextRun run(page, TBeautifySettings{});
+  const TBeautifySettings settings;  // the run reads it while it goes on
+  const TextRun run(page, settings);
   for (const unsigned threads : {1u, 4u}) {
     FailingSink sink(std::size_t{1} << 20);
     EXPECT_THROW(WriteTextRun(run, sink, threads), std::runtime_error) << threads << " threads";
