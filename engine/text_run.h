@@ -54,6 +54,9 @@ class TextRun {
  public:
   TextRun(std::string_view text, const TBeautifySettings& settings,
           std::string_view line_break = "\r\n");
+  /// The run keeps references to the settings' lists: a temporary record would be gone.
+  TextRun(std::string_view text, TBeautifySettings&& settings,
+          std::string_view line_break = "\r\n") = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
