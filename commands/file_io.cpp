@@ -17,6 +17,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -160,10 +161,57 @@ void RemoveInFlight() noexcept {
   }
 }
 
+// Once a terminating signal has come no new name is made; the names being made when it came
+// are waited for, so that each one is either in the table when it is read or never made.
+std::atomic<bool> g_terminating{false};
+std::atomic<int> g_naming{0};
+static_assert(std::atomic<bool>::is_always_lock_free, "read by a signal handler");
+
 extern "C" void OnTerminatingSignal(int signal) {
+  g_terminating.store(true);
+  // Naming takes a system call or two; the bound keeps a stuck file system from holding the
+  // end of the process.
+  for (long spin = 0; spin < 100000000L && g_naming.load() != 0; ++spin) {
+  }
   RemoveInFlight();
   ::_exit(128 + signal);
 }
+
+sigset_t TerminatingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  return signals;
+}
+
+// The making of a temporary file's name (its slot taken before): the terminating signals
+// wait on this thread until it is done, so that the handler cannot come between its steps,
+// and the handler on another thread waits for it. After a terminating signal no name is
+// made: the thread only waits for the end.
+class Naming {
+ public:
+  Naming() {
+    const sigset_t signals = TerminatingSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, &old_);
+    g_naming.fetch_add(1);
+    if (g_terminating.load()) {
+      g_naming.fetch_sub(1);
+      ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+      for (;;) ::pause();
+    }
+  }
+  Naming(const Naming&) = delete;
+  Naming& operator=(const Naming&) = delete;
+  ~Naming() {
+    g_naming.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t old_{};
+};
 
 // A slot of the table while a temporary file may stand under `name` in `folder`. Taken
 // before the name is made, so that no moment passes with a file the table does not know.
@@ -198,6 +246,22 @@ class InFlightName {
 
  private:
   Slot* slot_ = nullptr;
+};
+
+// A descriptor closed with its owner, even one whose making failed part-way.
+struct Descriptor {
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { static_cast<void>(Close()); }
+  // Closed now, checked: a full disk or a failing device can hold its error back until then.
+  bool Close() {
+    if (fd < 0) return true;
+    const bool closed = ::close(fd) == 0;
+    fd = -1;
+    return closed;
+  }
+  int fd = -1;
 };
 
 // A replaced target keeps the bits its owner gave it. Best effort: a file system without
@@ -253,43 +317,47 @@ class ReplacingFile::Temporary {
 #else
     constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-    folder_ = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
-    if (folder_ < 0 || file_name_.empty()) Fail();
+    folder_.fd = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
+    if (folder_.fd < 0 || file_name_.empty()) Fail();
     const auto mode = static_cast<mode_t>(permissions);
 #ifdef O_TMPFILE
     if (kind == TemporaryKind::kUnnamedFirst && CanUseUnnamedFiles()) {
-      file_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-      unnamed_ = file_ >= 0;
+      file_.fd = ::openat(folder_.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      unnamed_ = file_.fd >= 0;
     }
 #else
     static_cast<void>(kind);
 #endif
-    for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && file_.fd < 0; ++attempt) {
       temporary_ = TemporaryFileName(static_cast<int>(::getpid()));
       // In the table before the name exists, so that no moment passes unknown to it.
-      in_flight_.emplace(folder_, temporary_);
-      file_ = ::openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (file_ >= 0) break;
+      in_flight_.emplace(folder_.fd, temporary_);
+      {
+        const Naming naming;
+        file_.fd =
+            ::openat(folder_.fd, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      }
+      if (file_.fd >= 0) break;
       const int error = errno;
       in_flight_.reset();
       temporary_.clear();
       if (error != EEXIST) break;
     }
-    if (file_ < 0) Fail();
-    KeepPermissions(file_, target);
+    if (file_.fd < 0) Fail();
+    KeepPermissions(file_.fd, target);
   }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
+  // The name goes before its slot in the table, and the folder (a member) after both.
   ~Temporary() {
-    if (file_ >= 0) static_cast<void>(::close(file_));
-    if (!temporary_.empty()) static_cast<void>(::unlinkat(folder_, temporary_.c_str(), 0));
+    file_.Close();
+    if (!temporary_.empty()) static_cast<void>(::unlinkat(folder_.fd, temporary_.c_str(), 0));
     in_flight_.reset();
-    if (folder_ >= 0) static_cast<void>(::close(folder_));
   }
 
   void Write(std::string_view bytes) {
     while (!bytes.empty()) {
-      const ssize_t written = ::write(file_, bytes.data(), bytes.size());
+      const ssize_t written = ::write(file_.fd, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) throw QuillmarkError("Stream write error");
       bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -299,13 +367,11 @@ class ReplacingFile::Temporary {
   // The bytes are on the disk before the name moves, so after a crash the target is either
   // the old file or the whole new one.
   void Commit() {
-    if (::fsync(file_) != 0) throw QuillmarkError("Stream write error");
+    if (::fsync(file_.fd) != 0) throw QuillmarkError("Stream write error");
     if (unnamed_) {
       NameUnnamed();
     } else {
-      const bool closed = ::close(file_) == 0;
-      file_ = -1;
-      if (!closed) throw QuillmarkError("Stream write error");
+      if (!file_.Close()) throw QuillmarkError("Stream write error");
       Rename();
     }
   }
@@ -314,7 +380,7 @@ class ReplacingFile::Temporary {
   [[noreturn]] void Fail() const { throw QuillmarkError("Cannot create file " + target_); }
 
   void Rename() {
-    if (::renameat(folder_, temporary_.c_str(), folder_, file_name_.c_str()) != 0) Fail();
+    if (::renameat(folder_.fd, temporary_.c_str(), folder_.fd, file_name_.c_str()) != 0) Fail();
     temporary_.clear();
     in_flight_.reset();
   }
@@ -324,12 +390,17 @@ class ReplacingFile::Temporary {
   // held for the instant between the link and the rename.
   void NameUnnamed() {
     struct stat old {};
-    const bool exists = ::fstatat(folder_, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    bool named = !exists && Link(file_, folder_, file_name_);
+    const bool exists = ::fstatat(folder_.fd, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool named = !exists && Link(file_.fd, folder_.fd, file_name_);
     for (int attempt = 0; attempt < 100 && !named; ++attempt) {
       const std::string temporary = TemporaryFileName(static_cast<int>(::getpid()));
-      in_flight_.emplace(folder_, temporary);
-      if (!Link(file_, folder_, temporary)) {
+      in_flight_.emplace(folder_.fd, temporary);
+      bool linked = false;
+      {
+        const Naming naming;
+        linked = Link(file_.fd, folder_.fd, temporary);
+      }
+      if (!linked) {
         const int error = errno;
         in_flight_.reset();
         if (error == EEXIST) continue;
@@ -340,9 +411,7 @@ class ReplacingFile::Temporary {
       named = true;
     }
     if (!named) Fail();
-    const bool closed = ::close(file_) == 0;
-    file_ = -1;
-    if (!closed) throw QuillmarkError("Stream write error");
+    if (!file_.Close()) throw QuillmarkError("Stream write error");
   }
 #else
   void NameUnnamed() { Fail(); }
@@ -350,8 +419,8 @@ class ReplacingFile::Temporary {
 
   std::string target_;
   std::string file_name_;
-  int folder_ = -1;
-  int file_ = -1;
+  Descriptor folder_;  // first made, last closed
+  Descriptor file_;
   bool unnamed_ = false;
   std::string temporary_;  // the name the file stands under while it has one of its own
   std::optional<InFlightName> in_flight_;
