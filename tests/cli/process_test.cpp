@@ -354,6 +354,12 @@ TEST(CliProcess, ASignalEndsTheRunWithoutTemporaryFiles) {
 // A kill that no handler sees: new targets are made as unnamed files and named only when
 // complete, so nothing half-written and no temporary file is left, wherever the kill lands.
 TEST(CliProcess, AKillAtAnyMomentLeavesNoTemporaryFile) {
+  {
+    const TempFolder probe;
+    const int unnamed = ::open(probe.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    ::close(unnamed);
+  }
   const std::string result = BigResult();
   for (const int delay_us : {0, 2000, 15000, 40000}) {
     SCOPED_TRACE(delay_us);
