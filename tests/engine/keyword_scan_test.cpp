@@ -35,11 +35,22 @@ Lines Marked(const Lines& entries) {
 }
 
 // Both lists' answers equal the plain loop's.
+// The plain loop's answer, from the byte-by-byte scan and from the scans that read eight and
+// sixteen bytes at a time. Those may read past the signature's end: what stands there (the
+// signature again, word marks, letters) must never count.
 void ExpectAsPlainLoop(const Lines& closing, const Lines& opening, std::string_view signature) {
   const KeywordScan scan(closing, opening);
-  const KeywordScan::Matches matches = scan.FirstMatches(signature);
-  EXPECT_EQ(matches.closing, PlainFirstMatch(closing, signature));
-  EXPECT_EQ(matches.opening, PlainFirstMatch(opening, signature));
+  const int closing_match = PlainFirstMatch(closing, signature);
+  const int opening_match = PlainFirstMatch(opening, signature);
+  std::string padded(signature);
+  padded += std::string(signature) + "\xB3" "END" "\xB3" "IF" "\xB3" "<TD" "\xB3" "ABEND";
+  padded.resize(signature.size() + 16, WordMark);
+  for (const std::size_t readable_after : {std::size_t{0}, std::size_t{8}, std::size_t{16}}) {
+    const KeywordScan::Matches matches =
+        scan.FirstMatches(std::string_view(padded).substr(0, signature.size()), readable_after);
+    EXPECT_EQ(matches.closing, closing_match) << readable_after << " bytes readable after";
+    EXPECT_EQ(matches.opening, opening_match) << readable_after << " bytes readable after";
+  }
 }
 
 struct Case {
