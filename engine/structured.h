@@ -2,6 +2,7 @@
 // constructs around it. Nothing but margins ever changes, and a second run changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
