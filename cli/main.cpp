@@ -1,4 +1,5 @@
 // quillmark-cli: beautifies files, or standard input, to standard output or to their targets.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -304,8 +305,10 @@ int Main(int argc, char** argv) {
   bool failed = false;
   bool any_would_change = false;
   OrderedOutput output(jobs.size());
-  // One file alone gets all the threads; several share them one file each.
-  const unsigned threads_per_job = jobs.size() == 1 ? options.jobs : 1;
+  // The threads shared out: fewer files than threads each get their share of the rest for
+  // their own parts, so that no more than --jobs threads work at once.
+  const auto threads_per_job = static_cast<unsigned>(
+      std::max<std::size_t>(1, options.jobs / std::max<std::size_t>(1, jobs.size())));
   RunInOrder(
       jobs.size(), options.jobs,
       [&](std::size_t i) {
