@@ -143,10 +143,10 @@ LineStart StructuredScan::Next(std::string_view line) {
   const std::string_view text = WithoutMargin(line);
   LineStart start = LineBeginning(state_, sink_);
   const bool stamp = IsStampLine(line, index);
-  // The first line after an old banner, when its text begins with a byte-order mark, keeps
-  // its margin: without it the mark could come first in a result, and the next run would
-  // take it for one.
-  if (!stamp && index == first_text_ && text.starts_with(kByteOrderMark)) start = kLineVerbatim;
+  // An old banner, and the first line after it, keep their margins when their text begins
+  // with a byte-order mark: without it the mark could come first in a result, and the next
+  // run would take it for one.
+  if ((stamp || index == first_text_) && text.starts_with(kByteOrderMark)) start = kLineVerbatim;
   if (stamp) ++first_text_;
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;
