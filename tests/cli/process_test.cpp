@@ -272,13 +272,41 @@ pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
   for (int fd = 0; fd <= 2; ++fd) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
   }
+  // The run must meet the terminating signals as a user's shell would give them, whatever
+  // this test program was started with: a background job ignores INT, and an ignored
+  // signal stays ignored.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t terminating;
+  sigemptyset(&terminating);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&terminating, signal);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &terminating);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, QUILLMARK_CLI, &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
 }
 
-// Waits until a first target of the run stands, so that the run is well under way.
+// The status of `pid` once it has ended; a run still going after half a minute is killed
+// and reported, so that a run the signal did not end cannot hang the tests.
+int AwaitEnd(pid_t pid) {
+  int status = 0;
+  for (int wait = 0; wait < 30000; ++wait) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    ::usleep(1000);
+  }
+  ADD_FAILURE() << "the run did not end";
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
 // Waits until the run has written a first target or made a temporary file (an old target,
 // "old", does not count), so that the run is well under way.
 void AwaitFirstTarget(const TempFolder& folder) {
@@ -320,7 +348,9 @@ std::string BigResult() {
 }
 
 // INT, TERM and HUP during a recursive save: the temporary files in flight go, the targets
-// are whole or untouched, and the exit code is 128 + the signal's number.
+// are whole or untouched, and the exit code is 128 + the signal's number. The last file is
+// a pipe nobody writes to, so the run is still going when the signal comes however quickly
+// it beautifies the pages before it.
 TEST(CliProcess, ASignalEndsTheRunWithoutTemporaryFiles) {
   const std::string result = BigResult();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -336,17 +366,17 @@ TEST(CliProcess, ASignalEndsTheRunWithoutTemporaryFiles) {
                      "old");
         }
       }
-      const pid_t pid = Start(folder.Path(), Words("--no-banner --save -j 4 -r site"));
+      ASSERT_EQ(::mkfifo((folder / "held.asp").c_str(), 0600), 0);
+      const pid_t pid = Start(folder.Path(), Words("--no-banner --save -j 4 -r site held.asp"));
       ASSERT_GT(pid, 0);
       AwaitFirstTarget(folder);
       ASSERT_EQ(::kill(pid, signal), 0);
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      const int status = AwaitEnd(pid);
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
       int whole = 0;
       ExpectNothingHalfDone(folder, result, "old", whole);
-      EXPECT_LT(whole, kPages) << "the run was over before the signal came";
+      EXPECT_FALSE(fs::exists(folder / "beautified held.asp"));
     }
   }
 }

@@ -106,6 +106,9 @@ TEST(WriteFileAtomically, ATerminatingSignalRemovesTheNamedTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // As a user's shell gives them, whatever this program was started with (a background
+      // job ignores INT, and an ignored signal stays ignored).
+      for (const int terminating : {SIGINT, SIGTERM, SIGHUP}) std::signal(terminating, SIG_DFL);
       RemoveTemporariesOnSignals();
       const std::string bytes(std::size_t{32} << 20, 'x');
       std::thread writer([&] {
