@@ -7,7 +7,8 @@
 // lines each ended by CR LF and holding no CR, LF or NUL; with the banner off they are the
 // lines BeautifyLines gives; with it on, the banner comes first and stands in for a banner
 // that an earlier run left, so that running the result again keeps its number of lines;
-// under the structured rules running it again gives the very same bytes.
+// under the structured rules running it again gives the very same bytes, the in-place check
+// passes the result and --check finds nothing to change in it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/encoding.h"
 #include "commands/file_io.h"
+#include "commands/result_check.h"
 #include "engine/file_bytes.h"
 #include "engine/line_list.h"
 #include "engine/pipeline.h"
@@ -126,10 +128,18 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Expect(ResultLines(again_body).size() == lines.size(), "a second run added a banner");
   }
   // The structured rules promise more: a second run, banner and byte-order mark included,
-  // gives the same bytes.
+  // gives the same bytes; the check that guards an in-place save lets every result of
+  // theirs through (a text with a NUL is refused before it), and --check finds nothing to
+  // change in a result.
   if (structured) {
     Expect(BeautifyBytes(result, settings, progress, moment) == result,
            "a second structured run changed the result");
+    if (bytes.find('\0') == std::string_view::npos) {
+      Expect(MarginsOnlyFault(bytes, result).empty(),
+             "the in-place check refuses a structured result");
+    }
+    Expect(!WouldChange(result, BeautifyBytes(result, settings, progress, std::nullopt)),
+           "--check would change a structured result");
   }
 
   if (through_file) {
