@@ -71,17 +71,6 @@ TEST(ReadAllBytes, ReadsWhatTheStreamStillHolds) {
 #endif
 }
 
-// The message `action` throws, or "" when it throws nothing.
-template <typename Action>
-std::string ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const QuillmarkError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 // Input past the limit is refused and read no further: a file by its size before any read,
 // a stream that tells no size once it has given more than the limit.
 TEST(ReadAllBytes, RefusesInputPastTheLimit) {
