@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -17,11 +16,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 #endif
 
+#include "commands/in_flight_names.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
 
@@ -124,130 +122,6 @@ class ReplacingFile::Temporary {
   TemporaryFile file_;
 };
 #else
-// The names of the temporary files that saves have under way, for a signal handler to
-// remove. A handler may use no lock and no allocation, so the table is fixed: one slot per
-// save, the name kept as its folder's descriptor and a short file name, each slot guarded
-// by a version that is odd while its owner writes it, so that the handler takes only a name
-// that was whole when it read it.
-constexpr std::size_t kSlots = 4096 + 64;  // every job of the largest -j, and the caller
-constexpr std::size_t kNameSize = 64;      // kTemporaryPrefix, two numbers and ".tmp"
-
-struct Slot {
-  std::atomic<bool> taken{false};
-  std::atomic<unsigned> version{0};
-  std::atomic<int> folder{-1};
-  std::atomic<char> name[kNameSize];
-};
-
-Slot g_slots[kSlots];
-
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
-                  std::atomic<char>::is_always_lock_free,
-              "a signal handler may only read lock-free atomics");
-
-// Unlinks every name in the table whose slot held still while it was read.
-void RemoveInFlight() noexcept {
-  for (Slot& slot : g_slots) {
-    const unsigned before = slot.version.load(std::memory_order_acquire);
-    if ((before & 1u) != 0 || before == 0) continue;
-    char name[kNameSize];
-    for (std::size_t i = 0; i < kNameSize; ++i)
-      name[i] = slot.name[i].load(std::memory_order_relaxed);
-    const int folder = slot.folder.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (slot.version.load(std::memory_order_relaxed) != before || folder < 0) continue;
-    name[kNameSize - 1] = '\0';
-    static_cast<void>(::unlinkat(folder, name, 0));
-  }
-}
-
-// Once a terminating signal has come no new name is made; the names being made when it came
-// are waited for, so that each one is either in the table when it is read or never made.
-std::atomic<bool> g_terminating{false};
-std::atomic<int> g_naming{0};
-static_assert(std::atomic<bool>::is_always_lock_free, "read by a signal handler");
-
-extern "C" void OnTerminatingSignal(int signal) {
-  g_terminating.store(true);
-  // Naming takes a system call or two; the bound keeps a stuck file system from holding the
-  // end of the process.
-  for (long spin = 0; spin < 100000000L && g_naming.load() != 0; ++spin) {
-  }
-  RemoveInFlight();
-  ::_exit(128 + signal);
-}
-
-sigset_t TerminatingSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  return signals;
-}
-
-// The making of a temporary file's name (its slot taken before): the terminating signals
-// wait on this thread until it is done, so that the handler cannot come between its steps,
-// and the handler on another thread waits for it. After a terminating signal no name is
-// made: the thread only waits for the end.
-class Naming {
- public:
-  Naming() {
-    const sigset_t signals = TerminatingSignals();
-    ::pthread_sigmask(SIG_BLOCK, &signals, &old_);
-    g_naming.fetch_add(1);
-    if (g_terminating.load()) {
-      g_naming.fetch_sub(1);
-      ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-      for (;;) ::pause();
-    }
-  }
-  Naming(const Naming&) = delete;
-  Naming& operator=(const Naming&) = delete;
-  ~Naming() {
-    g_naming.fetch_sub(1);
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-
- private:
-  sigset_t old_{};
-};
-
-// A slot of the table while a temporary file may stand under `name` in `folder`. Taken
-// before the name is made, so that no moment passes with a file the table does not know.
-class InFlightName {
- public:
-  InFlightName(int folder, const std::string& name) {
-    for (Slot& slot : g_slots) {
-      bool expected = false;
-      if (slot.taken.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
-        slot_ = &slot;
-        break;
-      }
-    }
-    // A full table only costs the clean-up on a signal; the save itself goes on.
-    if (slot_ == nullptr || name.size() >= kNameSize) return;
-    slot_->version.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
-    slot_->folder.store(folder, std::memory_order_relaxed);
-    for (std::size_t i = 0; i < kNameSize; ++i) {
-      slot_->name[i].store(i < name.size() ? name[i] : '\0', std::memory_order_relaxed);
-    }
-    slot_->version.fetch_add(1, std::memory_order_release);  // even: whole
-  }
-  InFlightName(const InFlightName&) = delete;
-  InFlightName& operator=(const InFlightName&) = delete;
-  ~InFlightName() {
-    if (slot_ == nullptr) return;
-    slot_->version.fetch_add(1, std::memory_order_acq_rel);
-    slot_->folder.store(-1, std::memory_order_relaxed);
-    slot_->version.fetch_add(1, std::memory_order_release);
-    slot_->taken.store(false, std::memory_order_release);
-  }
-
- private:
-  Slot* slot_ = nullptr;
-};
-
 // A descriptor closed with its owner, even one whose making failed part-way.
 struct Descriptor {
   Descriptor() = default;
@@ -458,19 +332,6 @@ unsigned PermissionsOf(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return 0666;
   return static_cast<unsigned>(info.st_mode) & 0777u;
-#endif
-}
-
-void RemoveTemporariesOnSignals() {
-#ifndef _WIN32
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = &OnTerminatingSignal;
-    sigemptyset(&action.sa_mask);
-    static_cast<void>(::sigaction(signal, &action, nullptr));
-  }
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/in_flight_names.h"
 #include "engine/text_run.h"
 
 namespace quillmark {
@@ -32,11 +33,6 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes,
 /// The permission bits (of 0777) of the file `name`, for a file made from it; 0666 when they
 /// cannot be read, and always on Windows.
 [[nodiscard]] unsigned PermissionsOf(const std::string& name);
-
-/// Makes SIGINT, SIGTERM and SIGHUP (those not ignored) remove the temporary files of the
-/// saves under way and end the process with exit code 128 + the signal's number. Nothing on
-/// Windows.
-void RemoveTemporariesOnSignals();
 
 /// WriteFileAtomically for bytes that come in pieces: a file that takes its place under its
 /// name only at Commit, so that a run that fails part-way leaves the old file as it was and
