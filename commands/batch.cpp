@@ -21,11 +21,6 @@
 
 namespace quillmark {
 
-bool IsPageName(std::string_view file_name) {
-  const std::string upper = UpperText(file_name);
-  return upper.ends_with(".ASP") || upper.ends_with(".HTM") || upper.ends_with(".HTML");
-}
-
 bool HasExtension(std::string_view file_name, const std::vector<std::string>& extensions) {
   const std::string upper = UpperText(file_name);
   for (const std::string& extension : extensions) {

@@ -16,10 +16,6 @@
 
 namespace quillmark {
 
-/// True when `file_name` ends in ".asp", ".htm" or ".html", in any letter case: the patterns
-/// of the desktop program's open dialog.
-[[nodiscard]] bool IsPageName(std::string_view file_name);
-
 /// The endings of the files a folder of a Classic ASP site is beautified for: its pages, its
 /// application file, its include files and its scripts.
 inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc",

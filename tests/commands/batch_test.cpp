@@ -19,7 +19,7 @@ namespace quillmark {
 
 namespace {
 
-TEST(IsPageName, TheOpenDialogsPatternsInAnyCase) {
+TEST(HasExtension, TheOpenDialogsPatternsInAnyCase) {
   struct Case {
     const char* name;
     bool page;
@@ -32,7 +32,7 @@ TEST(IsPageName, TheOpenDialogsPatternsInAnyCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsPageName(c.name), c.page);
+    EXPECT_EQ(HasExtension(c.name, {".asp", ".htm", ".html"}), c.page);
   }
 }
 
