@@ -30,14 +30,6 @@ namespace quillmark {
 
 namespace {
 
-// A sink that takes its bytes in blocks no larger than a limit, to show that nothing
-// depends on where a block ends.
-class CheckedSink final : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
 // Every `every`th line start, from the `first`th on, begins a stretch.
 std::vector<std::size_t> Cuts(const TextRun& run, std::size_t every, std::size_t first) {
   std::vector<std::size_t> starts{0};
@@ -52,7 +44,7 @@ std::vector<std::size_t> Cuts(const TextRun& run, std::size_t every, std::size_t
 
 std::string InStretches(const TextRun& run, const std::vector<std::size_t>& starts,
                         std::size_t block_bytes, bool surveyed) {
-  CheckedSink sink;
+  StringSink sink;
   std::vector<StretchSurvey> surveys(starts.size() - 1);
   for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
     run.Survey(starts[k], starts[k + 1], surveys[k]);
@@ -97,7 +89,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   const TextRun run(text, settings);
   const std::size_t block_bytes = std::size_t{1} << (shape & 15);
-  CheckedSink whole;
+  StringSink whole;
   run.WriteAll(whole, block_bytes);
   Expect(whole.text == staged, "the line-by-line run differs from the staged run");
 
@@ -113,7 +105,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
       (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
   const std::string expected = BeautifyBytes(text, settings, progress, moment);
   for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
-    CheckedSink streamed;
+    StringSink streamed;
     WriteResult(text, settings, moment, line_break, streamed, 1);
     Expect(streamed.text == WithLineBreak(expected, line_break),
            "the streamed result differs from BeautifyBytes");
