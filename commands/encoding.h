@@ -11,9 +11,6 @@
 
 namespace quillmark {
 
-/// The UTF-8 byte-order mark.
-inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 /// Takes a leading UTF-8 byte-order mark off `bytes`; true when there was one. Any text that
 /// begins with its three bytes has one, whatever follows, so that the mark is put back first,
 /// in front of the banner, and never ends up inside the first line.

@@ -5,12 +5,11 @@
 
 #include "engine/construct_match.h"
 #include "engine/line_scan.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // What the scan leaves of a text: every event in text order, and per line where its events
 // begin and how the line begins.
@@ -146,7 +145,7 @@ LineStart StructuredScan::Next(std::string_view line) {
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next
   // run would take it for one.
-  if ((stamp || index == first_text_) && text.starts_with(kByteOrderMark)) start = kLineVerbatim;
+  if ((stamp || index == first_text_) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
   if (stamp) ++first_text_;
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;

@@ -11,6 +11,9 @@ namespace quillmark {
 /// signature (superscript three in code page 1252).
 inline constexpr char WordMark = '\xB3';
 
+/// The UTF-8 byte-order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 /// How a text's bytes read where it matters to the engine: a byte 0xB3 is a `WordMark` in
 /// code page 1252, but in a text that is valid UTF-8 it is always part of a character.
 enum class TextEncoding { kCp1252, kUtf8 };
