@@ -133,7 +133,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   std::string extensions = "asp,asa,inc,htm,html,vbs";
   app.add_option("--ext", extensions, "the extensions for -r, separated by commas");
   options.jobs = DefaultJobs();
-  app.add_option("-j,--jobs", options.jobs, "threads: files at once, or the parts of one long file (default: the cores)")
+  app.add_option("-j,--jobs", options.jobs,
+                 "threads: files at once, or the parts of one long file (default: the cores)")
       ->check(CLI::Range(1u, 4096u));
   app.add_option("FILE", options.files,
                  "files to beautify; - or none: standard input to standard output");

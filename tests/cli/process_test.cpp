@@ -286,8 +286,7 @@ pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, QUILLMARK_CLI, &actions, &attributes, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, QUILLMARK_CLI, &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;

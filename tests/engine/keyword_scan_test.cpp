@@ -43,7 +43,15 @@ void ExpectAsPlainLoop(const Lines& closing, const Lines& opening, std::string_v
   const int closing_match = PlainFirstMatch(closing, signature);
   const int opening_match = PlainFirstMatch(opening, signature);
   std::string padded(signature);
-  padded += std::string(signature) + "\xB3" "END" "\xB3" "IF" "\xB3" "<TD" "\xB3" "ABEND";
+  padded += std::string(signature) +
+            "\xB3"
+            "END"
+            "\xB3"
+            "IF"
+            "\xB3"
+            "<TD"
+            "\xB3"
+            "ABEND";
   padded.resize(signature.size() + 16, WordMark);
   for (const std::size_t readable_after : {std::size_t{0}, std::size_t{8}, std::size_t{16}}) {
     const KeywordScan::Matches matches =
