@@ -107,6 +107,11 @@ struct Job {
   std::string name;
   std::string error;          ///< the message when it failed
   bool would_change = false;  ///< under --check: its result differs from it
+
+  /// The job as messages name it: standard input has no file name.
+  [[nodiscard]] std::string_view Shown() const {
+    return kind == Kind::kStandardInput ? std::string_view("standard input") : name;
+  }
 };
 
 // The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
@@ -214,7 +219,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
         // Standard input has no file to save or replace: its result goes to standard output
         // under --save and --in-place too, and --check reads it as it would a file.
         const std::string text = ReadStandardInput();
-        if (std::string refusal = RefusalOf("standard input", text); !refusal.empty()) {
+        if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
           throw QuillmarkError(refusal);
         }
         if (options.check) {
@@ -246,11 +251,10 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
   } catch (const std::bad_alloc&) {
     // Several files may be under way: the message says which one memory ran out on. Making
     // it may find no memory either; the short text needs none.
-    const bool from_standard_input = job.kind == Job::Kind::kStandardInput;
+    const std::string_view shown = job.Shown();
     job.kind = Job::Kind::kFailed;
     try {
-      job.error = "Out of memory while beautifying " +
-                  (from_standard_input ? std::string("standard input") : job.name);
+      job.error = "Out of memory while beautifying " + std::string(shown);
     } catch (const std::bad_alloc&) {
       job.error = "Out of memory";
     }
@@ -322,8 +326,7 @@ int Main(int argc, char** argv) {
           failed = true;
         }
         if (job.would_change) {
-          const std::string named =
-              job.kind == Job::Kind::kStandardInput ? "standard input" : job.name;
+          const std::string named(job.Shown());
           std::fprintf(stderr, "%s would change\n", named.c_str());
           any_would_change = true;
         }
