@@ -25,6 +25,22 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& input = 
   return CliRun(args).Input(input).Epoch("1798000000").Run();
 }
 
+// The page that options which exclude each other must leave alone.
+const std::string kRefusedPage = "If a Then\r\nb\r\n";
+
+// Options that exclude each other: one line of usage error, exit code 2, and the folder and
+// its page (kRefusedPage) left as they were.
+void ExpectRefusedLeavingPage(const std::vector<std::string>& args, const TempFolder& folder,
+                              const std::string& page) {
+  const Outcome outcome = RunCli(args);
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(outcome.err.starts_with("quillmark-cli: ")) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
+  EXPECT_EQ(ReadBytes(page), kRefusedPage);
+}
+
 // What the commands layer makes of `bytes` with `rules`, no banner: the bytes the command
 // line must print for it.
 std::string Beautified(const std::string& bytes, RuleSet rules, bool html = false) {
@@ -170,19 +186,13 @@ TEST(CliCheck, StandardInputIsCheckedAsAFile) {
 TEST(CliCheck, ExcludesSavingAndReplacing) {
   const TempFolder folder;
   const std::string page = folder / "page.asp";
-  WriteBytes(page, "If a Then\r\nb\r\n");
+  WriteBytes(page, kRefusedPage);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--save", page},
                                                {"--check", "-i", page},
                                                {"-i", "--check", page},
                                                {"-s", "--check", page}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
-    const Outcome outcome = RunCli(args);
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(outcome.err.starts_with("quillmark-cli: ")) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
-    EXPECT_EQ(ReadBytes(page), "If a Then\r\nb\r\n");
+    ExpectRefusedLeavingPage(args, folder, page);
   }
 }
 
@@ -238,19 +248,13 @@ TEST(CliInPlace, FoldersMissingFilesAndStandardInput) {
 TEST(CliInPlace, RefusedTogetherWithSave) {
   const TempFolder folder;
   const std::string page = folder / "page.asp";
-  WriteBytes(page, "If a Then\r\nb\r\n");
+  WriteBytes(page, kRefusedPage);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-i", "--save", page},
                                                {"--save", "-i", page},
                                                {"-s", "--in-place", page},
                                                {"-si", page}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
-    const Outcome outcome = RunCli(args);
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(outcome.err.starts_with("quillmark-cli: ")) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
-    EXPECT_EQ(ReadBytes(page), "If a Then\r\nb\r\n");
+    ExpectRefusedLeavingPage(args, folder, page);
   }
 }
 
