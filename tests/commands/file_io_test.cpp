@@ -19,16 +19,18 @@ namespace quillmark {
 
 namespace {
 
+#ifndef _WIN32  // permission bits
 mode_t ModeOf(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return 0;
   return info.st_mode & 07777;
 }
+#endif
 
 // Sets the umask for one test and puts the old one back.
 class UmaskScope {
  public:
-  explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
+  explicit UmaskScope(mode_t mask) : old_(static_cast<mode_t>(::umask(mask))) {}
   UmaskScope(const UmaskScope&) = delete;
   UmaskScope& operator=(const UmaskScope&) = delete;
   ~UmaskScope() { ::umask(old_); }
