@@ -14,10 +14,10 @@
 #include "bench/corpus.h"
 #include "commands/beautify_bytes.h"
 #include "engine/line_list.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
-#include "engine/text_run.h"
+#include "engine/staged_driver.h"
+#include "engine/streaming_driver.h"
 
 namespace quillmark {
 

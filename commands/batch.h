@@ -12,7 +12,7 @@
 
 #include "commands/line_breaks.h"
 #include "engine/settings.h"
-#include "engine/text_run.h"
+#include "engine/streaming_driver.h"
 
 namespace quillmark {
 

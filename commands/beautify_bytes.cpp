@@ -3,7 +3,7 @@
 
 #include "commands/banner.h"
 #include "commands/encoding.h"
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 
 namespace quillmark {
 

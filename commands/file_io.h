@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands/in_flight_names.h"
-#include "engine/text_run.h"
+#include "engine/streaming_driver.h"
 
 namespace quillmark {
 

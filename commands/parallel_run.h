@@ -3,7 +3,7 @@
 // and put out in order.
 #pragma once
 
-#include "engine/text_run.h"
+#include "engine/streaming_driver.h"
 
 namespace quillmark {
 

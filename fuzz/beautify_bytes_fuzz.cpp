@@ -28,8 +28,8 @@
 #include "commands/result_check.h"
 #include "engine/file_bytes.h"
 #include "engine/line_list.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
+#include "engine/staged_driver.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
 

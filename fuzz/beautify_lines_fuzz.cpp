@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "engine/line_list.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
+#include "engine/staged_driver.h"
 #include "fuzz/reference_model.h"
 
 namespace quillmark {

@@ -20,9 +20,9 @@
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
 #include "engine/line_list.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
-#include "engine/text_run.h"
+#include "engine/staged_driver.h"
+#include "engine/streaming_driver.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
 

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/construct_match.h"
 #include "engine/line_list.h"
-#include "engine/line_scan.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
-#include "engine/structured.h"
+#include "engine/staged_driver.h"
+#include "engine/structured/construct_match.h"
+#include "engine/structured/line_scan.h"
+#include "engine/structured/structured_rules.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/pipeline.h"
-#include "engine/signature.h"
+#include "engine/classic/signature.h"
+#include "engine/staged_driver.h"
 #include "engine/text.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"

@@ -29,9 +29,9 @@
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
 #include "commands/encoding.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
+#include "engine/staged_driver.h"
 
 namespace quillmark {
 

@@ -25,7 +25,7 @@
 #include "app/splash.h"
 #include "app/startup.h"
 #include "engine/error.h"
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 
 namespace quillmark {
 

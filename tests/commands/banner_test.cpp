@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/line_list.h"
-#include "engine/structured.h"
+#include "engine/structured/structured_rules.h"
 #include "engine/text.h"
 
 namespace quillmark {

@@ -12,8 +12,8 @@
 #include "commands/beautify_bytes.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
-#include "engine/pipeline.h"
 #include "engine/progress.h"
+#include "engine/staged_driver.h"
 
 namespace quillmark {
 

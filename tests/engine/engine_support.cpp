@@ -1,7 +1,7 @@
 // Helpers the engine tests share.
 #include "tests/engine/engine_support.h"
 
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 #include "engine/text.h"
 
 namespace quillmark {

@@ -1,6 +1,6 @@
 // The keyword scan against the loop it stands for: every entry tried with TextPos in list
 // order, the first one found wins. In these tables ³ is the word mark.
-#include "engine/keyword_scan.h"
+#include "engine/classic/keyword_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/classic/signature.h"
 #include "engine/settings.h"
-#include "engine/signature.h"
 #include "engine/text.h"
 #include "tests/engine/engine_support.h"
 

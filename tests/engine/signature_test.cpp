@@ -1,6 +1,6 @@
 // The line signature: upper case, comments and strings cut out, blanks and the outer side
 // of every bracket marked. In these tables ³ is the word mark.
-#include "engine/signature.h"
+#include "engine/classic/signature.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The structured rules through whole runs: one table per behaviour, each row a small page
 // as its author would type it flush left and as an author would indent it.
-#include "engine/structured.h"
+#include "engine/structured/structured_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {

@@ -1,5 +1,5 @@
 // The keyword scan.
-#include "engine/keyword_scan.h"
+#include "engine/classic/keyword_scan.h"
 
 #include <cstring>
 #if defined(__SSE2__)

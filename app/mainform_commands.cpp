@@ -22,7 +22,7 @@
 #include "commands/target_name.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 #include "ui_mainform.h"
 
 namespace quillmark {

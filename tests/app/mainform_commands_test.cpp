@@ -1316,4 +1316,4 @@ void TestCommands::CommandsRefusedDuringARun() {
 }  // namespace quillmark
 
 QTEST_MAIN(quillmark::TestCommands)
-#include "commands_test.moc"
+#include "mainform_commands_test.moc"

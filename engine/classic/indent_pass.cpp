@@ -1,10 +1,10 @@
 // The indentation pass over a whole list.
-#include "engine/indent.h"
+#include "engine/classic/indent_pass.h"
 
 #include <string>
 #include <string_view>
 
-#include "engine/line_stages.h"
+#include "engine/classic/line_rules.h"
 
 namespace quillmark {
 

@@ -1,11 +1,11 @@
 // A run over a whole text, one line at a time with every stage, its result in blocks.
-#include "engine/text_run.h"
+#include "engine/streaming_driver.h"
 
 #include <cstring>
 
-#include "engine/construct_match.h"
-#include "engine/line_scan.h"
-#include "engine/structured.h"
+#include "engine/structured/construct_match.h"
+#include "engine/structured/line_scan.h"
+#include "engine/structured/structured_rules.h"
 
 namespace quillmark {
 

@@ -1,6 +1,6 @@
 // The indentation pass through whole runs: each row is one input line, the line that comes
 // out, and the two levels after it.
-#include "engine/indent.h"
+#include "engine/classic/indent_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The five-stage run: progress reports, line normalisation, guards, repair and restore.
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The per-line rules of normalisation, indentation and repair.
-#include "engine/line_stages.h"
+#include "engine/classic/line_rules.h"
 
 #include <array>
 #include <cstring>
@@ -8,7 +8,7 @@
 #endif
 #include <utility>
 
-#include "engine/signature.h"
+#include "engine/classic/signature.h"
 
 namespace quillmark {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/construct.h"
+#include "engine/structured/construct.h"
 
 namespace quillmark {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/construct.h"
 #include "engine/line_list.h"
-#include "engine/line_scan.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
+#include "engine/structured/construct.h"
+#include "engine/structured/line_scan.h"
 
 namespace quillmark {
 

@@ -1,6 +1,6 @@
 // The page scanner: markup, comments, client-side code and script blocks, one line at a
 // time.
-#include "engine/line_scan.h"
+#include "engine/structured/line_scan.h"
 
 #include <cstddef>
 #include <cstring>

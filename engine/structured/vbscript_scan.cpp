@@ -1,5 +1,5 @@
 // The VBScript statement scanner.
-#include "engine/vbscript_scan.h"
+#include "engine/structured/vbscript_scan.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // The line signature and its word form.
-#include "engine/signature.h"
+#include "engine/classic/signature.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/line_stages.h"
+#include "engine/classic/line_rules.h"
 #include "engine/settings.h"
 
 namespace quillmark {

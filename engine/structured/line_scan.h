@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/construct.h"
-#include "engine/vbscript_scan.h"
+#include "engine/structured/construct.h"
+#include "engine/structured/vbscript_scan.h"
 
 namespace quillmark {
 

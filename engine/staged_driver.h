@@ -1,8 +1,8 @@
 // The engine's one entry point: the five stages that rewrite a line list in place.
 #pragma once
 
+#include "engine/classic/line_rules.h"
 #include "engine/line_list.h"
-#include "engine/line_stages.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 

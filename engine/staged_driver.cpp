@@ -1,11 +1,11 @@
 // The five stages of a beautify run, in the order they run, each over the whole list.
-#include "engine/pipeline.h"
+#include "engine/staged_driver.h"
 
 #include <string>
 #include <string_view>
 
-#include "engine/indent.h"
-#include "engine/structured.h"
+#include "engine/classic/indent_pass.h"
+#include "engine/structured/structured_rules.h"
 #include "engine/text.h"
 
 namespace quillmark {

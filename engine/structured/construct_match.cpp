@@ -1,5 +1,5 @@
 // Construct matching.
-#include "engine/construct_match.h"
+#include "engine/structured/construct_match.h"
 
 namespace quillmark {
 

@@ -1,10 +1,10 @@
 // The structured rule set's run.
-#include "engine/structured.h"
+#include "engine/structured/structured_rules.h"
 
 #include <algorithm>
 
-#include "engine/construct_match.h"
-#include "engine/line_scan.h"
+#include "engine/structured/construct_match.h"
+#include "engine/structured/line_scan.h"
 #include "engine/text.h"
 
 namespace quillmark {

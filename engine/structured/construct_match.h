@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/construct.h"
+#include "engine/structured/construct.h"
 
 namespace quillmark {
 

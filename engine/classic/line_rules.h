@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/indent.h"
-#include "engine/keyword_scan.h"
+#include "engine/classic/indent_pass.h"
+#include "engine/classic/keyword_scan.h"
 #include "engine/settings.h"
 #include "engine/text.h"
 
