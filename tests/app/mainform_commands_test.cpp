@@ -363,6 +363,9 @@ void TestCommands::Banner_data() {
   QTest::newRow("last line without break") << QByteArray("x\ny") << b + "x\r\ny\r\n";
   QTest::newRow("marker in a comment replaces the line")
       << QByteArray("<!-- made by Quillmark V0.9 -->\r\nx\r\n") << b + "x\r\n";
+  QTest::newRow("marker beside a directive is code, and the line stays")
+      << QByteArray("<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>\r\nx\r\n")
+      << b + "<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>\r\nx\r\n";
   QTest::newRow("marker in capitals is not one")
       << QByteArray("<!-- QUILLMARK V1.5 -->\r\nx") << b + "<!-- QUILLMARK V1.5 -->\r\nx\r\n";
   QTest::newRow("an earlier banner below the first line stays")
