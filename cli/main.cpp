@@ -106,7 +106,7 @@ struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
   std::string error;          ///< the message when it failed
-  bool would_change = false;  ///< under --check: its result differs from it
+  bool would_change = false;  ///< under --check and --diff: its result differs from it
 
   /// The job as messages name it: standard input has no file name.
   [[nodiscard]] std::string_view Shown() const {
@@ -209,46 +209,57 @@ class OrderedOutput {
   bool broken_ = false;
 };
 
+// Standard input has no file to save or replace: its result goes to standard output under
+// --save and --in-place too, and --check and --diff read it as they would a file.
+void RunStandardInput(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+                      OrderedOutput::Sink& output, unsigned threads) {
+  const FormatSettings& format = options.format;
+  const std::string text = ReadStandardInput();
+  if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
+    throw QuillmarkError(refusal);
+  }
+  if (options.diff) {
+    const std::string diff =
+        BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(), job.Shown());
+    job.would_change = !diff.empty();
+    output.Write(diff);
+  } else if (options.check) {
+    job.would_change =
+        WouldChange(text, BeautifyText(text, format.settings, std::nullopt, format.line_breaks));
+  } else {
+    WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks, text), output,
+                threads);
+  }
+}
+
+void RunFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+             OrderedOutput::Sink& output, unsigned threads) {
+  const FormatSettings& format = options.format;
+  if (options.diff) {
+    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
+    job.would_change = !diff.empty();
+    output.Write(diff);
+  } else if (options.check) {
+    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks);
+  } else if (options.save) {
+    static_cast<void>(
+        SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks, threads));
+  } else if (options.in_place) {
+    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
+  } else {
+    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+  }
+}
+
 // Beautifies one job; runs on a worker thread, so it only fills the job in and writes its
 // result through `output`. `threads` may work on the one job.
 void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
          OrderedOutput::Sink output, unsigned threads) {
   try {
-    switch (job.kind) {
-      case Job::Kind::kStandardInput: {
-        // Standard input has no file to save or replace: its result goes to standard output
-        // under --save and --in-place too, and --check reads it as it would a file.
-        const std::string text = ReadStandardInput();
-        if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
-          throw QuillmarkError(refusal);
-        }
-        if (options.check) {
-          job.would_change =
-              WouldChange(text, BeautifyText(text, options.format.settings, std::nullopt,
-                                             options.format.line_breaks));
-        } else {
-          WriteResult(text, options.format.settings, moment,
-                      ChosenLineBreak(options.format.line_breaks, text), output, threads);
-        }
-        break;
-      }
-      case Job::Kind::kFile:
-        if (options.check) {
-          job.would_change =
-              BeautifyingChanges(job.name, options.format.settings, options.format.line_breaks);
-        } else if (options.save) {
-          static_cast<void>(SaveBeautifiedFile(job.name, options.format.settings, moment,
-                                               options.format.line_breaks, threads));
-        } else if (options.in_place) {
-          static_cast<void>(BeautifyInPlace(job.name, options.format.settings, moment,
-                                            options.format.line_breaks));
-        } else {
-          WriteBeautifiedFile(job.name, options.format.settings, moment, options.format.line_breaks,
-                              output, threads);
-        }
-        break;
-      case Job::Kind::kFailed:
-        break;
+    if (job.kind == Job::Kind::kStandardInput) {
+      RunStandardInput(job, options, moment, output, threads);
+    } else if (job.kind == Job::Kind::kFile) {
+      RunFile(job, options, moment, output, threads);
     }
   } catch (const std::bad_alloc&) {
     // Several files may be under way: the message says which one memory ran out on. Making
@@ -299,7 +310,7 @@ int Main(int argc, char** argv) {
   RemoveTemporariesOnSignals();
   // One moment for the whole run, so that every file of it carries the same banner.
   std::optional<std::tm> moment;
-  if (options.format.banner && !options.check) {
+  if (options.format.banner && !options.check && !options.diff) {
     std::string message;
     moment = RunMoment(message);
     if (!moment) {
@@ -328,8 +339,11 @@ int Main(int argc, char** argv) {
           failed = true;
         }
         if (job.would_change) {
-          const std::string named(job.Shown());
-          std::fprintf(stderr, "%s would change\n", named.c_str());
+          // A diff already shows it; --check says it in words.
+          if (options.check) {
+            const std::string named(job.Shown());
+            std::fprintf(stderr, "%s would change\n", named.c_str());
+          }
           any_would_change = true;
         }
         try {

@@ -42,8 +42,10 @@ Results:
                         file's name
   -i, --in-place        write each result over its own file
       --check           write nothing; name each file whose result would differ from it
-  Of --save, --in-place and --check one at most; standard input's result always goes to
-  standard output.
+      --diff            write nothing; show how each file's result would differ from it, as
+                        a unified diff on standard output (as diff -u, a/FILE and b/FILE)
+  Of --save, --in-place, --check and --diff one at most; standard input's result always goes
+  to standard output.
 
 Files:
   -r, --recursive       a folder stands for the files below it whose names end in one of
@@ -60,8 +62,8 @@ Environment:
   SOURCE_DATE_EPOCH     seconds since 1970-01-01 00:00 UTC: the banner shows that moment, in
                         UTC, so that results can be reproduced; empty counts as unset
 
-Exit status: 0 when every file succeeded; 1 when a file failed, or with --check when one
-would change; 2 for a usage error; 128 + N when signal N ended the run.
+Exit status: 0 when every file succeeded; 1 when a file failed, or with --check or --diff
+when one would change; 2 for a usage error; 128 + N when signal N ended the run.
 )";
 
 // The extensions of --ext: each with its dot; none of them empty.
@@ -124,11 +126,13 @@ class SettingOptions {
   std::vector<std::string> values_;
 };
 
-// What becomes of the results: printed, saved, put in place, or only compared.
+// What becomes of the results: printed, saved, put in place, or only compared with their
+// files, by name or line by line.
 void AddResultOptions(CLI::App& app, CliOptions& options) {
   CLI::Option* save = app.add_flag("-s,--save", options.save);
   CLI::Option* in_place = app.add_flag("-i,--in-place", options.in_place)->excludes(save);
-  app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+  CLI::Option* check = app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+  app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
 }
 
 // Which files, and how many at once. `extensions` takes --ext's text, parsed afterwards.

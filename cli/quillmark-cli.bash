@@ -23,7 +23,7 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --no-banner --eol -s --save -i --in-place --check -r --recursive
+      --structured --unit --no-banner --eol -s --save -i --in-place --check --diff -r --recursive
       --ext -j --jobs -h --help --version' -- "$cur")
     return
   fi

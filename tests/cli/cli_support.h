@@ -78,6 +78,14 @@ class CliRun {
   std::vector<std::string> limits_;
 };
 
+/// True when this build runs under AddressSanitizer, whose shadow memory ignores
+/// address-space limits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 /// True when prlimit(1) is there to start a program under limits.
 [[nodiscard]] bool CanLimit();
 

@@ -183,14 +183,18 @@ TEST(CliCheck, StandardInputIsCheckedAsAFile) {
   }
 }
 
-TEST(CliCheck, ExcludesSavingAndReplacing) {
+TEST(CliCheck, CheckAndDiffExcludeSavingReplacingAndEachOther) {
   const TempFolder folder;
   const std::string page = folder / "page.asp";
   WriteBytes(page, kRefusedPage);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--save", page},
                                                {"--check", "-i", page},
                                                {"-i", "--check", page},
-                                               {"-s", "--check", page}}) {
+                                               {"-s", "--check", page},
+                                               {"--diff", "--save", page},
+                                               {"-i", "--diff", page},
+                                               {"--diff", "--check", page},
+                                               {"--check", "--diff", page}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     ExpectRefusedLeavingPage(args, folder, page);
   }

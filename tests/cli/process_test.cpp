@@ -123,12 +123,6 @@ TEST(CliProcess, InputPastTheLimitIsRefusedUnread) {
   EXPECT_EQ(piped.out, "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;  // its shadow memory ignores address-space limits
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
 // When memory runs out on one file of several, the message names that file, and the others
 // go on.
 TEST(CliProcess, OutOfMemoryNamesTheFile) {
