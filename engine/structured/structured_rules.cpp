@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/earlier_banner.h"
 #include "engine/structured/construct_match.h"
 #include "engine/structured/line_scan.h"
 #include "engine/text.h"
@@ -103,7 +104,7 @@ std::string_view WithoutMargin(std::string_view line) {
 }
 
 bool IsStampLine(std::string_view line, std::size_t index) {
-  return index == 0 && line.find(kStampMarker) != std::string_view::npos;
+  return index == 0 && IsEarlierBanner(line);
 }
 
 bool IsScriptOnly(const TLineList& lines) {
