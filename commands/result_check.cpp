@@ -3,16 +3,12 @@
 
 #include <vector>
 
-#include "commands/banner.h"
 #include "commands/encoding.h"
+#include "engine/earlier_banner.h"
 
 namespace quillmark {
 
 namespace {
-
-bool HoldsMarker(std::string_view line) {
-  return line.find(BannerMarker) != std::string_view::npos;
-}
 
 // The length of the first line of `text` and of the break after it (0 at the end).
 struct FirstLine {
@@ -37,7 +33,8 @@ struct Body {
 Body WithoutBanner(std::string_view text) {
   const bool mark = TakeByteOrderMark(text);
   const FirstLine first = FirstLineOf(text);
-  if (HoldsMarker(text.substr(0, first.size))) text.remove_prefix(first.size + first.break_size);
+  if (IsEarlierBanner(text.substr(0, first.size)))
+    text.remove_prefix(first.size + first.break_size);
   return {mark, text};
 }
 
@@ -86,9 +83,9 @@ std::string MarginsOnlyFault(std::string_view source, std::string_view result) {
   std::vector<std::string_view> in = Lines(source);
   std::vector<std::string_view> out = Lines(result);
   std::size_t first_line = 1;
-  if (!out.empty() && HoldsMarker(out.front())) {
+  if (!out.empty() && IsEarlierBanner(out.front())) {
     out.erase(out.begin());
-    if (!in.empty() && HoldsMarker(in.front())) {
+    if (!in.empty() && IsEarlierBanner(in.front())) {
       in.erase(in.begin());
       first_line = 2;
     }

@@ -8,8 +8,8 @@
 namespace quillmark {
 
 /// True when `result` (a result made without banner) differs from `source`, leaving out of
-/// the comparison, in each, a first line that holds `BannerMarker` (after a UTF-8 byte-order
-/// mark), with its line break.
+/// the comparison, in each, a first line that is an earlier banner (IsEarlierBanner, after a
+/// UTF-8 byte-order mark), with its line break.
 [[nodiscard]] bool WouldChange(std::string_view source, std::string_view result);
 
 /// Where `result` changes more of `source` than the margins of its lines; empty when it
@@ -20,8 +20,8 @@ namespace quillmark {
 /// blanks or only tabs; a source line of nothing but blanks and tabs becomes empty. A line
 /// kept byte for byte passes too (the lines of a comment or a `<pre>` block, whose margins
 /// are content). A first
-/// result line that holds `BannerMarker` is the banner and left out, and so is then a first
-/// source line that holds it (the banner it replaced). The text names the first difference,
+/// result line that is a banner (IsEarlierBanner) is left out, and so is then a first source
+/// line that is one (the banner it replaced). The text names the first difference,
 /// its line counted from 1 in `source`: "line 12 would change more than its margin".
 [[nodiscard]] std::string MarginsOnlyFault(std::string_view source, std::string_view result);
 

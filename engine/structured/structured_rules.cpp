@@ -1,13 +1,14 @@
 // The structured rule set's steps.
 #include "engine/structured/structured_rules.h"
 
+#include "engine/earlier_banner.h"
 #include "engine/structured/construct_match.h"
 #include "engine/text.h"
 
 namespace quillmark {
 
 bool IsStampLine(std::string_view line, std::size_t index) {
-  return index == 0 && line.find(kStampMarker) != std::string_view::npos;
+  return index == 0 && IsEarlierBanner(line);
 }
 
 StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fill)

@@ -17,12 +17,9 @@
 
 namespace quillmark {
 
-/// What the front ends' banner holds. They put their banner over a first line that holds it,
-/// so such a line counts for nothing here: a run over a stamped result then sees what the
-/// run that stamped it saw.
-inline constexpr std::string_view kStampMarker = "Quillmark V";
-
-/// Whether a text's line `index` is a banner that a run will put its own banner over.
+/// Whether a text's line `index` is a banner that a run will put its own banner over (the
+/// first line, when IsEarlierBanner). Such a line counts for nothing here: a run over a
+/// stamped result then sees what the run that stamped it saw.
 [[nodiscard]] bool IsStampLine(std::string_view line, std::size_t index);
 
 /// The structured rules behind the seam of rule_set.h. The scan finds each line's construct

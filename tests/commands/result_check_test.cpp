@@ -38,7 +38,9 @@ TEST(WouldChange, TheBytesApartFromABannerLine) {
       {"the marker in capitals is text", "QUILLMARK V1\r\na\r\n", "QUILLMARK V2\r\na\r\n", true},
       {"behind the byte-order mark", kBom + kBanner + "\r\na\r\n", kBom + "a\r\n", false},
       {"the byte-order mark dropped", kBom + "a\r\n", "a\r\n", true},
-      {"the banner line ends at a lone CR", kBanner + "\ra\r", "x Quillmark V\ra\r", false},
+      {"the banner line ends at a lone CR", kBanner + "\ra\r", "<!-- Quillmark V -->\ra\r", false},
+      {"a first line with the marker that is no banner is compared",
+       "<% x = 1 ' Quillmark V %>\r\na\r\n", "a\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +90,9 @@ TEST(MarginsOnlyFault, OnlyMarginsMayChange) {
       {"an old banner kept without a new one", kBanner + "\r\nx  y\r\n", kBanner + "\r\nx y\r\n",
        more2},
       {"an old banner lost without a new one", kBanner + "\r\na\r\n", "a\r\n",
+       "the number of lines would change from 2 to 1"},
+      {"a first line with the marker that is no banner is not the banner's to take",
+       "<% x = 1 ' Quillmark V %>\r\na\r\n", kBanner + "\r\na\r\n",
        "the number of lines would change from 2 to 1"},
       {"the mark dropped", kBom + "a\r\n", "a\r\n", "the byte-order mark would change"},
       {"a mark added", "a\r\n", kBom + "a\r\n", "the byte-order mark would change"},
