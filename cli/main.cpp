@@ -28,6 +28,7 @@
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
+#include "commands/in_place.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/result_check.h"
