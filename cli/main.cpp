@@ -30,6 +30,7 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/in_place.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "engine/error.h"
