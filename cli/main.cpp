@@ -229,7 +229,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
                                              options.format.line_breaks));
         } else {
           WriteResult(text, options.format.settings, moment,
-                      ChosenLineBreak(options.format.line_breaks, text), output, threads);
+                      ChosenLineBreak(options.format.line_breaks), output, threads);
         }
         break;
       }
