@@ -30,6 +30,7 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/in_place.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "engine/error.h"
@@ -224,10 +225,10 @@ void RunStandardInput(Job& job, const CliOptions& options, const std::optional<s
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.check) {
-    job.would_change =
-        WouldChange(text, BeautifyText(text, format.settings, std::nullopt, format.line_breaks));
+    job.would_change = WouldChange(
+        text, BeautifyStreamed(text, format.settings, std::nullopt, format.line_breaks));
   } else {
-    WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks, text), output,
+    WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads);
   }
 }

@@ -33,16 +33,17 @@ inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc"
 [[nodiscard]] std::vector<std::string> CollectPages(
     const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
 
-/// The result the bytes `text` beautify to: BeautifyBytes with the banner for
-/// `banner_moment` (none when it is empty), its lines ending as `line_breaks` asks.
-[[nodiscard]] std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
-                                       const std::optional<std::tm>& banner_moment,
-                                       LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+/// The result the bytes `text` beautify to by the streaming driver on one thread
+/// (WriteResult): the lines BeautifyStaged gives, with the banner for `banner_moment` (none
+/// when it is empty), ending as `line_breaks` asks.
+[[nodiscard]] std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                                           const std::optional<std::tm>& banner_moment,
+                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
 /// The functions below that read a file refuse one that is no text, with the message of
 /// RefusalOf; nothing is written for it.
 
-/// The result the file `source` beautifies to, as BeautifyText gives it. Throws "Cannot
+/// The result the file `source` beautifies to, as BeautifyStreamed gives it. Throws "Cannot
 /// open file NAME".
 [[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                                        const std::optional<std::tm>& banner_moment,
@@ -83,15 +84,6 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 [[nodiscard]] std::string FileBeautifyingDiff(const std::string& source,
                                               const TBeautifySettings& settings,
                                               LineBreakChoice line_breaks);
-
-/// Beautifies the file `source` and puts the result in its place with WriteFileAtomically,
-/// so it keeps its permission bits; through a symbolic link, the file it names is replaced.
-/// A result equal to the file's bytes is not written: returns false then, true when it
-/// replaced the file. Under the structured rules the result must pass MarginsOnlyFault
-/// first, or the file stays as it was: "NAME not replaced: " and the fault. Throws besides
-/// "Cannot open file NAME", "Cannot create file NAME" or "Stream write error".
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
 
 /// Calls `work(i)` for every i below `count` on up to `jobs` threads (as many as the system
 /// gives; when it gives none, the calling thread does each work before its report), and

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/line_diff.h"
+#include "engine/line_cut.h"
 
 namespace quillmark {
 
@@ -14,20 +15,12 @@ namespace {
 
 constexpr std::size_t kContext = 3;
 
-// The lines of `text`, each with its break.
+// The lines of `text`, each with its break, so that lines with other breaks differ.
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", from);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    } else {
-      end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-    }
-    lines.push_back(text.substr(from, end - from));
-    from = end;
-  }
+  ForEachTextLine(text, [&lines](const TextLine& line) {
+    lines.emplace_back(line.line.data(), line.line.size() + line.line_break.size());
+  });
   return lines;
 }
 

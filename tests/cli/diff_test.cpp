@@ -90,8 +90,8 @@ TEST(CliDiff, ShowsWhatWouldChangeFileByFile) {
        {"--diff", "--eol", "keep", "lf.asp"},
        "",
        1,
-       "--- a/lf.asp\n+++ b/lf.asp\n@@ -1,3 +1,3 @@\n If a Then\n-b\n-End If\n"
-       "\\ No newline at end of file\n+  b\n+End If\n",
+       "--- a/lf.asp\n+++ b/lf.asp\n@@ -1,3 +1,3 @@\n If a Then\n-b\n+  b\n End If\n"
+       "\\ No newline at end of file\n",
        ""},
       {"a folder with -r",
        {"--diff", "-r", "site"},
