@@ -8,10 +8,16 @@ rules, with and without --html. For each pair of consecutive non-blank lines the
 up, down or stays, in the author's file and in ours; the score is the share of agreeing
 pairs among those where either changes, over all files together.
 
-  bench/indent_agreement.py FOLDER [--cli PATH] [--show N] [--unit UNIT]
+The score is also given by zone (a pair counts in a zone when both of its lines begin in it:
+VBScript, markup, client script, style sheet; read from the author's page by a small scanner
+of its own, not by the beautifier) and by project (the folder at --depth below FOLDER).
+
+  bench/indent_agreement.py FOLDER [--cli PATH] [--show N] [--zone ZONE] [--unit UNIT]
+                                   [--options "OPTION ..."]
 
 --show N prints, for structured --html, the N most frequent kinds of disagreement with an
-example of each (by the first word or tag of the line where the directions differ).
+example of each (by the first word or tag of the line where the directions differ), in one
+zone with --zone. --options adds options to every structured run.
 """
 import argparse
 import collections
@@ -26,6 +32,7 @@ MODES = [
     ("classic", ["--classic"]),
     ("structured", ["--structured"]),
 ]
+ZONES = ("vbscript", "markup", "client script", "style")
 
 
 def split_lines(data):
@@ -64,17 +71,120 @@ def indented_by_author(lines):
 
 
 def directions(lines):
-    """(index, direction) for each non-blank line after the first non-blank one."""
+    """(index, direction, index of the line before) for each non-blank line after the first
+    non-blank one."""
     result = []
     previous = None
+    before = None
     for index, line in enumerate(lines):
         if is_blank(line):
             continue
         width = margin(line)
         if previous is not None:
-            result.append((index, (width > previous) - (width < previous)))
+            result.append((index, (width > previous) - (width < previous), before))
         previous = width
+        before = index
     return result
+
+
+def zones_of(lines):
+    """The zone each line begins in (its first byte after the margin), by a plain scan of
+    the page: inside "<% %>" or a server-side script element, VBScript; inside a client-side
+    script or a style element, client script or style; anything else markup. A "<%" that
+    begins a line makes it VBScript, a "<%=" markup. A text without "<%" none of whose lines
+    begins with "<" is all VBScript."""
+    whole = b"\n".join(lines)
+    if b"<%" not in whole and not any(line.lstrip(b" \t").startswith(b"<") for line in lines):
+        return ["vbscript"] * len(lines)
+    mode = "text"        # text, tag, comment, client script, style, server script
+    in_block = False
+    tag = b""            # the tag read so far, while mode is "tag"
+    zones = []
+    for line in lines:
+        text = line.lstrip(b" \t")
+        if in_block or mode == "server script":
+            zone = "vbscript"
+        elif text.startswith(b"<%") and not text.startswith(b"<%="):
+            zone = "vbscript"
+        elif mode in ("client script", "style"):
+            zone = mode
+        else:
+            zone = "markup"
+        zones.append(zone)
+        at = 0
+        size = len(line)
+        while at < size:
+            if in_block:
+                end = line.find(b"%>", at)
+                if end < 0:
+                    break
+                in_block = False
+                at = end + 2
+                continue
+            if line.startswith(b"<%", at):
+                in_block = True
+                at += 2
+                continue
+            if mode == "comment":
+                end = line.find(b"-->", at)
+                block = line.find(b"<%", at)
+                if 0 <= block and (end < 0 or block < end):
+                    at = block
+                    continue
+                if end < 0:
+                    break
+                mode = "text"
+                at = end + 3
+            elif mode == "tag":
+                end = line.find(b">", at)
+                block = line.find(b"<%", at)
+                if 0 <= block and (end < 0 or block < end):
+                    tag += line[at:block]
+                    at = block
+                    continue
+                if end < 0:
+                    tag += line[at:] + b" "
+                    break
+                tag += line[at:end]
+                at = end + 1
+                name = re.match(rb"<\s*([A-Za-z]+)", tag)
+                name = name.group(1).lower() if name else b""
+                mode = "text"
+                if tag.rstrip().endswith(b"/"):
+                    pass
+                elif name == b"script":
+                    mode = ("server script" if re.search(rb"runat\s*=\s*[\"']?server", tag, re.I)
+                            else "client script")
+                elif name == b"style":
+                    mode = "style"
+            elif mode in ("client script", "style", "server script"):
+                element = b"</style" if mode == "style" else b"</script"
+                end = line.lower().find(element, at)
+                block = line.find(b"<%", at)
+                if 0 <= block and (end < 0 or block < end):
+                    at = block
+                    continue
+                if end < 0:
+                    break
+                mode = "tag"
+                tag = b"</"
+                at = end + 2
+            else:
+                start = line.find(b"<", at)
+                if start < 0:
+                    break
+                if line.startswith(b"<!--", start):
+                    mode = "comment"
+                    at = start + 4
+                elif line.startswith(b"<%", start):
+                    at = start
+                elif re.match(rb"[A-Za-z/!?]", line[start + 1:start + 2]):
+                    mode = "tag"
+                    tag = b"<"
+                    at = start + 1
+                else:
+                    at = start + 1
+    return zones
 
 
 def beautify(cli, text, options):
@@ -92,33 +202,62 @@ def key_of(line):
     return " ".join(part for part in (found.group(1), found.group(2)) if part) if found else ""
 
 
-def measure(path, cli, unit):
+def measure(path, cli, unit, extra):
     data = open(path, "rb").read()
     lines = split_lines(data)
     if not indented_by_author(lines):
         return None
     stripped = b"\n".join(line.lstrip(b" \t") for line in lines) + b"\n"
-    author = dict(directions(lines))
+    author = {index: direction for index, direction, _ in directions(lines)}
+    zones = zones_of(lines)
     outcome = {}
     for name, rules in MODES:
         for html in (False, True):
             options = rules + ["--html" if html else "--no-html", "--unit", unit]
+            if name == "structured":
+                options += extra
             ours = beautify(cli, stripped, options)
             if len(ours) != len(lines):
                 raise RuntimeError(f"{path}: line count changed under {options}")
-            agree = counted = 0
+            # Counts per zone; None holds every pair.
+            counts = collections.defaultdict(lambda: [0, 0])
             misses = []
-            for index, direction in directions(ours):
+            for index, direction, before in directions(ours):
                 theirs = author[index]
                 if theirs == 0 and direction == 0:
                     continue
-                counted += 1
-                if theirs == direction:
-                    agree += 1
-                else:
-                    misses.append((index, theirs, direction))
-            outcome[(name, html)] = (agree, counted, misses)
+                zone = zones[index] if zones[index] == zones[before] else "mixed"
+                for key in (None, zone):
+                    counts[key][1] += 1
+                    counts[key][0] += theirs == direction
+                if theirs != direction:
+                    misses.append((index, theirs, direction, zone))
+            outcome[(name, html)] = (counts, misses)
     return path, lines, outcome
+
+
+def score(pair):
+    agree, counted = pair
+    return f"{agree / counted if counted else 0:.3f}"
+
+
+def print_table(title, keys, label, totals):
+    """One row per key: agreement of each mode with and without --html, and the pairs."""
+    print(f"\n{title}")
+    print(f"  {'':36}{'--no-html':>22}{'--html':>22}{'pairs (structured --html)':>28}")
+    print(f"  {'':36}" + f"{'classic':>11}{'structured':>11}" * 2)
+    for key in keys:
+        row = f"  {label(key):36}"
+        for html in (False, True):
+            for name, _ in MODES:
+                row += f"{score(totals[(name, html)][key]):>11}"
+        row += f"{totals[('structured', True)][key][1]:>28}"
+        print(row)
+
+
+def project_of(relative, depth):
+    parts = relative.split(os.sep)
+    return os.sep.join(parts[:min(depth, len(parts) - 1)]) or "."
 
 
 def main():
@@ -128,11 +267,18 @@ def main():
     parser.add_argument("--cli", default=os.path.join(here, "..", "build", "default", "cli",
                                                       "quillmark-cli"))
     parser.add_argument("--show", type=int, default=0)
+    parser.add_argument("--zone", choices=ZONES + ("mixed",),
+                        help="--show only the disagreements of pairs in this zone")
     parser.add_argument("--worst", type=int, default=0,
                         help="print the N pages that agree least under structured --html")
     parser.add_argument("--unit", default="space2")
+    parser.add_argument("--depth", type=int, default=2,
+                        help="a project is the folder this many levels below FOLDER")
+    parser.add_argument("--options", default="",
+                        help="more options for every structured run, separated by blanks")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     args = parser.parse_args()
+    extra = args.options.split()
 
     paths = []
     for root, _, files in os.walk(args.folder):
@@ -141,43 +287,61 @@ def main():
                 paths.append(os.path.join(root, name))
     paths.sort()
 
-    totals = collections.defaultdict(lambda: [0, 0])
+    # totals[(mode, html)][key]: [agree, counted]; key None is everything, ("zone", Z) a
+    # zone, ("project", P) a project.
+    totals = collections.defaultdict(lambda: collections.defaultdict(lambda: [0, 0]))
     misses = collections.Counter()
     examples = {}
     pages = 0
+    projects = set()
     per_page = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for result in pool.map(lambda path: measure(path, args.cli, args.unit), paths):
+        for result in pool.map(lambda path: measure(path, args.cli, args.unit, extra), paths):
             if result is None:
                 continue
             pages += 1
             path, lines, outcome = result
-            for setting, (agree, counted, missed) in outcome.items():
-                totals[setting][0] += agree
-                totals[setting][1] += counted
-            agree, counted, _ = outcome[("structured", True)]
-            per_page.append((agree - counted, agree, counted, os.path.relpath(path, args.folder)))
-            for index, theirs, ours in outcome[("structured", True)][2]:
+            relative = os.path.relpath(path, args.folder)
+            project = project_of(relative, args.depth)
+            projects.add(project)
+            for setting, (counts, _) in outcome.items():
+                for zone, (agree, counted) in counts.items():
+                    key = None if zone is None else ("zone", zone)
+                    totals[setting][key][0] += agree
+                    totals[setting][key][1] += counted
+                    if zone is None:
+                        totals[setting][("project", project)][0] += agree
+                        totals[setting][("project", project)][1] += counted
+            counts, missed = outcome[("structured", True)]
+            agree, counted = counts[None]
+            per_page.append((agree - counted, agree, counted, relative))
+            for index, theirs, ours, zone in missed:
+                if args.zone and zone != args.zone:
+                    continue
                 key = (key_of(lines[index]), theirs, ours)
                 misses[key] += 1
-                examples.setdefault(key, f"{os.path.relpath(path, args.folder)}:{index + 1}")
+                examples.setdefault(key, f"{relative}:{index + 1}")
 
     print(f"{pages} pages indented by their authors, of {len(paths)} .asp .inc .vbs files")
     print(f"{'':12}{'classic':>12}{'structured':>12}   pairs where either changes")
     for html in (False, True):
         row = f"{'--html' if html else '--no-html':12}"
         for name, _ in MODES:
-            agree, counted = totals[(name, html)]
-            row += f"{agree / counted if counted else 0:12.3f}"
-        row += f"   {totals[('classic', html)][1]} / {totals[('structured', html)][1]}"
+            row += f"{score(totals[(name, html)][None]):>12}"
+        row += f"   {totals[('classic', html)][None][1]} / {totals[('structured', html)][None][1]}"
         print(row)
+    print_table("by zone (both lines of a pair in it):", [("zone", z) for z in ZONES + ("mixed",)],
+                lambda key: key[1], totals)
+    print_table("by project:", [("project", p) for p in sorted(projects)], lambda key: key[1],
+                totals)
     if args.worst:
         print(f"\npages with the most disagreements, structured --html:")
         for _, agree, counted, name in sorted(per_page)[:args.worst]:
             print(f"  {counted - agree:5} of {counted:5}  {name}")
     if args.show:
         arrow = {-1: "down", 0: "same", 1: "up"}
-        print(f"\nmost frequent disagreements, structured --html (author vs ours):")
+        where = f", {args.zone}" if args.zone else ""
+        print(f"\nmost frequent disagreements, structured --html{where} (author vs ours):")
         for (key, theirs, ours), count in misses.most_common(args.show):
             print(f"  {count:5}  {key!r:24} {arrow[theirs]:>4} vs {arrow[ours]:<4}"
                   f"  e.g. {examples[(key, theirs, ours)]}")

@@ -111,7 +111,7 @@ std::string BannerLine(const std::tm& moment) {
 }
 
 void StampBanner(TLineList& lines, std::string_view banner) {
-  if (lines.Count() > 0 && TextPos(BannerMarker, lines.View(0)) > 0) {
+  if (lines.Count() > 0 && IsEarlierBanner(lines.View(0))) {
     lines.Put(0, banner);
   } else {
     lines.Insert(0, banner);

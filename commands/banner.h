@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/earlier_banner.h"
 #include "engine/line_list.h"
 
 namespace quillmark {
-
-/// A first line that holds this, in this letter case, is the banner of an earlier run.
-inline constexpr std::string_view BannerMarker = "Quillmark V";
 
 /// The maker's home page, named in the banner and opened by the about box.
 inline constexpr std::string_view kHomePage = "https://orven.example/quillmark";
@@ -42,10 +40,10 @@ using Clock = std::function<std::tm()>;
 /// "<!--'Code beautified ", the date and time, " by Quillmark V1.5  ", the notice, "-->".
 [[nodiscard]] std::string BannerLine(const std::tm& moment);
 
-/// Puts `banner` on line 0 of `lines`: replaces line 0 when it holds `BannerMarker`, else
-/// inserts it in front of every line (an empty list included). Called on the working list
-/// after the engine's run (StampResult), so that the editor and the files are given the
-/// result with its banner whole, or not at all.
+/// Puts `banner` on line 0 of `lines`: replaces line 0 when it is an earlier banner
+/// (IsEarlierBanner), else inserts it in front of every line (an empty list included). Called on
+/// the working list after the engine's run (StampResult), so that the editor and the files are
+/// given the result with its banner whole, or not at all.
 void StampBanner(TLineList& lines, std::string_view banner);
 
 }  // namespace quillmark

@@ -65,28 +65,4 @@ bool BeautifyingChanges(const std::string& source, const TBeautifySettings& sett
   return WouldChange(bytes, BeautifyText(bytes, settings, std::nullopt, line_breaks));
 }
 
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  const std::string bytes = ReadText(source);
-  const std::string result = BeautifyText(bytes, settings, banner_moment, line_breaks);
-  if (result == bytes) return false;
-  if (settings.rules == RuleSet::kStructured) {
-    // The structured rules promise to change margins only; a result that breaks the promise
-    // is a fault of the program, and the user's file must not pay for it.
-    const std::string fault = MarginsOnlyFault(bytes, result);
-    if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
-  }
-  // Renaming over a link would put a plain file in its place; the file it names is meant.
-  std::error_code no_link;
-  std::string target = source;
-  if (std::filesystem::is_symlink(source, no_link)) {
-    std::error_code unresolved;
-    const std::filesystem::path resolved = std::filesystem::canonical(source, unresolved);
-    if (unresolved) throw QuillmarkError("Cannot create file " + source);
-    target = resolved.string();
-  }
-  WriteFileAtomically(target, result);
-  return true;
-}
-
 }  // namespace quillmark

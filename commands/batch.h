@@ -1,5 +1,5 @@
 // One file's beautification, each way a batch can give its result: as bytes, to a sink, as
-// a saved target, in the file's place, or as the answer whether it would change.
+// a saved target, or as the answer whether it would change.
 #pragma once
 
 #include <ctime>
@@ -48,14 +48,5 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 /// bytes and that result. Only reads. Throws "Cannot open file NAME".
 [[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                                       LineBreakChoice line_breaks);
-
-/// Beautifies the file `source` and puts the result in its place with WriteFileAtomically,
-/// so it keeps its permission bits; through a symbolic link, the file it names is replaced.
-/// A result equal to the file's bytes is not written: returns false then, true when it
-/// replaced the file. Under the structured rules the result must pass MarginsOnlyFault
-/// first, or the file stays as it was: "NAME not replaced: " and the fault. Throws besides
-/// "Cannot open file NAME", "Cannot create file NAME" or "Stream write error".
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
 
 }  // namespace quillmark

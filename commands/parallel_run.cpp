@@ -47,18 +47,6 @@ void OnThreads(unsigned threads, const std::function<void()>& body) {
   body();
 }
 
-// Line starts that cut `run`'s text into about `count` stretches of like size.
-std::vector<std::size_t> StretchStarts(const TextRun& run, std::size_t count) {
-  const std::size_t size = run.Text().size();
-  std::vector<std::size_t> starts{0};
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::size_t at = run.NextLineStart(size / count * k);
-    if (at > starts.back() && at < size) starts.push_back(at);
-  }
-  starts.push_back(size);
-  return starts;
-}
-
 }  // namespace
 
 void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
@@ -69,50 +57,42 @@ void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
     run.WriteAll(sink, kBlockBytes);
     return;
   }
-  const std::vector<std::size_t> starts = StretchStarts(run, wanted);
-  const std::size_t count = starts.size() - 1;
+  Stretches stretches = run.CutInto(wanted);
+  const std::size_t count = stretches.Count();
   const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
-  // Each stretch surveyed from a zero carry: what it does to the levels and quotes does not
-  // depend on where they stand.
-  std::vector<StretchSurvey> surveys(count);
+  // Each stretch surveyed on its own: what it does to the levels and quotes does not depend
+  // on where they stand.
   Failure failure;
   std::atomic<std::size_t> next{0};
   OnThreads(workers, [&] {
     try {
       for (std::size_t k = next++; k < count && !failure.Happened(); k = next++) {
-        run.Survey(starts[k], starts[k + 1], surveys[k]);
+        stretches.Survey(k);
       }
     } catch (...) {
       failure.Keep(std::current_exception());
     }
   });
   failure.Rethrow();
-
-  std::vector<LineCarry> carries(count);
-  carries[0] = run.StartCarry();
-  for (std::size_t k = 1; k < count; ++k) {
-    carries[k] = run.CarryPast(carries[k - 1], surveys[k - 1], starts[k]);
-  }
+  stretches.Join();
 
   // A stretch's result is made whole in its block unless it grows far past its input (deep
   // levels put long margins); the results of about two stretches a thread wait for their
   // turn, and a thread whose result would pass them waits too.
   std::size_t longest = 0;
-  for (std::size_t k = 0; k < count; ++k) longest = std::max(longest, starts[k + 1] - starts[k]);
+  for (std::size_t k = 0; k < count; ++k) longest = std::max(longest, stretches.Bytes(k));
   OrderedOutput output(sink, count, 2 * std::size_t{workers} * (longest + longest / 8 + 64));
   RunInOrder(
       count, workers,
       [&](std::size_t k) {
         if (failure.Happened()) return;
         try {
-          const std::size_t bytes = starts[k + 1] - starts[k];
+          const std::size_t bytes = stretches.Bytes(k);
           OrderedOutput::ItemSink stretch_sink = output.SinkFor(k);
           std::string block;
           block.reserve(bytes + bytes / 8 + 64);
-          run.Write(starts[k], starts[k + 1], carries[k], &surveys[k], block, stretch_sink,
-                    2 * bytes + kBlockBytes);
-          std::vector<std::uint8_t>().swap(surveys[k].effects);
+          stretches.Write(k, block, stretch_sink, 2 * bytes + kBlockBytes);
           stretch_sink.Take(std::move(block));
         } catch (...) {
           failure.Keep(std::current_exception());

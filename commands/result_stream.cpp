@@ -40,7 +40,7 @@ class BannerSink final : public ByteSink {
     // A line holds no CR and no LF, so the first break ends the first line.
     const std::size_t end = first_.find(line_break_);
     if (end == std::string::npos) return;
-    const bool replaces = TextPos(BannerMarker, std::string_view(first_).substr(0, end)) > 0;
+    const bool replaces = IsEarlierBanner(std::string_view(first_).substr(0, end));
     std::string out = banner_;
     if (replaces) {
       out.append(first_, end);

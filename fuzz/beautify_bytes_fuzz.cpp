@@ -26,6 +26,7 @@
 #include "commands/encoding.h"
 #include "commands/file_io.h"
 #include "commands/result_check.h"
+#include "engine/earlier_banner.h"
 #include "engine/file_bytes.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
@@ -110,8 +111,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   TLineList list;
   list.SetText(has_bom ? bytes.substr(kUtf8Bom.size()) : bytes);
   BeautifyLines(list, settings, progress);
-  const bool replaces_banner =
-      list.Count() > 0 && list.Get(0).find(BannerMarker) != std::string::npos;
+  const bool replaces_banner = list.Count() > 0 && IsEarlierBanner(list.View(0));
   const std::size_t skip = banner ? 1 : 0;
   const std::size_t kept = banner && replaces_banner ? 1 : 0;
   Expect(lines.size() == static_cast<std::size_t>(list.Count()) + skip - kept,

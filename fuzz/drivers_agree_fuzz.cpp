@@ -30,31 +30,30 @@ namespace quillmark {
 
 namespace {
 
-// Every `every`th line start, from the `first`th on, begins a stretch.
+// Every `every`th line start after a line feed, from the `first`th on, begins a stretch.
 std::vector<std::size_t> Cuts(const TextRun& run, std::size_t every, std::size_t first) {
+  const std::string_view text = run.Text();
   std::vector<std::size_t> starts{0};
   std::size_t line = 0;
-  for (std::size_t at = run.NextLineStart(0); at < run.Text().size(); at = run.NextLineStart(at)) {
+  for (std::size_t feed = text.find('\n'); feed != std::string_view::npos && feed + 1 < text.size();
+       feed = text.find('\n', feed + 1)) {
     ++line;
-    if (line >= first && (line - first) % every == 0) starts.push_back(at);
+    if (line >= first && (line - first) % every == 0) starts.push_back(feed + 1);
   }
-  starts.push_back(run.Text().size());
+  starts.push_back(text.size());
   return starts;
 }
 
 std::string InStretches(const TextRun& run, const std::vector<std::size_t>& starts,
                         std::size_t block_bytes, bool surveyed) {
   StringSink sink;
-  std::vector<StretchSurvey> surveys(starts.size() - 1);
-  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-    run.Survey(starts[k], starts[k + 1], surveys[k]);
-  }
-  LineCarry carry = run.StartCarry();
+  Stretches stretches = run.CutAt(starts);
+  // Surveyed last to first: a stretch's survey must not depend on the ones before it.
+  for (std::size_t k = stretches.Count(); k-- > 0;) stretches.Survey(k);
+  stretches.Join();
   std::string block;
-  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-    run.Write(starts[k], starts[k + 1], carry, surveyed ? &surveys[k] : nullptr, block, sink,
-              block_bytes);
-    carry = run.CarryPast(carry, surveys[k], starts[k + 1]);
+  for (std::size_t k = 0; k < stretches.Count(); ++k) {
+    stretches.Write(k, block, sink, block_bytes, surveyed);
   }
   sink.Write(block);
   return sink.text;

@@ -363,6 +363,9 @@ void TestCommands::Banner_data() {
   QTest::newRow("last line without break") << QByteArray("x\ny") << b + "x\r\ny\r\n";
   QTest::newRow("marker in a comment replaces the line")
       << QByteArray("<!-- made by Quillmark V0.9 -->\r\nx\r\n") << b + "x\r\n";
+  QTest::newRow("marker beside a directive is code, and the line stays")
+      << QByteArray("<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>\r\nx\r\n")
+      << b + "<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>\r\nx\r\n";
   QTest::newRow("marker in capitals is not one")
       << QByteArray("<!-- QUILLMARK V1.5 -->\r\nx") << b + "<!-- QUILLMARK V1.5 -->\r\nx\r\n";
   QTest::newRow("an earlier banner below the first line stays")
@@ -905,6 +908,14 @@ void TestCommands::DropRefused() {
   QVERIFY(QDir(dir.path()).mkdir("pages"));
   TestForm form;
   ShowActive(form);
+  // A batch before it that saved: its outcome must not stay shown over the refusal.
+  WriteBytes(dir.filePath("b.asp"), "If b Then\nc\nEnd If");
+  form.prompts->answers = {QMessageBox::Yes};
+  form.BeautifyFiles({dir.filePath("b.asp")});
+  const auto* outcome = form.findChild<QLabel*>("outcome");
+  QCOMPARE(outcome->text(), QString("1 file saved"));
+  QVERIFY(outcome->isVisible());
+  form.prompts->asked.clear();
   form.Memo1Lines().SetText("text before");
 
   // A folder among the files: refused before anything is asked or read.
@@ -918,6 +929,8 @@ void TestCommands::DropRefused() {
   QVERIFY(form.prompts->asked.isEmpty());
   QCOMPARE(form.EditorBytes(), QByteArray("text before"));
   QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), QByteArray("<missing>"));
+  QVERIFY(outcome->isHidden());
+  QVERIFY(outcome->text().isEmpty());
 
   // What is no file stays the editor's own: dropped text goes into the text.
   QMimeData text;
@@ -930,7 +943,9 @@ void TestCommands::DropRefused() {
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form.findChild<QWidget*>("Panel1"), &enter);
   QVERIFY(!enter.isAccepted());
-  QTest::qWait(10);
+  // A drop taken would have queued the batch: every pending event handled shows it did not.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   QVERIFY(form.prompts->asked.isEmpty());
   QCOMPARE(form.errors.size(), 1);
 }

@@ -220,6 +220,9 @@ TEST(CliHostileInput, BannerInFront) {
        banner + "End If\r\n"},
       {"an earlier banner after a byte-order mark", "\xEF\xBB\xBF<!-- Quillmark V1.4 -->\r\nx\r\n",
        "\xEF\xBB\xBF" + banner + "x\r\n"},
+      {"a directive beside the marker stays under the banner",
+       "<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>\nx\n",
+       banner + "<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>\r\nx\r\n"},
   };
   for (const BannerCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/batch.h"
+#include "commands/beautify_bytes.h"
+#include "commands/result_check.h"
+#include "engine/earlier_banner.h"
 #include "engine/line_list.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
 #include "engine/structured/structured_rules.h"
 #include "engine/text.h"
 
@@ -128,8 +134,16 @@ TEST(StampBanner, ReplacesAnEarlierBannerOnTheFirstLineOrInsertsOnTop) {
       {"one empty line", {""}, {"NEW", ""}},
       {"no marker", {"If a Then", "End If"}, {"NEW", "If a Then", "End If"}},
       {"an earlier banner is replaced", {old_banner, "x"}, {"NEW", "x"}},
-      {"the marker anywhere in the first line", {"' see Quillmark V2 notes", "x"}, {"NEW", "x"}},
-      {"the marker alone", {"Quillmark V"}, {"NEW"}},
+      {"an earlier banner with margins and trailing blanks is replaced",
+       {"\t <!-- Quillmark V1.0 -->  ", "x"},
+       {"NEW", "x"}},
+      {"the marker in a script comment is code",
+       {"' see Quillmark V2 notes", "x"},
+       {"NEW", "' see Quillmark V2 notes", "x"}},
+      {"the marker alone is no banner", {"Quillmark V"}, {"NEW", "Quillmark V"}},
+      {"a directive beside the marker is kept",
+       {"<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>", "x"},
+       {"NEW", "<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>", "x"}},
       {"other letter case is not the marker",
        {"QUILLMARK V1.5", "x"},
        {"NEW", "QUILLMARK V1.5", "x"}},
@@ -158,9 +172,79 @@ TEST(StampBanner, TwiceLeavesOneBannerOfTheSecondMoment) {
   EXPECT_EQ(list.Get(1), "x");
 }
 
-// The structured rules leave a line that the stamp will replace out of their reckoning,
-// which they can only do while they know the banner by the same marker.
-TEST(BannerMarker, IsTheOneTheStructuredRulesKnow) { EXPECT_EQ(BannerMarker, kStampMarker); }
+// A first line is an earlier banner only when it is one HTML comment that holds the marker,
+// so that no code on that line goes with it.
+TEST(IsEarlierBanner, TakesOnlyAnHtmlCommentWithTheMarker) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool banner;
+  };
+  const Case cases[] = {
+      {"this version's banner", BannerLine(Moment(2026, 12, 22, 10, 40, 0)), true},
+      {"an old banner", "<!--'Code beautified 01/02/03 by Quillmark V1.4  (c) Orven-->", true},
+      {"margins of blanks and tabs", " \t<!-- Quillmark V -->\t ", true},
+      {"a byte-order mark in the margin", " \xEF\xBB\xBF <!-- Quillmark V -->", true},
+      {"an empty comment with the marker before it", "Quillmark V<!---->", false},
+      {"a directive in front", "<%@ Language=\"VBScript\" %><!-- Quillmark V -->", false},
+      {"code after the comment", "<!-- Quillmark V --><% x = 1 %>", false},
+      {"code between two comments", "<!-- a --><% x = 1 %><!-- Quillmark V -->", false},
+      {"a comment that does not close", "<!-- Quillmark V", false},
+      {"a script comment", "<%' Quillmark Viewer page %>", false},
+      {"a VBScript comment line", "' Quillmark V2", false},
+      {"no marker", "<!-- made by hand -->", false},
+      {"the marker in another letter case", "<!-- QUILLMARK V1 -->", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsEarlierBanner(c.line), c.banner);
+  }
+}
+
+// Every way to a result (the window's staged run, the streamed one under either rule set,
+// the structured scan's own reckoning and --check) knows an earlier banner by the one test:
+// a banner goes, any other first line stays below the new banner.
+TEST(IsEarlierBanner, EveryWayToAResultAgrees) {
+  struct Case {
+    const char* name;
+    std::string first_line;
+    bool banner;
+  };
+  const Case cases[] = {
+      {"an earlier banner", "<!--'Code beautified by Quillmark V1.0-->", true},
+      {"a directive with the marker in a comment",
+       "<%@ Language=\"VBScript\" %><%' Quillmark Viewer page %>", false},
+      {"a script comment with the marker", "' Quillmark V2 notes", false},
+      {"code after a banner-like comment", "<!-- Quillmark V --><% y = 2 %>", false},
+  };
+  std::setlocale(LC_ALL, "C");
+  const std::tm moment = Moment(2026, 12, 22, 10, 40, 0);
+  const std::string banner = BannerLine(moment);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.first_line + "\r\nIf a Then\r\nx = 1\r\nEnd If\r\n";
+    const std::string kept = c.banner ? "" : c.first_line + "\r\n";
+    EXPECT_EQ(IsStampLine(c.first_line, 0), c.banner);
+    for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
+      SCOPED_TRACE(rules == RuleSet::kClassic ? "classic" : "structured");
+      TBeautifySettings settings;
+      settings.rules = rules;
+      SilentProgress progress;
+      const std::string staged = BeautifyBytes(text, settings, progress, moment);
+      const std::string streamed = BeautifyText(text, settings, moment);
+      EXPECT_EQ(staged, streamed);
+      ASSERT_TRUE(staged.starts_with(banner + "\r\n" + kept)) << staged;
+      EXPECT_EQ(staged.find("Quillmark V", banner.size()) != std::string::npos, !c.banner)
+          << staged;
+      // --check leaves out an earlier banner only: a kept first line is compared as text.
+      EXPECT_EQ(WouldChange("<!-- Quillmark V0 -->\r\n" + text.substr(c.first_line.size() + 2),
+                            text.substr(c.first_line.size() + 2)),
+                false);
+      EXPECT_EQ(WouldChange(text, text.substr(c.first_line.size() + 2)), !c.banner);
+    }
+  }
+}
 
 }  // namespace
 
