@@ -95,7 +95,6 @@ TEST(BeautifyingChanges, ComparesWithoutBannerAndWritesNothing) {
             "Cannot open file " + folder / "missing.asp");
 }
 
-
 }  // namespace
 
 }  // namespace quillmark
