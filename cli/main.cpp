@@ -192,7 +192,7 @@ void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>&
             BeautifyText(text, options.format.settings, std::nullopt, options.format.line_breaks));
       } else {
         WriteResult(text, options.format.settings, moment,
-                    ChosenLineBreak(options.format.line_breaks, text), output, threads);
+                    ChosenLineBreak(options.format.line_breaks), output, threads);
       }
       break;
     }

@@ -31,7 +31,7 @@ std::string BeautifyText(std::string_view text, const TBeautifySettings& setting
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
   StringSink result;
   result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks, text), result, 1);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1);
   return std::move(result.text);
 }
 
@@ -44,7 +44,7 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads) {
   const std::string bytes = ReadText(source);
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), sink, threads);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
@@ -54,7 +54,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
   const std::string bytes = ReadText(source);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), file, threads);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
   file.Commit();
   return target;
 }

@@ -7,7 +7,8 @@
 // taken from the bytes after the text's first NUL; bit 6: the structured rules), the second where
 // the text is cut into stretches and how large the blocks are; the rest is the text.
 //
-// What must hold for every input: the same bytes from every way, for every line break.
+// What must hold for every input: the same bytes from every way, for every line break; with
+// each line's own break, the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
+#include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
@@ -109,6 +111,14 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Expect(streamed.text == WithLineBreak(expected, line_break),
            "the streamed result differs from BeautifyBytes");
   }
+  StringSink own;
+  WriteResult(text, settings, moment, LineBreak::kOwn, own, 1);
+  std::string own_lines;
+  ForEachTextLine(own.text, [&](const TextLine& line) {
+    own_lines.append(line.line);
+    own_lines.append("\r\n");
+  });
+  Expect(own_lines == expected, "the result with each line's own break has other lines");
   return 0;
 }
 
