@@ -187,9 +187,9 @@ void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>&
         throw QuillmarkError(refusal);
       }
       if (options.check) {
-        job.would_change = WouldChange(
-            text,
-            BeautifyText(text, options.format.settings, std::nullopt, options.format.line_breaks));
+        job.would_change =
+            WouldChange(text, BeautifyStreamed(text, options.format.settings, std::nullopt,
+                                               options.format.line_breaks));
       } else {
         WriteResult(text, options.format.settings, moment,
                     ChosenLineBreak(options.format.line_breaks), output, threads);

@@ -27,8 +27,9 @@ std::string ReadText(const std::string& source) {
 
 }  // namespace
 
-std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
-                         const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
+std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                             const std::optional<std::tm>& banner_moment,
+                             LineBreakChoice line_breaks) {
   StringSink result;
   result.text.reserve(text.size() + text.size() / 8 + 256);
   WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1);
@@ -37,7 +38,7 @@ std::string BeautifyText(std::string_view text, const TBeautifySettings& setting
 
 std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  return BeautifyText(ReadText(source), settings, banner_moment, line_breaks);
+  return BeautifyStreamed(ReadText(source), settings, banner_moment, line_breaks);
 }
 
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
@@ -62,7 +63,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                         LineBreakChoice line_breaks) {
   const std::string bytes = ReadText(source);
-  return WouldChange(bytes, BeautifyText(bytes, settings, std::nullopt, line_breaks));
+  return WouldChange(bytes, BeautifyStreamed(bytes, settings, std::nullopt, line_breaks));
 }
 
 }  // namespace quillmark

@@ -48,7 +48,7 @@ std::string Beautified(const std::string& bytes, RuleSet rules, bool html = fals
   settings.rules = rules;
   settings.HtmlIndention = html;
   SilentProgress progress;
-  return BeautifyBytes(bytes, settings, progress, std::nullopt);
+  return BeautifyStaged(bytes, settings, progress, std::nullopt);
 }
 
 // A page on which the two rule sets differ once both exist: one-line Ifs, a Select, HTML

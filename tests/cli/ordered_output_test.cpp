@@ -76,7 +76,7 @@ TEST(CliOrderedOutput, ManyFilesInOrderWithFailuresBetween) {
       default: {
         const std::string page = Page(sizes[i % 8], i);
         WriteBytes(folder / name, page);
-        expected += BeautifyText(page, TBeautifySettings{}, std::nullopt);
+        expected += BeautifyStreamed(page, TBeautifySettings{}, std::nullopt);
       }
     }
     args.push_back(name);
@@ -118,7 +118,7 @@ TEST(CliOrderedOutput, MemoryStaysWithinTheLargestFileAndTheBudget) {
     std::size_t at = 0;
     for (int i = 0; i < 8; ++i) {
       const std::string result =
-          BeautifyText(Page(kFileBytes, i), TBeautifySettings{}, std::nullopt);
+          BeautifyStreamed(Page(kFileBytes, i), TBeautifySettings{}, std::nullopt);
       EXPECT_TRUE(outcome.out.compare(at, result.size(), result) == 0) << "file " << i;
       at += result.size();
     }

@@ -45,7 +45,7 @@ TEST(SaveBeautifiedFile, AMissingSourceWritesNothing) {
   EXPECT_TRUE(EntriesOf(folder.Path()).empty());
 }
 
-TEST(BeautifyText, TheResultWithTheChosenBreaks) {
+TEST(BeautifyStreamed, TheResultWithTheChosenBreaks) {
   std::tm moment{};
   moment.tm_year = 126;
   moment.tm_mon = 11;
@@ -54,8 +54,8 @@ TEST(BeautifyText, TheResultWithTheChosenBreaks) {
   const TBeautifySettings settings;
   TBeautifySettings structured;
   structured.rules = RuleSet::kStructured;
-  EXPECT_EQ(BeautifyText("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
-  EXPECT_EQ(BeautifyText("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
+  EXPECT_EQ(BeautifyStreamed("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
+  EXPECT_EQ(BeautifyStreamed("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
             "If a Then\n  b\n");
   struct Case {
     const char* name;
@@ -81,8 +81,8 @@ TEST(BeautifyText, TheResultWithTheChosenBreaks) {
   for (const TBeautifySettings& rules : {settings, structured}) {
     for (const Case& c : kept) {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(BeautifyText(c.text, rules, c.banner ? std::optional(moment) : std::nullopt,
-                             LineBreakChoice::kKeep),
+      EXPECT_EQ(BeautifyStreamed(c.text, rules, c.banner ? std::optional(moment) : std::nullopt,
+                                 LineBreakChoice::kKeep),
                 c.expected);
     }
   }
