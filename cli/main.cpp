@@ -270,11 +270,11 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
         }
         if (options.check) {
           job.would_change =
-              WouldChange(text, BeautifyText(text, options.format.settings, std::nullopt,
-                                             options.format.line_breaks));
+              WouldChange(text, BeautifyStreamed(text, options.format.settings, std::nullopt,
+                                                 options.format.line_breaks));
         } else {
           WriteResult(text, options.format.settings, moment,
-                      ChosenLineBreak(options.format.line_breaks, text), output, threads);
+                      ChosenLineBreak(options.format.line_breaks), output, threads);
         }
         break;
       }

@@ -37,7 +37,7 @@ Indentation:
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
-      --eol EOL         line breaks: crlf, lf, or keep each input's own (default: crlf)
+      --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
   -i, --in-place        write each result over its own file, which keeps its owner, group,

@@ -66,24 +66,25 @@ std::string ReadText(const std::string& source) {
 
 }  // namespace
 
-std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
-                         const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
+std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                             const std::optional<std::tm>& banner_moment,
+                             LineBreakChoice line_breaks) {
   StringSink result;
   result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks, text), result, 1);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1);
   return std::move(result.text);
 }
 
 std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  return BeautifyText(ReadText(source), settings, banner_moment, line_breaks);
+  return BeautifyStreamed(ReadText(source), settings, banner_moment, line_breaks);
 }
 
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads) {
   const std::string bytes = ReadText(source);
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), sink, threads);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
@@ -93,7 +94,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
   const std::string bytes = ReadText(source);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), file, threads);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
   file.Commit();
   return target;
 }
@@ -101,7 +102,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                         LineBreakChoice line_breaks) {
   const std::string bytes = ReadText(source);
-  return WouldChange(bytes, BeautifyText(bytes, settings, std::nullopt, line_breaks));
+  return WouldChange(bytes, BeautifyStreamed(bytes, settings, std::nullopt, line_breaks));
 }
 
 void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,

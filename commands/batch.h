@@ -35,16 +35,17 @@ inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc"
 [[nodiscard]] std::vector<std::string> CollectPages(
     const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
 
-/// The result the bytes `text` beautify to: BeautifyBytes with the banner for
-/// `banner_moment` (none when it is empty), its lines ending as `line_breaks` asks.
-[[nodiscard]] std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
-                                       const std::optional<std::tm>& banner_moment,
-                                       LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+/// The result the bytes `text` beautify to by the streaming driver on one thread
+/// (WriteResult): the lines BeautifyStaged gives, with the banner for `banner_moment` (none
+/// when it is empty), ending as `line_breaks` asks.
+[[nodiscard]] std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                                           const std::optional<std::tm>& banner_moment,
+                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
 /// The functions below that read a file refuse one that is no text, with the message of
 /// RefusalOf; nothing is written for it.
 
-/// The result the file `source` beautifies to, as BeautifyText gives it. Throws "Cannot
+/// The result the file `source` beautifies to, as BeautifyStreamed gives it. Throws "Cannot
 /// open file NAME".
 [[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                                        const std::optional<std::tm>& banner_moment,

@@ -91,7 +91,7 @@ int Main(int argc, char** argv) {
         pages.size(), jobs,
         [&](std::size_t i) {
           SilentProgress progress;
-          sizes_out[i] = BeautifyBytes(pages[i], settings, progress, moment).size();
+          sizes_out[i] = BeautifyStaged(pages[i], settings, progress, moment).size();
         },
         [](std::size_t) { return true; });
     return Seconds(Clock::now() - start);

@@ -129,22 +129,47 @@ TEST(SaveBeautifiedFile, AMissingSourceWritesNothing) {
   EXPECT_TRUE(EntriesOf(folder.Path()).empty());
 }
 
-TEST(BeautifyText, TheResultWithTheChosenBreaks) {
+TEST(BeautifyStreamed, TheResultWithTheChosenBreaks) {
   std::tm moment{};
   moment.tm_year = 126;
   moment.tm_mon = 11;
   moment.tm_mday = 22;
   const std::string banner = BannerLine(moment);
   const TBeautifySettings settings;
-  EXPECT_EQ(BeautifyText("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
-  EXPECT_EQ(BeautifyText("If a Then\nb", settings, moment, LineBreakChoice::kKeep),
-            banner + "\nIf a Then\n  b\n");
-  EXPECT_EQ(BeautifyText("If a Then\rb", settings, std::nullopt, LineBreakChoice::kKeep),
-            "If a Then\r  b\r");
-  EXPECT_EQ(BeautifyText("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
+  TBeautifySettings structured;
+  structured.rules = RuleSet::kStructured;
+  EXPECT_EQ(BeautifyStreamed("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
+  EXPECT_EQ(BeautifyStreamed("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
             "If a Then\n  b\n");
-  EXPECT_EQ(BeautifyText("If a Then", settings, moment, LineBreakChoice::kKeep),
-            banner + "\r\nIf a Then\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool banner;
+    std::string expected;
+  };
+  // Keep: each line its own break, byte for byte; a last line without one stays without.
+  const Case kept[] = {
+      {"CR LF after a lone CR stays CR LF", "<%\r\r\nIf a Then\r\nb\r\nEnd If\r\n%>\r\n", false,
+       "<%\r\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n"},
+      {"every kind in one text", "If a Then\nb\r\nc\rEnd If", false,
+       "If a Then\n  b\r\n  c\rEnd If"},
+      {"a banner in front takes the first line's break", "If a Then\nb\r\nEnd If", true,
+       banner + "\nIf a Then\n  b\r\nEnd If"},
+      {"a lone CR too", "If a Then\rb\rEnd If", true, banner + "\rIf a Then\r  b\rEnd If"},
+      {"CR LF for a banner when the text has no break", "x = 1", true, banner + "\r\nx = 1"},
+      {"a banner in place of an earlier one keeps its break", "<!-- Quillmark V1 -->\rx\r\n", true,
+       banner + "\rx\r\n"},
+      {"and its lack of one", "<!-- Quillmark V1 -->", true, banner},
+      {"an empty text gets the banner with CR LF", "", true, banner + "\r\n"},
+  };
+  for (const TBeautifySettings& rules : {settings, structured}) {
+    for (const Case& c : kept) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(BeautifyStreamed(c.text, rules, c.banner ? std::optional(moment) : std::nullopt,
+                                 LineBreakChoice::kKeep),
+                c.expected);
+    }
+  }
 }
 
 TEST(BeautifyingChanges, ComparesWithoutBannerAndWritesNothing) {
