@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -80,7 +82,16 @@ std::string ReadStandardInput() {
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
-  if (!WriteAllBytes(stream, bytes)) throw QuillmarkError("Stream write error");
+  if (!WriteAllBytes(stream, bytes)) throw StreamWriteError("standard output");
+}
+
+// A message as the command line gives it: one that does not say which file it is about
+// (a failed write) gets the file's name in front, since many files may be under way.
+std::string Described(const std::exception& error) {
+  if (const auto* write = dynamic_cast<const StreamWriteError*>(&error)) {
+    return write->File() + ": " + write->what();
+  }
+  return MessageOf(error);
 }
 
 // The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, so that a result can be
@@ -100,6 +111,13 @@ std::optional<std::tm> RunMoment(std::string& message) {
   return std::nullopt;
 }
 
+// The classic rules keep part of each margin they pad, so their result moves again when it
+// is beautified again: a file they just beautified still "would change". Said after the
+// names, once.
+constexpr const char* kClassicCheckNote =
+    "quillmark-cli: note: the classic rules move their own results again, so --check names "
+    "files they have beautified too; --structured leaves its results as they are\n";
+
 void ReportError(const std::string& message) {
   std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
 }
@@ -117,10 +135,39 @@ struct Job {
   }
 };
 
+// Whether a job names a file that an earlier job of the run named too (the same device and
+// inode, by any path or link): that file is saved, replaced or checked once.
+class SeenFiles {
+ public:
+  [[nodiscard]] bool Again(const std::string& name) {
+#ifdef _WIN32
+    return !names_.insert(name).second;
+#else
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return false;
+    return !files_.emplace(info.st_dev, info.st_ino).second;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  std::set<std::string> names_;
+#else
+  std::set<std::pair<dev_t, ino_t> > files_;
+#endif
+};
+
 // The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
-// folder without -r, or one that cannot be read, is a failed job in its place.
+// folder without -r, or one that cannot be read, is a failed job in its place. Where the
+// results go to files, or are only checked, a file named twice is one job.
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
+  SeenFiles seen;
+  const bool once = options.save || options.in_place || options.check;
+  const auto add_file = [&](std::string name) {
+    if (once && seen.Again(name)) return;
+    jobs.push_back({Job::Kind::kFile, std::move(name), {}});
+  };
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
     if (name == "-") {
@@ -129,15 +176,13 @@ std::vector<Job> Jobs(const CliOptions& options) {
     }
     std::error_code ignored;
     if (!std::filesystem::is_directory(name, ignored)) {
-      jobs.push_back({Job::Kind::kFile, name, {}});
+      add_file(name);
     } else if (!options.recursive) {
       jobs.push_back({Job::Kind::kFailed, name,
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) {
-          jobs.push_back({Job::Kind::kFile, std::move(page), {}});
-        }
+        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -251,7 +296,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
   } catch (const std::exception& error) {
     job.kind = Job::Kind::kFailed;
     try {
-      job.error = MessageOf(error);
+      job.error = Described(error);
     } catch (const std::bad_alloc&) {
       job.error = "Out of memory";
     }
@@ -285,7 +330,7 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
       return false;
     }
   } catch (const std::exception& error) {
-    if (!was_broken) ReportError(MessageOf(error));
+    if (!was_broken) ReportError(Described(error));
     failed = true;
   }
   // Standard output is gone; nothing more can be delivered.
@@ -311,7 +356,7 @@ int Main(int argc, char** argv) {
     try {
       WriteAll(stdout, parse.message);
     } catch (const std::exception& error) {
-      ReportError(MessageOf(error));
+      ReportError(Described(error));
       return 1;
     }
     return 0;
@@ -346,6 +391,10 @@ int Main(int argc, char** argv) {
         if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
       [&](std::size_t i) { return Report(jobs[i], options, output, i, failed, any_would_change); });
+  // Said once, where it explains why a file just beautified is named.
+  if (options.check && any_would_change && options.format.settings.rules == RuleSet::kClassic) {
+    std::fputs(kClassicCheckNote, stderr);
+  }
   return failed || any_would_change ? 1 : 0;
 }
 
