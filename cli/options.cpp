@@ -22,6 +22,12 @@ const std::map<std::string, TIndentUnit>& Units() {
   return units;
 }
 
+const std::map<std::string, Convention>& Conventions() {
+  static const std::map<std::string, Convention> conventions = {
+      {"auto", Convention::kAuto}, {"on", Convention::kIndent}, {"off", Convention::kFlat}};
+  return conventions;
+}
+
 // One job per core; 1 where the number is not known.
 unsigned DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -44,6 +50,13 @@ Indentation:
                         change
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
+      --body-indent WHEN
+                        structured: the children of <head> and <body> one level in: on,
+                        off, or auto, as the text's own margins show it (default: auto;
+                        on for a text without margins)
+      --block-indent WHEN
+                        structured: the code inside a multi-line <% %> block one level in:
+                        on, off, or auto (default: auto; off for a text without margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
@@ -109,6 +122,15 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   std::string unit = "space2";
   app.add_option("--unit", unit, "width of one level (default space2)")
       ->check(CLI::IsMember({"space1", "space2", "space3", "tab1", "tab2"}));
+  std::string body_indent = "auto";
+  app.add_option("--body-indent", body_indent,
+                 "structured: the children of <head> and <body> one level in (default auto)")
+      ->check(CLI::IsMember({"auto", "on", "off"}));
+  std::string block_indent = "auto";
+  app.add_option("--block-indent", block_indent,
+                 "structured: the code inside a multi-line <% %> block one level in (default "
+                 "auto)")
+      ->check(CLI::IsMember({"auto", "on", "off"}));
   bool no_banner = false;
   app.add_flag("--no-banner", no_banner, "leave the banner comment out");
   CLI::Option* save =
@@ -173,6 +195,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                         : eol == "keep" ? LineBreakChoice::kKeep
                                         : LineBreakChoice::kCrLf;
   options.settings.rules = structured ? RuleSet::kStructured : RuleSet::kClassic;
+  options.settings.body_children = Conventions().at(body_indent);
+  options.settings.block_code = Conventions().at(block_indent);
   options.banner = !no_banner;
   return parse;
 }
