@@ -140,6 +140,21 @@ ConstructKind ConventionBitsOf(Convention convention, unsigned shift) {
   return 0;
 }
 
+// Whether a line with the events from `first` to `end` stands at the level its line starts
+// at: nothing on it closes (but the end of a script block after code), nor stands between.
+bool StandsAtItsStart(const std::vector<ConstructEvent>& events, std::size_t first,
+                      std::size_t end) {
+  for (std::size_t i = first; i < end; ++i) {
+    const ConstructEvent& event = events[i];
+    if (event.role == ConstructRole::kOpen) continue;
+    if (event.role == ConstructRole::kClose && event.kind == construct::kBlock && !event.leading) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 // Columns of a margin, a tab to the next multiple of eight.
 std::size_t MarginWidth(std::string_view line) {
   std::size_t width = 0;
@@ -179,9 +194,7 @@ void StructuredScan::Vote(const Said& line) {
   const auto trait =
       static_cast<std::uint8_t>(opener.traits & (kTraitBodyChildren | kTraitBlockCode));
   if (opener.role != ConstructRole::kOpen || trait == 0 || line.margin < last_.margin) return;
-  for (std::size_t i = line.first; i < line.end; ++i) {
-    if (events[i].leading && events[i].role != ConstructRole::kOpen) return;
-  }
+  if (!StandsAtItsStart(events, line.first, line.end)) return;
   ConstructEvent vote;
   vote.role = ConstructRole::kVote;
   vote.kind = line.margin > last_.margin ? 1 : 0;
@@ -201,10 +214,7 @@ void StructuredScan::Witness(const Said& line) {
   for (std::size_t i = last_.first; i < last_.end; ++i) {
     opens = opens || events[i].role == ConstructRole::kOpen;
   }
-  if (!opens) return;
-  for (std::size_t i = line.first; i < line.end; ++i) {
-    if (events[i].leading && events[i].role != ConstructRole::kOpen) return;
-  }
+  if (!opens || !StandsAtItsStart(events, line.first, line.end)) return;
   ++witnesses_;
   ConstructEvent witness;
   witness.role = ConstructRole::kWitness;
