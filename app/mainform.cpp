@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -81,6 +82,16 @@ TForm1::TForm1(QWidget* parent)
   settings_items.at(2)->setObjectName("N3");
   unit_items.at(3)->setObjectName("N4");
   settings_items.at(4)->setObjectName("N5");
+  // One choice of five, shown as radio marks; the handlers keep it so.
+  units_ = new QActionGroup(this);
+  units_->setObjectName("IndentUnits");
+  for (QAction* unit : {ui_->sp1, ui_->sp2, ui_->sp3, ui_->tab1, ui_->tab2}) {
+    // Heard before the group hears it: which item was marked when a click marks another.
+    connect(unit, &QAction::changed, this, [this, unit] {
+      if (unit->isChecked()) unit_before_click_ = units_->checkedAction();
+    });
+    units_->addAction(unit);
+  }
 
   setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
   FillList(ui_->indent, DefaultIndent());
@@ -172,6 +183,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::DropFiles(const QStringList& dropped) {
+  // A refused drop is a command too: the last command's outcome does not stay shown over it.
+  const CommandLock lock(*this);
   for (const QString& name : dropped) {
     if (QFileInfo(name).isDir()) {
       throw QuillmarkError(QFile::encodeName(QDir::toNativeSeparators(name)).toStdString() +
@@ -183,9 +196,24 @@ void TForm1::DropFiles(const QStringList& dropped) {
 
 void TForm1::ConnectClick(QAction* action, Handler handler) {
   connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
-    if (action->isCheckable()) action->setChecked(!checked);
+    UndoOwnToggle(action, checked);
     RunGuarded([this, handler] { (this->*handler)(); });
   });
+}
+
+void TForm1::UndoOwnToggle(QAction* action, bool checked) {
+  if (!action->isCheckable()) return;
+  if (action->actionGroup() != units_) {
+    action->setChecked(!checked);
+    return;
+  }
+  // Marking the clicked unit made the group clear the one marked before: that goes back too.
+  QAction* cleared = checked ? unit_before_click_ : nullptr;
+  unit_before_click_ = nullptr;
+  units_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+  action->setChecked(!checked);
+  if (cleared != nullptr && cleared != action) cleared->setChecked(true);
+  units_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 }
 
 void TForm1::ConnectHandlers() {
@@ -247,49 +275,57 @@ void TForm1::dostructuredClick() {
 }
 
 // Each unit handler changes the marks in its own order; the clicked item ends up marked.
-void TForm1::sp1Click() {
-  ui_->tab2->setChecked(false);
-  ui_->tab1->setChecked(false);
-  ui_->sp3->setChecked(false);
-  ui_->sp2->setChecked(false);
-  ui_->sp1->setChecked(true);
+void TForm1::SetUnitMarks(std::initializer_list<std::pair<QAction*, bool>> changes) {
+  // The group would clear the old mark itself the moment a new one is set, before the
+  // handler's own order comes to it: it keeps its one-mark rule only between handlers.
+  units_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+  for (const auto& [item, marked] : changes) item->setChecked(marked);
+  units_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  // Taken in again, the marked item becomes the group's own, so that a click on it keeps it.
+  for (const auto& [item, marked] : changes) {
+    if (marked) units_->addAction(item);
+  }
   ReadSettings();
+}
+
+void TForm1::sp1Click() {
+  SetUnitMarks({{ui_->tab2, false},
+                {ui_->tab1, false},
+                {ui_->sp3, false},
+                {ui_->sp2, false},
+                {ui_->sp1, true}});
 }
 
 void TForm1::sp2Click() {
-  ui_->tab2->setChecked(false);
-  ui_->tab1->setChecked(false);
-  ui_->sp1->setChecked(false);
-  ui_->sp3->setChecked(false);
-  ui_->sp2->setChecked(true);
-  ReadSettings();
+  SetUnitMarks({{ui_->tab2, false},
+                {ui_->tab1, false},
+                {ui_->sp1, false},
+                {ui_->sp3, false},
+                {ui_->sp2, true}});
 }
 
 void TForm1::sp3Click() {
-  ui_->tab2->setChecked(false);
-  ui_->tab1->setChecked(false);
-  ui_->sp1->setChecked(false);
-  ui_->sp2->setChecked(false);
-  ui_->sp3->setChecked(true);
-  ReadSettings();
+  SetUnitMarks({{ui_->tab2, false},
+                {ui_->tab1, false},
+                {ui_->sp1, false},
+                {ui_->sp2, false},
+                {ui_->sp3, true}});
 }
 
 void TForm1::tab1Click() {
-  ui_->tab1->setChecked(true);
-  ui_->tab2->setChecked(false);
-  ui_->sp1->setChecked(false);
-  ui_->sp2->setChecked(false);
-  ui_->sp3->setChecked(false);
-  ReadSettings();
+  SetUnitMarks({{ui_->tab1, true},
+                {ui_->tab2, false},
+                {ui_->sp1, false},
+                {ui_->sp2, false},
+                {ui_->sp3, false}});
 }
 
 void TForm1::tab2Click() {
-  ui_->tab2->setChecked(true);
-  ui_->tab1->setChecked(false);
-  ui_->sp1->setChecked(false);
-  ui_->sp2->setChecked(false);
-  ui_->sp3->setChecked(false);
-  ReadSettings();
+  SetUnitMarks({{ui_->tab2, true},
+                {ui_->tab1, false},
+                {ui_->sp1, false},
+                {ui_->sp2, false},
+                {ui_->sp3, false}});
 }
 
 // No question and no close query: the loop ends as soon as the running handler returns.

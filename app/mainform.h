@@ -2,6 +2,7 @@
 // reads.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "engine/settings.h"
 
 class QAction;
+class QActionGroup;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -168,8 +170,12 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.
   void ConnectClick(QAction* action, Handler handler);
+  /// Undoes the mark Qt gave a checkable `action` itself before it reported the click.
+  void UndoOwnToggle(QAction* action, bool checked);
   void ConnectHandlers();
   void SetCommandsEnabled(bool enabled);
+  /// Makes the indent unit marks' `changes` in their order, then reads the settings.
+  void SetUnitMarks(std::initializer_list<std::pair<QAction*, bool>> changes);
   /// Reads the marks and the keyword lists into `settings_`.
   void ReadSettings();
 
@@ -178,6 +184,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
   QLabel* outcome_ = nullptr;
+  QActionGroup* units_ = nullptr;
+  QAction* unit_before_click_ = nullptr;  // the unit marked when a click marked another
   Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
   bool busy_ = false;  // the busy cursor is shown

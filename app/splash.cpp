@@ -1,6 +1,9 @@
 // The about box and splash.
 #include "app/splash.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
@@ -49,6 +52,25 @@ QPalette BoxPalette(QPalette palette) {
 // (some keep a close button whatever the hints say), so the box asks for no frame at all.
 constexpr int kBorder = 1;
 constexpr int kOuterHeight = 275;
+// The stored layout's client area, which the parts are placed in.
+constexpr int kClientWidth = 592;
+constexpr int kClientHeight = 248;
+
+// `font` drawn `scale` times its size.
+QFont Scaled(QFont font, double scale) {
+  font.setPointSizeF(font.pointSizeF() * scale);
+  return font;
+}
+
+// `stored` drawn `scale` times its size, from `origin`; edges rounded, not sizes, so that
+// parts that meet in the stored layout still meet.
+QRect Scaled(QRect stored, double scale, QPoint origin) {
+  const auto at = [scale](int length) { return static_cast<int>(std::lround(length * scale)); };
+  const int left = at(stored.left());
+  const int top = at(stored.top());
+  return {origin.x() + left, origin.y() + top, at(stored.left() + stored.width()) - left,
+          at(stored.top() + stored.height()) - top};
+}
 
 // The caption bar: the box's title in the theme's selection colours; dragging it moves the
 // box.
@@ -92,16 +114,22 @@ Tmysplash::Tmysplash(QWidget* parent)
   // The stored layout is the client area; the frame goes round it.
   const int caption_height = kOuterHeight - height() - 2 * kBorder;
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    child->move(child->pos() + QPoint(kBorder, kBorder + caption_height));
+    parts_.push_back({child, child->geometry()});
   }
+  font_ = font();
+  title_font_ = ui_->Label1->font();
+  picture_ = QPixmap(QStringLiteral(":/quillmark/splash.png"));
   auto* caption = new CaptionBar(this);
   caption->setText(windowTitle());
-  caption->setGeometry(kBorder, kBorder, width(), caption_height);
-  resize(width() + 2 * kBorder, height());
+  caption->resize(width(), caption_height);
+  caption_ = caption;
+  resize(width() + 2 * kBorder, kOuterHeight);
+  LayOut();
   Timer1_->setObjectName("Timer1");
   Timer1_->setInterval(kSplashMilliseconds);
-  ui_->Image1->setPixmap(QPixmap(QStringLiteral(":/quillmark/splash.png")));
+  ui_->Image1->setPixmap(picture_);
   ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  icon_size_ = ui_->BitBtn1->iconSize();
   // The notice lets every click through to the box, like the picture and the labels.
   ui_->Memo1->setAttribute(Qt::WA_TransparentForMouseEvents);
   ui_->Memo1->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -151,6 +179,42 @@ void Tmysplash::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::Dark));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void Tmysplash::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayOut();
+}
+
+void Tmysplash::LayOut() {
+  const int caption_height = caption_->height();
+  const QRect client(kBorder, kBorder + caption_height, width() - 2 * kBorder,
+                     height() - 2 * kBorder - caption_height);
+  caption_->setGeometry(kBorder, kBorder, client.width(), caption_height);
+  const double scale = std::min({1.0, static_cast<double>(client.width()) / kClientWidth,
+                                 static_cast<double>(client.height()) / kClientHeight});
+  // A layout drawn smaller stands in the middle of the room it has.
+  const QPoint origin =
+      client.topLeft() + QPoint(static_cast<int>((client.width() - kClientWidth * scale) / 2),
+                                static_cast<int>((client.height() - kClientHeight * scale) / 2));
+  for (const Part& part : parts_) {
+    part.widget->setGeometry(Scaled(part.stored, scale, origin));
+  }
+  if (scale == scale_) return;
+  scale_ = scale;
+  setFont(scale < 1 ? Scaled(font_, scale) : font_);
+  ui_->Label1->setFont(scale < 1 ? Scaled(title_font_, scale) : title_font_);
+  ui_->BitBtn1->setIconSize((QSizeF(icon_size_) * scale).toSize());
+  if (scale < 1) {
+    // Drawn from the picture for the screen's own pixels, not stretched from a smaller copy.
+    const double pixel_ratio = devicePixelRatioF();
+    QPixmap smaller = picture_.scaled((QSizeF(picture_.size()) * scale * pixel_ratio).toSize(),
+                                      Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    smaller.setDevicePixelRatio(pixel_ratio);
+    ui_->Image1->setPixmap(smaller);
+  } else {
+    ui_->Image1->setPixmap(picture_);
+  }
 }
 
 void Tmysplash::mousePressEvent(QMouseEvent* event) {

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QDialog>
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
 
 #include "commands/version.h"
 
@@ -11,6 +15,7 @@ class QLabel;
 class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
+class QResizeEvent;
 class QTimer;
 
 namespace Ui {
@@ -58,10 +63,30 @@ class Tmysplash : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  /// A box shrunk to fit its screen lays its contents out again within it.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  /// A part of the box and its place in the stored layout, relative to the client area.
+  struct Part {
+    QWidget* widget;
+    QRect stored;
+  };
+
+  /// Puts the caption bar across the box and the parts below it: where the stored layout
+  /// has them when the box has its own size, else the whole layout drawn smaller by the one
+  /// factor that fits it in, its picture and fonts too, so that nothing is cut off.
+  void LayOut();
+
   std::unique_ptr<Ui::Tmysplash> ui_;
   QTimer* Timer1_;
+  QWidget* caption_ = nullptr;
+  std::vector<Part> parts_;
+  QPixmap picture_;
+  QFont font_;        // the box's own, which every part but the title takes
+  QFont title_font_;  // Label1's
+  QSize icon_size_;   // the OK button's picture
+  double scale_ = 1;  // of the parts as laid out now
   bool pressed_ = false;
 };
 

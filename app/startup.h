@@ -7,11 +7,13 @@ namespace quillmark {
 /// display.
 inline constexpr const char* kApplicationTitle = "Quillmark";
 
-/// Start-up step 1: the application's title. Allowed before the application object exists.
-/// Set as the application's name: a display name would be appended to every window caption.
+/// The application's title, the first thing start-up sets, before the application object
+/// exists. Set as the application's name: a display name would be appended to every window
+/// caption.
 void SetApplicationTitle();
 
-/// Start-up step 2, after the splash: version, maker, desktop entry name and icon.
+/// What start-up sets once the splash has closed, before the main window is made: version,
+/// maker, desktop entry name and icon.
 void InitialiseApplication();
 
 }  // namespace quillmark

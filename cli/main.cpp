@@ -30,6 +30,7 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/in_place.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "engine/error.h"
@@ -223,26 +224,28 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
           throw QuillmarkError(refusal);
         }
         if (options.check) {
-          job.would_change = WouldChange(
-              text, BeautifyText(text, options.settings, std::nullopt, options.line_breaks));
+          job.would_change =
+              WouldChange(text, BeautifyText(text, options.format.settings, std::nullopt,
+                                             options.format.line_breaks));
         } else {
-          WriteResult(text, options.settings, moment, ChosenLineBreak(options.line_breaks, text),
-                      output, threads);
+          WriteResult(text, options.format.settings, moment,
+                      ChosenLineBreak(options.format.line_breaks), output, threads);
         }
         break;
       }
       case Job::Kind::kFile:
         if (options.check) {
-          job.would_change = BeautifyingChanges(job.name, options.settings, options.line_breaks);
+          job.would_change =
+              BeautifyingChanges(job.name, options.format.settings, options.format.line_breaks);
         } else if (options.save) {
-          static_cast<void>(
-              SaveBeautifiedFile(job.name, options.settings, moment, options.line_breaks, threads));
+          static_cast<void>(SaveBeautifiedFile(job.name, options.format.settings, moment,
+                                               options.format.line_breaks, threads));
         } else if (options.in_place) {
-          static_cast<void>(
-              BeautifyInPlace(job.name, options.settings, moment, options.line_breaks));
+          static_cast<void>(BeautifyInPlace(job.name, options.format.settings, moment,
+                                            options.format.line_breaks));
         } else {
-          WriteBeautifiedFile(job.name, options.settings, moment, options.line_breaks, output,
-                              threads);
+          WriteBeautifiedFile(job.name, options.format.settings, moment, options.format.line_breaks,
+                              output, threads);
         }
         break;
       case Job::Kind::kFailed:
@@ -297,7 +300,7 @@ int Main(int argc, char** argv) {
   RemoveTemporariesOnSignals();
   // One moment for the whole run, so that every file of it carries the same banner.
   std::optional<std::tm> moment;
-  if (options.banner && !options.check) {
+  if (options.format.banner && !options.check) {
     std::string message;
     moment = RunMoment(message);
     if (!moment) {

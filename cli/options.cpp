@@ -3,8 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <map>
-#include <sstream>
+#include <memory>
 #include <thread>
 
 #include "commands/version.h"
@@ -12,21 +11,6 @@
 namespace quillmark {
 
 namespace {
-
-const std::map<std::string, TIndentUnit>& Units() {
-  static const std::map<std::string, TIndentUnit> units = {{"space1", TIndentUnit::iuSpace1},
-                                                           {"space2", TIndentUnit::iuSpace2},
-                                                           {"space3", TIndentUnit::iuSpace3},
-                                                           {"tab1", TIndentUnit::iuTab1},
-                                                           {"tab2", TIndentUnit::iuTab2}};
-  return units;
-}
-
-const std::map<std::string, Convention>& Conventions() {
-  static const std::map<std::string, Convention> conventions = {
-      {"auto", Convention::kAuto}, {"on", Convention::kIndent}, {"off", Convention::kFlat}};
-  return conventions;
-}
 
 // One job per core; 1 where the number is not known.
 unsigned DefaultJobs() {
@@ -60,7 +44,7 @@ Indentation:
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
-      --eol EOL         line breaks: crlf, lf, or keep each input's own (default: crlf)
+      --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
   -i, --in-place        write each result over its own file
@@ -102,6 +86,87 @@ bool ParseExtensions(const std::string& list, std::vector<std::string>& extensio
   }
 }
 
+// A check that takes only the values of `setting`, with CLI11's own words for a refusal.
+CLI::Validator OneOf(const Setting& setting) {
+  return CLI::Validator(
+      [&setting](std::string& text) {
+        return ValueIndex(setting, text) ? std::string() : text + " not in " + ValueSet(setting);
+      },
+      ValueSet(setting));
+}
+
+// The options of the settings, one for each row of the table, and afterwards which of them
+// the command line gave and with which value.
+class SettingOptions {
+ public:
+  explicit SettingOptions(CLI::App& app)
+      : flags_(std::make_unique<bool[]>(Settings().size())), values_(Settings().size()) {
+    for (std::size_t row = 0; row < Settings().size(); ++row) {
+      const Setting& setting = Settings()[row];
+      if (!setting.flags.empty()) {
+        options_.push_back(app.add_flag(std::string(setting.flags), flags_[row]));
+      } else {
+        options_.push_back(
+            app.add_option("--" + std::string(setting.name), values_[row])->check(OneOf(setting)));
+      }
+    }
+  }
+
+  // The settings given, in the table's order; the last of a flag pair counts.
+  [[nodiscard]] std::vector<SettingValue> Given() const {
+    std::vector<SettingValue> given;
+    for (std::size_t row = 0; row < Settings().size(); ++row) {
+      if (options_[row]->count() == 0) continue;
+      const Setting& setting = Settings()[row];
+      const std::size_t value =
+          setting.flags.empty() ? *ValueIndex(setting, values_[row]) : (flags_[row] ? 1 : 0);
+      given.push_back({&setting, value});
+    }
+    return given;
+  }
+
+ private:
+  std::vector<CLI::Option*> options_;
+  std::unique_ptr<bool[]> flags_;
+  std::vector<std::string> values_;
+};
+
+// What becomes of the results: printed, saved, put in place, or only compared.
+void AddResultOptions(CLI::App& app, CliOptions& options) {
+  CLI::Option* save = app.add_flag("-s,--save", options.save);
+  CLI::Option* in_place = app.add_flag("-i,--in-place", options.in_place)->excludes(save);
+  app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+}
+
+// Which files, and how many at once. `extensions` takes --ext's text, parsed afterwards.
+void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions) {
+  app.add_flag("-r,--recursive", options.recursive);
+  app.add_option("--ext", extensions);
+  options.jobs = DefaultJobs();
+  app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 4096u));
+  app.add_option("FILE", options.files);
+}
+
+// What the parser cannot check itself; empty when all is well.
+std::string Refusal(CliOptions& options, const std::string& extensions) {
+  // Two readers of one stream would each get some of its bytes.
+  if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    return "standard input (-) can be given only once";
+  }
+  if (!ParseExtensions(extensions, options.extensions)) {
+    return "--ext takes extensions separated by commas, not '" + extensions + "'";
+  }
+  return {};
+}
+
+CliParse Stop(int exit_code, std::string message) {
+  CliParse parse;
+  parse.run = false;
+  parse.exit_code = exit_code;
+  parse.message = std::move(message);
+  return parse;
+}
+
 }  // namespace
 
 std::string_view UsageText() { return kUsage; }
@@ -111,93 +176,23 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   CliOptions& options = parse.options;
   CLI::App app{"Re-indents Classic ASP pages, HTML and VBScript.", "quillmark-cli"};
   app.set_version_flag("--version", "quillmark-cli " QUILLMARK_VERSION);
-  app.add_flag("--html,!--no-html", options.settings.HtmlIndention,
-               "HTML indentation (default off)");
-  app.add_flag("--script,!--no-script", options.settings.ScriptIndention,
-               "script indentation (default on)");
-  bool structured = false;
-  app.add_flag("--structured,!--classic", structured,
-               "indent matched pairs of VBScript and HTML constructs, changing nothing but "
-               "margins (default: --classic, the keyword lists)");
-  std::string unit = "space2";
-  app.add_option("--unit", unit, "width of one level (default space2)")
-      ->check(CLI::IsMember({"space1", "space2", "space3", "tab1", "tab2"}));
-  std::string body_indent = "auto";
-  app.add_option("--body-indent", body_indent,
-                 "structured: the children of <head> and <body> one level in (default auto)")
-      ->check(CLI::IsMember({"auto", "on", "off"}));
-  std::string block_indent = "auto";
-  app.add_option("--block-indent", block_indent,
-                 "structured: the code inside a multi-line <% %> block one level in (default "
-                 "auto)")
-      ->check(CLI::IsMember({"auto", "on", "off"}));
-  bool no_banner = false;
-  app.add_flag("--no-banner", no_banner, "leave the banner comment out");
-  CLI::Option* save =
-      app.add_flag("-s,--save", options.save,
-                   "write each result next to its file, named \"beautified \" and the file's name");
-  CLI::Option* in_place =
-      app.add_flag("-i,--in-place", options.in_place,
-                   "write each result over its own file (standard input still goes to standard "
-                   "output)");
-  in_place->excludes(save);
-  app.add_flag("--check", options.check,
-               "write nothing; name each file whose result differs from it, exit 1 if any does")
-      ->excludes(save)
-      ->excludes(in_place);
-  std::string eol = "crlf";
-  app.add_option("--eol", eol,
-                 "line breaks of the results: crlf, lf, or keep each input's first one "
-                 "(default crlf)")
-      ->check(CLI::IsMember({"crlf", "lf", "keep"}));
-  app.add_flag("-r,--recursive", options.recursive,
-               "a folder stands for the files below it with one of the extensions");
+  const SettingOptions settings(app);
+  AddResultOptions(app, options);
   std::string extensions = "asp,asa,inc,htm,html,vbs";
-  app.add_option("--ext", extensions, "the extensions for -r, separated by commas");
-  options.jobs = DefaultJobs();
-  app.add_option("-j,--jobs", options.jobs,
-                 "threads: files at once, or the parts of one long file (default: the cores)")
-      ->check(CLI::Range(1u, 4096u));
-  app.add_option("FILE", options.files,
-                 "files to beautify; - or none: standard input to standard output");
+  AddFileOptions(app, options, extensions);
+  std::string refusal;
   try {
     app.parse(argc, argv);
+    refusal = Refusal(options, extensions);
   } catch (const CLI::CallForHelp&) {
-    parse.run = false;
-    parse.message = kUsage;
-    return parse;
+    return Stop(0, kUsage);
   } catch (const CLI::CallForVersion& version) {
-    parse.run = false;
-    parse.message = std::string(version.what()) + "\n";
-    return parse;
+    return Stop(0, std::string(version.what()) + "\n");
   } catch (const CLI::ParseError& error) {
-    parse.run = false;
-    parse.exit_code = 2;
-    parse.message = std::string("quillmark-cli: ") + error.what() + " (see --help)\n";
-    return parse;
+    refusal = error.what();
   }
-  // Two readers of one stream would each get some of its bytes.
-  if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
-    parse.run = false;
-    parse.exit_code = 2;
-    parse.message = "quillmark-cli: standard input (-) can be given only once (see --help)\n";
-    return parse;
-  }
-  if (!ParseExtensions(extensions, options.extensions)) {
-    parse.run = false;
-    parse.exit_code = 2;
-    parse.message = "quillmark-cli: --ext takes extensions separated by commas, not '" +
-                    extensions + "' (see --help)\n";
-    return parse;
-  }
-  options.settings.IndentUnit = Units().at(unit);
-  options.line_breaks = eol == "lf"     ? LineBreakChoice::kLf
-                        : eol == "keep" ? LineBreakChoice::kKeep
-                                        : LineBreakChoice::kCrLf;
-  options.settings.rules = structured ? RuleSet::kStructured : RuleSet::kClassic;
-  options.settings.body_children = Conventions().at(body_indent);
-  options.settings.block_code = Conventions().at(block_indent);
-  options.banner = !no_banner;
+  if (!refusal.empty()) return Stop(2, "quillmark-cli: " + refusal + " (see --help)\n");
+  options.format = Applied(FormatSettings(), settings.Given());
   return parse;
 }
 

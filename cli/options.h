@@ -5,20 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/line_breaks.h"
-#include "engine/settings.h"
+#include "cli/settings_table.h"
 
 namespace quillmark {
 
 struct CliOptions {
-  TBeautifySettings settings;
-  bool banner = true;
+  FormatSettings format;           ///< the defaults, with the settings the command line gives
   std::vector<std::string> files;  ///< "-" stands for standard input; none means "-"
   bool save = false;               ///< each result to its TargetName instead of standard output
   bool in_place = false;           ///< each result over its own file
   bool check = false;              ///< nothing written; files that would change are named
-  LineBreakChoice line_breaks = LineBreakChoice::kCrLf;
-  bool recursive = false;               ///< a folder stands for the pages below it
+  bool recursive = false;          ///< a folder stands for the pages below it
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
   unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given
 };

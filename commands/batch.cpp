@@ -69,7 +69,7 @@ std::string BeautifyText(std::string_view text, const TBeautifySettings& setting
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
   StringSink result;
   result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks, text), result, 1);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1);
   return std::move(result.text);
 }
 
@@ -82,7 +82,7 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads) {
   const std::string bytes = ReadText(source);
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), sink, threads);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
@@ -92,7 +92,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
   const std::string bytes = ReadText(source);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks, bytes), file, threads);
+  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
   file.Commit();
   return target;
 }
@@ -101,30 +101,6 @@ bool BeautifyingChanges(const std::string& source, const TBeautifySettings& sett
                         LineBreakChoice line_breaks) {
   const std::string bytes = ReadText(source);
   return WouldChange(bytes, BeautifyText(bytes, settings, std::nullopt, line_breaks));
-}
-
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  const std::string bytes = ReadText(source);
-  const std::string result = BeautifyText(bytes, settings, banner_moment, line_breaks);
-  if (result == bytes) return false;
-  if (settings.rules == RuleSet::kStructured) {
-    // The structured rules promise to change margins only; a result that breaks the promise
-    // is a fault of the program, and the user's file must not pay for it.
-    const std::string fault = MarginsOnlyFault(bytes, result);
-    if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
-  }
-  // Renaming over a link would put a plain file in its place; the file it names is meant.
-  std::error_code no_link;
-  std::string target = source;
-  if (std::filesystem::is_symlink(source, no_link)) {
-    std::error_code unresolved;
-    const std::filesystem::path resolved = std::filesystem::canonical(source, unresolved);
-    if (unresolved) throw QuillmarkError("Cannot create file " + source);
-    target = resolved.string();
-  }
-  WriteFileAtomically(target, result);
-  return true;
 }
 
 void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,

@@ -69,15 +69,6 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 [[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                                       LineBreakChoice line_breaks);
 
-/// Beautifies the file `source` and puts the result in its place with WriteFileAtomically,
-/// so it keeps its permission bits; through a symbolic link, the file it names is replaced.
-/// A result equal to the file's bytes is not written: returns false then, true when it
-/// replaced the file. Under the structured rules the result must pass MarginsOnlyFault
-/// first, or the file stays as it was: "NAME not replaced: " and the fault. Throws besides
-/// "Cannot open file NAME", "Cannot create file NAME" or "Stream write error".
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
-
 /// Calls `work(i)` for every i below `count` on up to `jobs` threads (as many as the system
 /// gives; when it gives none, the calling thread does each work before its report), and
 /// `report(i)` on the calling thread for every i in ascending order, each as soon as

@@ -150,18 +150,6 @@ class StretchSink final : public ByteSink {
   bool first_ = false;
 };
 
-// Line starts that cut `run`'s text into about `count` stretches of like size.
-std::vector<std::size_t> StretchStarts(const TextRun& run, std::size_t count) {
-  const std::size_t size = run.Text().size();
-  std::vector<std::size_t> starts{0};
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::size_t at = run.NextLineStart(size / count * k);
-    if (at > starts.back() && at < size) starts.push_back(at);
-  }
-  starts.push_back(size);
-  return starts;
-}
-
 }  // namespace
 
 void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
@@ -172,45 +160,35 @@ void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
     run.WriteAll(sink, kBlockBytes);
     return;
   }
-  const std::vector<std::size_t> starts = StretchStarts(run, wanted);
-  const std::size_t count = starts.size() - 1;
+  Stretches stretches = run.CutInto(wanted);
+  const std::size_t count = stretches.Count();
   const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
-  // Each stretch surveyed from a zero carry: what it does to the levels and quotes does not
-  // depend on where they stand.
-  std::vector<StretchSurvey> surveys(count);
+  // Each stretch surveyed on its own: what it does to the levels and quotes does not depend
+  // on where they stand.
   Failure failure;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   OnThreads(workers, [&] {
     try {
-      for (std::size_t k = next++; k < count && !failed; k = next++) {
-        run.Survey(starts[k], starts[k + 1], surveys[k]);
-      }
+      for (std::size_t k = next++; k < count && !failed; k = next++) stretches.Survey(k);
     } catch (...) {
       failed = true;
       failure.Keep(std::current_exception());
     }
   });
   failure.Rethrow();
-
-  std::vector<LineCarry> carries(count);
-  carries[0] = run.StartCarry();
-  for (std::size_t k = 1; k < count; ++k) {
-    carries[k] = run.CarryPast(carries[k - 1], surveys[k - 1], starts[k]);
-  }
+  stretches.Join();
 
   OrderedResults results(sink, count, 2 * std::size_t{workers});
   OnThreads(workers, [&] {
     try {
       for (std::size_t k = results.Claim(); k < count; k = results.Claim()) {
-        const std::size_t bytes = starts[k + 1] - starts[k];
+        const std::size_t bytes = stretches.Bytes(k);
         StretchSink stretch_sink(sink, results, k);
         std::string block;
         block.reserve(bytes + bytes / 8 + 64);
-        run.Write(starts[k], starts[k + 1], carries[k], &surveys[k], block, stretch_sink,
-                  2 * bytes + kBlockBytes);
-        std::vector<std::uint8_t>().swap(surveys[k].effects);
+        stretches.Write(k, block, stretch_sink, 2 * bytes + kBlockBytes);
         results.Done(k, std::move(block));
       }
     } catch (const OrderedResults::Abandoned&) {

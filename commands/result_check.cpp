@@ -38,14 +38,33 @@ Body WithoutBanner(std::string_view text) {
   return {mark, text};
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// A line and the break after it (empty after a last line without one).
+struct Line {
+  std::string_view text;
+  std::string_view line_break;
+};
+
+std::vector<Line> Lines(std::string_view text) {
+  std::vector<Line> lines;
   while (!text.empty()) {
     const FirstLine first = FirstLineOf(text);
-    lines.push_back(text.substr(0, first.size));
+    lines.push_back({text.substr(0, first.size), text.substr(first.size, first.break_size)});
     text.remove_prefix(first.size + first.break_size);
   }
   return lines;
+}
+
+// The break `choice` asks for after a result line whose source line ended in `own`.
+std::string_view BreakAsked(LineBreakChoice choice, std::string_view own) {
+  switch (choice) {
+    case LineBreakChoice::kLf:
+      return "\n";
+    case LineBreakChoice::kKeep:
+      return own;
+    case LineBreakChoice::kCrLf:
+      break;
+  }
+  return "\r\n";
 }
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -76,16 +95,17 @@ bool WouldChange(std::string_view source, std::string_view result) {
   return before.byte_order_mark != after.byte_order_mark || before.rest != after.rest;
 }
 
-std::string MarginsOnlyFault(std::string_view source, std::string_view result) {
+std::string MarginsOnlyFault(std::string_view source, std::string_view result,
+                             LineBreakChoice line_breaks) {
   if (TakeByteOrderMark(source) != TakeByteOrderMark(result)) {
     return "the byte-order mark would change";
   }
-  std::vector<std::string_view> in = Lines(source);
-  std::vector<std::string_view> out = Lines(result);
+  std::vector<Line> in = Lines(source);
+  std::vector<Line> out = Lines(result);
   std::size_t first_line = 1;
-  if (!out.empty() && IsEarlierBanner(out.front())) {
+  if (!out.empty() && IsEarlierBanner(out.front().text)) {
     out.erase(out.begin());
-    if (!in.empty() && IsEarlierBanner(in.front())) {
+    if (!in.empty() && IsEarlierBanner(in.front().text)) {
       in.erase(in.begin());
       first_line = 2;
     }
@@ -95,8 +115,12 @@ std::string MarginsOnlyFault(std::string_view source, std::string_view result) {
            std::to_string(out.size());
   }
   for (std::size_t i = 0; i < in.size(); ++i) {
-    if (!OnlyMarginChanged(in[i], out[i])) {
-      return "line " + std::to_string(i + first_line) + " would change more than its margin";
+    const std::string line = std::to_string(i + first_line);
+    if (!OnlyMarginChanged(in[i].text, out[i].text)) {
+      return "line " + line + " would change more than its margin";
+    }
+    if (out[i].line_break != BreakAsked(line_breaks, in[i].line_break)) {
+      return "the line break after line " + line + " would not be the one --eol asks for";
     }
   }
   return {};

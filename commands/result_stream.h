@@ -13,7 +13,8 @@
 namespace quillmark {
 
 /// Writes to `sink` the bytes BeautifyText gives for `bytes` with the banner for
-/// `banner_moment` (none when it is empty), every line ending in `line_break`, as they are
+/// `banner_moment` (none when it is empty), every line ending in `line_break` (with kOwn,
+/// in the break it has in `bytes`, the banner line in that of the first line), as they are
 /// made: the byte-order mark and the banner first, then the lines in blocks. Up to `threads`
 /// threads on a long text. An exception of the sink ends the run and passes on; what went
 /// out before it stays out.

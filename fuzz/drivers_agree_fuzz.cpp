@@ -7,7 +7,8 @@
 // taken from the bytes after the text's first NUL; bit 6: the structured rules), the second where
 // the text is cut into stretches and how large the blocks are; the rest is the text.
 //
-// What must hold for every input: the same bytes from every way, for every line break.
+// What must hold for every input: the same bytes from every way, for every line break; with
+// each line's own break, the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
+#include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
@@ -30,31 +32,30 @@ namespace quillmark {
 
 namespace {
 
-// Every `every`th line start, from the `first`th on, begins a stretch.
+// Every `every`th line start after a line feed, from the `first`th on, begins a stretch.
 std::vector<std::size_t> Cuts(const TextRun& run, std::size_t every, std::size_t first) {
+  const std::string_view text = run.Text();
   std::vector<std::size_t> starts{0};
   std::size_t line = 0;
-  for (std::size_t at = run.NextLineStart(0); at < run.Text().size(); at = run.NextLineStart(at)) {
+  for (std::size_t feed = text.find('\n'); feed != std::string_view::npos && feed + 1 < text.size();
+       feed = text.find('\n', feed + 1)) {
     ++line;
-    if (line >= first && (line - first) % every == 0) starts.push_back(at);
+    if (line >= first && (line - first) % every == 0) starts.push_back(feed + 1);
   }
-  starts.push_back(run.Text().size());
+  starts.push_back(text.size());
   return starts;
 }
 
 std::string InStretches(const TextRun& run, const std::vector<std::size_t>& starts,
                         std::size_t block_bytes, bool surveyed) {
   StringSink sink;
-  std::vector<StretchSurvey> surveys(starts.size() - 1);
-  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-    run.Survey(starts[k], starts[k + 1], surveys[k]);
-  }
-  LineCarry carry = run.StartCarry();
+  Stretches stretches = run.CutAt(starts);
+  // Surveyed last to first: a stretch's survey must not depend on the ones before it.
+  for (std::size_t k = stretches.Count(); k-- > 0;) stretches.Survey(k);
+  stretches.Join();
   std::string block;
-  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-    run.Write(starts[k], starts[k + 1], carry, surveyed ? &surveys[k] : nullptr, block, sink,
-              block_bytes);
-    carry = run.CarryPast(carry, surveys[k], starts[k + 1]);
+  for (std::size_t k = 0; k < stretches.Count(); ++k) {
+    stretches.Write(k, block, sink, block_bytes, surveyed);
   }
   sink.Write(block);
   return sink.text;
@@ -110,6 +111,14 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Expect(streamed.text == WithLineBreak(expected, line_break),
            "the streamed result differs from BeautifyBytes");
   }
+  StringSink own;
+  WriteResult(text, settings, moment, LineBreak::kOwn, own, 1);
+  std::string own_lines;
+  ForEachTextLine(own.text, [&](const TextLine& line) {
+    own_lines.append(line.line);
+    own_lines.append("\r\n");
+  });
+  Expect(own_lines == expected, "the result with each line's own break has other lines");
   return 0;
 }
 

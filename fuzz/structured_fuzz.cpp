@@ -25,8 +25,10 @@
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
 #include "engine/structured/construct_match.h"
+#include "engine/structured/level_rules.h"
 #include "engine/structured/line_scan.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/text.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
 

@@ -260,10 +260,9 @@ LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding en
   return facts;
 }
 
-LineRules::LineRules(const TBeautifySettings& settings, const RunState& run)
-    : level_width_(run.LevelWidth),
-      use_tabs_(run.UseTabs),
-      encoding_(run.Encoding),
+LineRules::LineRules(const TBeautifySettings& settings, LevelFill fill, TextEncoding encoding)
+    : fill_(fill),
+      encoding_(encoding),
       script_indention_(settings.ScriptIndention),
       html_indention_(settings.HtmlIndention),
       script_(settings.outdent, settings.indent),
@@ -313,10 +312,6 @@ LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_scri
   return effect;
 }
 
-void LineRules::AppendFill(std::string& out, std::int64_t chars) const {
-  if (chars > 0) out.append(static_cast<std::size_t>(chars), use_tabs_ ? '\t' : ' ');
-}
-
 // The trimmed line with the level's characters in front of the blanks it keeps of its own
 // margin (one for each character that trimming took from either end). A negative level
 // takes those blanks away, down to none.
@@ -324,9 +319,9 @@ void LineRules::AppendRepadded(std::string& out, std::string_view line,
                                std::int64_t level_sum) const {
   const std::string_view trimmed = TrimEnds(line);
   const auto margin = static_cast<std::int64_t>(line.size() - trimmed.size());
-  const std::int64_t level_chars = level_width_ * level_sum;
+  const std::int64_t level_chars = fill_.width * level_sum;
   if (level_chars >= 0) {
-    AppendFill(out, level_chars);
+    fill_.Append(out, level_sum);
     out.append(static_cast<std::size_t>(margin), ' ');
   } else if (margin + level_chars > 0) {
     out.append(static_cast<std::size_t>(margin + level_chars), ' ');
@@ -342,7 +337,7 @@ void LineRules::Reindent(std::string& out, std::string_view line, const LineEffe
   if (effect.kind == LineKind::kOpener) carry.InScript = true;
   if (level != nullptr) *level += effect.before;
   // An HTML opener is padded as the line then stands, without trimming it first.
-  if (effect.pad_opening) AppendFill(out, level_width_ * carry.HtmlLevel);
+  if (effect.pad_opening) fill_.Append(out, carry.HtmlLevel);
   if (effect.repad) {
     AppendRepadded(out, line, carry.HtmlLevel + carry.ScriptLevel);
   } else {

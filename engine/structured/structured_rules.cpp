@@ -1,328 +1,83 @@
-// The structured rule set's run.
+// The structured rule set's steps.
 #include "engine/structured/structured_rules.h"
-
-#include <algorithm>
 
 #include "engine/earlier_banner.h"
 #include "engine/structured/construct_match.h"
-#include "engine/structured/line_scan.h"
 #include "engine/text.h"
 
 namespace quillmark {
-
-namespace {
-
-// What the scan leaves of a text: every event in text order, and per line where its events
-// begin and how the line begins.
-struct TextShape {
-  std::vector<ConstructEvent> events;
-  std::vector<std::size_t> first_event;  // one more entry than lines: the end of the last
-  std::vector<LineStart> starts;
-  std::vector<std::int64_t> levels;  // per line; -1 where the line keeps its bytes
-};
-
-void Report(TBeautifyProgress& progress, std::string_view status) {
-  progress.Pump();
-  progress.SetStatus(status);
-}
-
-void ScanLines(const TLineList& lines, const TBeautifySettings& settings, TextShape& shape) {
-  const int count = lines.Count();
-  shape.first_event.reserve(static_cast<std::size_t>(count) + 1);
-  shape.starts.reserve(static_cast<std::size_t>(count));
-  StructuredScan scan(settings, IsScriptOnly(lines), shape.events);
-  for (int i = 0; i < count; ++i) {
-    shape.first_event.push_back(shape.events.size());
-    shape.starts.push_back(scan.Next(lines.View(i)));
-  }
-  shape.first_event.push_back(shape.events.size());
-}
-
-// The script-only rule over lines handed in order by `each_line`, which calls its argument
-// with every line until that returns false.
-template <typename EachLine>
-bool ScriptOnlyLines(EachLine&& each_line) {
-  bool script_only = true;
-  std::size_t index = 0;
-  each_line([&](std::string_view line) {
-    if (IsStampLine(line, index++)) return true;
-    // VBScript never begins with a tag, a closing tag, a comment or a declaration: a text
-    // with such a line is a page without script blocks (plain HTML, or a server-side script
-    // element), whatever its first line says.
-    const std::string_view text = WithoutMargin(line);
-    const char next = text.size() > 1 ? text[1] : '\0';
-    const bool tag =
-        text.starts_with('<') && (next == '/' || next == '!' || (next >= 'a' && next <= 'z') ||
-                                  (next >= 'A' && next <= 'Z'));
-    if (tag || line.find("<%") != std::string_view::npos) {
-      script_only = false;
-      return false;
-    }
-    return true;
-  });
-  return script_only;
-}
-
-void WorkOutLevels(TextShape& shape) {
-  const std::size_t count = shape.starts.size();
-  shape.levels.resize(count);
-  std::int64_t depth = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t first = shape.first_event[i];
-    const std::int64_t level = LineLevel(shape.events.data() + first,
-                                         shape.first_event[i + 1] - first, shape.starts[i], depth);
-    shape.levels[i] = shape.starts[i] == kLineVerbatim ? -1 : level;
-  }
-}
-
-void WriteMargins(TLineList& lines, const TextShape& shape, int width, bool tabs) {
-  std::string line;
-  const int count = lines.Count();
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t level = shape.levels[static_cast<std::size_t>(i)];
-    if (level < 0) continue;
-    const std::string_view original = lines.View(i);
-    const std::string_view text = WithoutMargin(original);
-    line.clear();
-    if (!text.empty()) AppendMargin(line, level, width, tabs);
-    line.append(text);
-    if (line != original) lines.Put(i, line);
-  }
-}
-
-}  // namespace
-
-std::string_view WithoutMargin(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = line.find_last_not_of(" \t");
-  return line.substr(first, last + 1 - first);
-}
 
 bool IsStampLine(std::string_view line, std::size_t index) {
   return index == 0 && IsEarlierBanner(line);
 }
 
-bool IsScriptOnly(const TLineList& lines) {
-  return ScriptOnlyLines([&](auto&& take) {
-    const int count = lines.Count();
-    for (int i = 0; i < count; ++i) {
-      if (!take(lines.View(i))) return;
-    }
-  });
+StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fill)
+    : settings_(settings), fill_(fill) {}
+
+void StructuredRules::Look(std::string_view text) {
+  scan_.emplace(settings_, IsScriptOnlyText(text), events_);
 }
 
-bool IsScriptOnlyText(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  return ScriptOnlyLines([&](auto&& take) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t end = text.find_first_of("\r\n", at);
-      const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-      if (!take(text.substr(at, stop - at)) || stop == text.size()) return;
-      at = stop + 1;
-      if (text[stop] == '\r' && at < text.size() && text[at] == '\n') ++at;
-    }
-  });
+void StructuredRules::Look(const TLineList& lines) {
+  const auto count = static_cast<std::size_t>(lines.Count());
+  first_event_.reserve(count + 1);
+  starts_.reserve(count);
+  scan_.emplace(settings_, IsScriptOnly(lines), events_);
 }
 
-namespace {
-
-ConstructKind ConventionBitsOf(Convention convention, unsigned shift) {
-  switch (convention) {
-    case Convention::kIndent:
-      return ConstructKind{1} << shift;
-    case Convention::kFlat:
-      return ConstructKind{2} << shift;
-    case Convention::kAuto:
-      break;
-  }
-  return 0;
+ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
+  first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
+  starts_.push_back(scan_->Next(line));
+  return {line, false};
 }
 
-// Whether a line with the events from `first` to `end` stands at the level its line starts
-// at: nothing on it closes (but the end of a script block after code), nor stands between.
-bool StandsAtItsStart(const std::vector<ConstructEvent>& events, std::size_t first,
-                      std::size_t end) {
-  for (std::size_t i = first; i < end; ++i) {
-    const ConstructEvent& event = events[i];
-    if (event.role == ConstructRole::kOpen) continue;
-    if (event.role == ConstructRole::kClose && event.kind == construct::kBlock && !event.leading) {
-      continue;
-    }
-    return false;
-  }
-  return true;
+void StructuredRules::Pair() {
+  first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
+  scan_.reset();
+  MatchConstructs(events_);
 }
 
-// Columns of a margin, a tab to the next multiple of eight.
-std::size_t MarginWidth(std::string_view line) {
-  std::size_t width = 0;
-  for (const char c : line) {
-    if (c == ' ') {
-      ++width;
-    } else if (c == '\t') {
-      width = (width / 8 + 1) * 8;
-    } else {
-      break;
-    }
-  }
-  return width;
+void StructuredRules::StartWriting() {}
+
+StructuredRules::Carry StructuredRules::StartCarry(std::size_t) const { return Carry(); }
+
+std::int64_t StructuredRules::NextLevel(Carry& carry) const {
+  const std::size_t line = carry.line++;
+  const std::uint32_t first = first_event_[line];
+  const LineStart start = starts_[line];
+  const std::int64_t level =
+      LineLevel(events_.data() + first, first_event_[line + 1] - first, start, carry.depth);
+  return start == kLineVerbatim ? -1 : level;
 }
 
-}  // namespace
-
-StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
-                               std::vector<ConstructEvent>& events)
-    : state_(PageStart(script_only)),
-      conventions_(ConventionBitsOf(settings.body_children, kBodyChildrenShift) |
-                   ConventionBitsOf(settings.block_code, kBlockCodeShift)) {
-  sink_.events = &events;
-  sink_.script_nests = settings.ScriptIndention;
-  sink_.html_nests = settings.HtmlIndention;
-}
-
-// A convention shows where the line before opened nothing but the construct it is about and
-// this line closes nothing: its margin is then one level deeper or the same.
-void StructuredScan::Vote(const Said& line) {
-  if (!last_.any || last_.start != kLineCode || line.start != kLineCode ||
-      last_.end != last_.first + 1) {
+void StructuredRules::AppendLine(std::string& out, std::string_view line,
+                                 std::int64_t level) const {
+  if (level < 0) {
+    out.append(line);
     return;
   }
-  const std::vector<ConstructEvent>& events = *sink_.events;
-  const ConstructEvent& opener = events[last_.first];
-  const auto trait =
-      static_cast<std::uint8_t>(opener.traits & (kTraitBodyChildren | kTraitBlockCode));
-  if (opener.role != ConstructRole::kOpen || trait == 0 || line.margin < last_.margin) return;
-  if (!StandsAtItsStart(events, line.first, line.end)) return;
-  ConstructEvent vote;
-  vote.role = ConstructRole::kVote;
-  vote.kind = line.margin > last_.margin ? 1 : 0;
-  vote.traits = trait;
-  vote.opener = static_cast<std::int32_t>(last_.first);
-  sink_.events->push_back(vote);
+  const std::string_view words = WithoutMargin(line);
+  if (!words.empty()) fill_.Append(out, level);
+  out.append(words);
 }
 
-// A few lines after an opener, none with closers first, stand witness to whether the result
-// has a margin; a few suffice, since the text they would not settle takes the rules' own
-// choice, run after run.
-void StructuredScan::Witness(const Said& line) {
-  constexpr std::size_t kWitnesses = 16;
-  if (witnesses_ == kWitnesses || !last_.any || line.start == kLineVerbatim) return;
-  std::vector<ConstructEvent>& events = *sink_.events;
-  bool opens = false;
-  for (std::size_t i = last_.first; i < last_.end; ++i) {
-    opens = opens || events[i].role == ConstructRole::kOpen;
-  }
-  if (!opens || !StandsAtItsStart(events, line.first, line.end)) return;
-  ++witnesses_;
-  ConstructEvent witness;
-  witness.role = ConstructRole::kWitness;
-  witness.opener = static_cast<std::int32_t>(line.first);
-  events.push_back(witness);
+ScannedLine StructuredRules::Indent(std::string_view scanned, Carry& carry, std::string&) {
+  if (carry.line == 0) levels_.assign(starts_.size(), 0);
+  const std::size_t line = carry.line;
+  levels_[line] = NextLevel(carry);
+  return {scanned, false};
 }
 
-LineStart StructuredScan::Next(std::string_view line) {
-  const std::size_t index = index_++;
-  const std::string_view text = WithoutMargin(line);
-  LineStart start = LineBeginning(state_, sink_);
-  const bool stamp = IsStampLine(line, index);
-  // An old banner, and the first line after it, keep their margins when their text begins
-  // with a byte-order mark: without it the mark could come first in a result, and the next
-  // run would take it for one.
-  if ((stamp || index == first_text_) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
-  if (stamp) ++first_text_;
-  if (index == 0) {
-    ConstructEvent lift;
-    lift.role = ConstructRole::kLift;
-    lift.kind = conventions_;
-    sink_.events->push_back(lift);
-  }
-  // A continued line's first words are never the first of a statement.
-  sink_.content = start == kLineContinued;
-  Said said;
-  said.start = start;
-  said.first = sink_.events->size();
-  if (!stamp) ScanLine(text, state_, sink_);
-  said.end = sink_.events->size();
-  if (!text.empty() && !stamp) {
-    said.any = true;
-    said.margin = MarginWidth(line);
-    ConstructKind& facts = (*sink_.events)[0].kind;
-    if (said.margin > 0 && start != kLineVerbatim) facts |= kTextHasMargins;
-    if (start == kLineContinued) facts |= kTextContinues;
-    Vote(said);
-    Witness(said);
-    last_ = said;
-  }
-  return start;
+ScannedLine StructuredRules::Finish(std::string_view indented, Carry& carry, std::string& buffer) {
+  const std::int64_t level = levels_[carry.line++];
+  if (level < 0) return {indented, false};
+  buffer.clear();
+  AppendLine(buffer, indented, level);
+  return {buffer, buffer != indented};
 }
 
-std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStart start,
-                       std::int64_t& depth) {
-  std::int64_t level = depth;
-  std::int64_t kept_in = 0;  // ends of blocks after code: the code stands inside them
-  for (std::size_t i = 0; i < count; ++i) {
-    const ConstructEvent& event = events[i];
-    if (!event.matched) continue;
-    switch (event.role) {
-      case ConstructRole::kOpen:
-        ++depth;
-        break;
-      case ConstructRole::kClose:
-      case ConstructRole::kArmClose:
-        --depth;
-        if (event.leading) {
-          level = std::min(level, depth);
-        } else if (event.kind == construct::kBlock) {
-          ++kept_in;
-        }
-        break;
-      case ConstructRole::kMiddle:
-        if (event.leading) level = std::min(level, depth - 1);
-        break;
-      case ConstructRole::kLift:
-        depth += event.opener;
-        level += event.opener;
-        break;
-      case ConstructRole::kVote:
-        break;
-    }
-  }
-  // A closer anywhere on the line takes the line out with it: "text</p>" stands with its
-  // "<p>".
-  level = std::min(level, depth + kept_in);
-  return start == kLineContinued ? level + 1 : level;
-}
-
-void AppendMargin(std::string& out, std::int64_t level, int width, bool tabs) {
-  if (level <= 0) return;
-  out.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(width), tabs ? '\t' : ' ');
-}
-
-void BeautifyStructured(TLineList& lines, const TBeautifySettings& settings,
-                        TBeautifyProgress& progress) {
-  progress.SetBusy(true);
-  const int width = LevelWidth(settings.IndentUnit);
-  const bool tabs = IndentsWithTabs(settings.IndentUnit);
-  TextShape shape;
-  Report(progress, "Working: Step 1");
-  progress.SetBarVisible(true);
-  progress.StepBar();
-  Report(progress, "Working: Step 2");
-  progress.StepBar();
-  ScanLines(lines, settings, shape);
-  Report(progress, "Working: Step 3");
-  progress.StepBar();
-  MatchConstructs(shape.events);
-  Report(progress, "Working: Step 4");
-  progress.StepBar();
-  WorkOutLevels(shape);
-  Report(progress, "Working: Step 5");
-  progress.StepBar();
-  WriteMargins(lines, shape, width, tabs);
-  progress.SetBarVisible(false);
-  progress.SetBusy(false);
+void StructuredRules::Write(std::string& out, std::string_view line, Carry& carry, Scratch&) const {
+  AppendLine(out, line, NextLevel(carry));
 }
 
 }  // namespace quillmark

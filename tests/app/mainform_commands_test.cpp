@@ -908,6 +908,14 @@ void TestCommands::DropRefused() {
   QVERIFY(QDir(dir.path()).mkdir("pages"));
   TestForm form;
   ShowActive(form);
+  // A batch before it that saved: its outcome must not stay shown over the refusal.
+  WriteBytes(dir.filePath("b.asp"), "If b Then\nc\nEnd If");
+  form.prompts->answers = {QMessageBox::Yes};
+  form.BeautifyFiles({dir.filePath("b.asp")});
+  const auto* outcome = form.findChild<QLabel*>("outcome");
+  QCOMPARE(outcome->text(), QString("1 file saved"));
+  QVERIFY(outcome->isVisible());
+  form.prompts->asked.clear();
   form.Memo1Lines().SetText("text before");
 
   // A folder among the files: refused before anything is asked or read.
@@ -921,6 +929,8 @@ void TestCommands::DropRefused() {
   QVERIFY(form.prompts->asked.isEmpty());
   QCOMPARE(form.EditorBytes(), QByteArray("text before"));
   QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), QByteArray("<missing>"));
+  QVERIFY(outcome->isHidden());
+  QVERIFY(outcome->text().isEmpty());
 
   // What is no file stays the editor's own: dropped text goes into the text.
   QMimeData text;
@@ -933,7 +943,9 @@ void TestCommands::DropRefused() {
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form.findChild<QWidget*>("Panel1"), &enter);
   QVERIFY(!enter.isAccepted());
-  QTest::qWait(10);
+  // A drop taken would have queued the batch: every pending event handled shows it did not.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   QVERIFY(form.prompts->asked.isEmpty());
   QCOMPARE(form.errors.size(), 1);
 }

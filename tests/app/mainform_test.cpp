@@ -2,7 +2,11 @@
 // the progress display, the about box, the command lock and Exit.
 #include "app/mainform.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -118,6 +122,8 @@ class TestMainForm : public QObject {
   void IndentGroupIsExclusive();
   void IndentMarksChangeInOrder_data();
   void IndentMarksChangeInOrder();
+  void IndentMarksChangeInOrderFromOneMark_data();
+  void IndentMarksChangeInOrderFromOneMark();
   void Toggles();
   void SettingsTheEngineGets();
   void ProgressAroundTwoRuns();
@@ -350,7 +356,16 @@ void TestMainForm::Menus() {
   QCOMPARE(item->isCheckable(), mark >= 0);
   if (mark >= 0) QCOMPARE(item->isChecked(), mark == 1);
   QVERIFY(item->shortcut().isEmpty());
-  QVERIFY(item->actionGroup() == nullptr);  // plain check marks, kept by the handlers
+  // The five indent units are one choice, shown as radio marks; the other marks stand alone.
+  const bool unit = std::any_of(std::begin(kUnitItems), std::end(kUnitItems),
+                                [&name](const char* unit_name) { return name == unit_name; });
+  const QActionGroup* group = item->actionGroup();
+  QCOMPARE(group != nullptr, unit);
+  if (unit) {
+    QCOMPARE(group, Item(form, "sp1")->actionGroup());
+    QCOMPARE(group->actions().size(), 5);
+    QCOMPARE(group->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+  }
 }
 
 void TestMainForm::MenuOrder() {
@@ -393,6 +408,8 @@ void TestMainForm::IndentGroupIsExclusive() {
   for (const auto& click : clicks) {
     Item(form, click.clicked)->trigger();
     QCOMPARE(MarkedUnits(form), QStringList({click.marked}));
+    // The group knows its marked item, so that a click on it cannot take the mark away.
+    QCOMPARE(Item(form, "sp1")->actionGroup()->checkedAction(), Item(form, click.marked));
   }
 }
 
@@ -410,7 +427,11 @@ void TestMainForm::IndentMarksChangeInOrder() {
   QFETCH(QString, clicked);
   QFETCH(QStringList, changes);
   TForm1 form;
-  // Every other item marked and the clicked one not, so that each step is a change.
+  // Every other item marked and the clicked one not, so that each step is a change: the
+  // group lets go of its one-mark rule while the marks are set up.
+  QActionGroup* group = Item(form, "sp1")->actionGroup();
+  QVERIFY(group != nullptr);
+  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
   QStringList seen;
   for (const char* name : kUnitItems) {
     QAction* item = Item(form, name);
@@ -418,11 +439,61 @@ void TestMainForm::IndentMarksChangeInOrder() {
     connect(item, &QAction::toggled, &form,
             [&seen, name](bool on) { seen << (on ? "+" : "-") + QString(name); });
   }
+  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
   Item(form, qPrintable(clicked))->trigger();
   // Qt marks a checkable item itself before it reports the click; the handler's own changes
-  // follow.
+  // follow, none of them made by the group on its own.
   QCOMPARE(seen.mid(seen.lastIndexOf(changes.first())), changes);
   QCOMPARE(MarkedUnits(form), QStringList({clicked}));
+  QCOMPARE(group->checkedAction(), Item(form, qPrintable(clicked)));
+  QCOMPARE(group->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+}
+
+void TestMainForm::IndentMarksChangeInOrderFromOneMark_data() {
+  QTest::addColumn<QString>("marked");
+  QTest::addColumn<QString>("clicked");
+  QTest::addColumn<QStringList>("changes");
+  QTest::newRow("tab1 after sp3") << "sp3"
+                                  << "tab1" << QStringList({"+tab1", "-sp3"});
+  QTest::newRow("tab2 after tab1") << "tab1"
+                                   << "tab2" << QStringList({"+tab2", "-tab1"});
+  QTest::newRow("sp1 after tab2") << "tab2"
+                                  << "sp1" << QStringList({"-tab2", "+sp1"});
+  QTest::newRow("sp3 after sp2") << "sp2"
+                                 << "sp3" << QStringList({"-sp2", "+sp3"});
+}
+
+// As the user meets them: one item marked by its own click, then another clicked. The new
+// mark comes first where the handler sets it first, not where the group would.
+void TestMainForm::IndentMarksChangeInOrderFromOneMark() {
+  QFETCH(QString, marked);
+  QFETCH(QString, clicked);
+  QFETCH(QStringList, changes);
+  TForm1 form;
+  Item(form, qPrintable(marked))->trigger();
+  QStringList seen;
+  for (const char* name : kUnitItems) {
+    connect(Item(form, name), &QAction::toggled, &form,
+            [&seen, name](bool on) { seen << (on ? "+" : "-") + QString(name); });
+  }
+  Item(form, qPrintable(clicked))->trigger();
+  QCOMPARE(seen.mid(seen.lastIndexOf(changes.first())), changes);
+  QCOMPARE(MarkedUnits(form), QStringList({clicked}));
+
+  // The handler alone, with no click before it, keeps the same order.
+  Item(form, qPrintable(marked))->trigger();
+  seen.clear();
+  const std::pair<const char*, void (TForm1::*)()> handlers[] = {{"sp1", &TForm1::sp1Click},
+                                                                 {"sp2", &TForm1::sp2Click},
+                                                                 {"sp3", &TForm1::sp3Click},
+                                                                 {"tab1", &TForm1::tab1Click},
+                                                                 {"tab2", &TForm1::tab2Click}};
+  for (const auto& [name, handler] : handlers) {
+    if (clicked == name) (form.*handler)();
+  }
+  QCOMPARE(seen, changes);
+  QCOMPARE(MarkedUnits(form), QStringList({clicked}));
+  QCOMPARE(Item(form, "sp1")->actionGroup()->checkedAction(), Item(form, qPrintable(clicked)));
 }
 
 void TestMainForm::Toggles() {

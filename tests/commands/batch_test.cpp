@@ -136,15 +136,40 @@ TEST(BeautifyText, TheResultWithTheChosenBreaks) {
   moment.tm_mday = 22;
   const std::string banner = BannerLine(moment);
   const TBeautifySettings settings;
+  TBeautifySettings structured;
+  structured.rules = RuleSet::kStructured;
   EXPECT_EQ(BeautifyText("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
-  EXPECT_EQ(BeautifyText("If a Then\nb", settings, moment, LineBreakChoice::kKeep),
-            banner + "\nIf a Then\n  b\n");
-  EXPECT_EQ(BeautifyText("If a Then\rb", settings, std::nullopt, LineBreakChoice::kKeep),
-            "If a Then\r  b\r");
   EXPECT_EQ(BeautifyText("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
             "If a Then\n  b\n");
-  EXPECT_EQ(BeautifyText("If a Then", settings, moment, LineBreakChoice::kKeep),
-            banner + "\r\nIf a Then\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool banner;
+    std::string expected;
+  };
+  // Keep: each line its own break, byte for byte; a last line without one stays without.
+  const Case kept[] = {
+      {"CR LF after a lone CR stays CR LF", "<%\r\r\nIf a Then\r\nb\r\nEnd If\r\n%>\r\n", false,
+       "<%\r\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n"},
+      {"every kind in one text", "If a Then\nb\r\nc\rEnd If", false,
+       "If a Then\n  b\r\n  c\rEnd If"},
+      {"a banner in front takes the first line's break", "If a Then\nb\r\nEnd If", true,
+       banner + "\nIf a Then\n  b\r\nEnd If"},
+      {"a lone CR too", "If a Then\rb\rEnd If", true, banner + "\rIf a Then\r  b\rEnd If"},
+      {"CR LF for a banner when the text has no break", "x = 1", true, banner + "\r\nx = 1"},
+      {"a banner in place of an earlier one keeps its break", "<!-- Quillmark V1 -->\rx\r\n", true,
+       banner + "\rx\r\n"},
+      {"and its lack of one", "<!-- Quillmark V1 -->", true, banner},
+      {"an empty text gets the banner with CR LF", "", true, banner + "\r\n"},
+  };
+  for (const TBeautifySettings& rules : {settings, structured}) {
+    for (const Case& c : kept) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(BeautifyText(c.text, rules, c.banner ? std::optional(moment) : std::nullopt,
+                             LineBreakChoice::kKeep),
+                c.expected);
+    }
+  }
 }
 
 TEST(BeautifyingChanges, ComparesWithoutBannerAndWritesNothing) {
@@ -178,74 +203,6 @@ TEST(BeautifyingChanges, ComparesWithoutBannerAndWritesNothing) {
             }),
             "Cannot open file " + folder / "missing.asp");
 }
-
-TEST(BeautifyInPlace, TheResultTakesTheFilesPlace) {
-  TempFolder folder;
-  const std::string source = folder / "page.asp";
-  WriteBytes(source, "If a Then\nb\nEnd If\n");
-#ifndef _WIN32  // permission bits
-  ASSERT_EQ(::chmod(source.c_str(), 0751), 0);
-#endif
-  for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
-    TBeautifySettings settings;
-    settings.rules = rules;
-    WriteBytes(source, "If a Then\nb\nEnd If\n");
-    const std::string expected =
-        BeautifyText(ReadBytes(source), settings, std::nullopt, LineBreakChoice::kKeep);
-    EXPECT_TRUE(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kKeep));
-    EXPECT_EQ(ReadBytes(source), expected);
-    EXPECT_EQ(ReadBytes(source), "If a Then\n  b\nEnd If\n");
-    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
-#ifndef _WIN32
-    struct stat info {};
-    ASSERT_EQ(::stat(source.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0751u);
-#endif
-  }
-  // A result equal to the file leaves the file alone.
-  WriteBytes(source, "x\r\n");
-  EXPECT_FALSE(BeautifyInPlace(source, TBeautifySettings{}, std::nullopt, LineBreakChoice::kCrLf));
-  EXPECT_EQ(ReadBytes(source), "x\r\n");
-  EXPECT_EQ(ErrorOf([&] {
-              static_cast<void>(BeautifyInPlace(folder / "missing.asp", TBeautifySettings{},
-                                                std::nullopt, LineBreakChoice::kCrLf));
-            }),
-            "Cannot open file " + folder / "missing.asp");
-}
-
-TEST(BeautifyInPlace, AFileTheResultCannotHoldWholeStaysAsItWas) {
-  TempFolder folder;
-  const std::string source = folder / "page.asp";
-  // The text behind a NUL would never reach a result.
-  const std::string bytes("If a Then\r\nb\0lost\r\nEnd If\r\n", 27);
-  for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
-    WriteBytes(source, bytes);
-    TBeautifySettings settings;
-    settings.rules = rules;
-    const std::string error = ErrorOf([&] {
-      static_cast<void>(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kCrLf));
-    });
-    EXPECT_NE(error.find(source), std::string::npos) << error;
-    EXPECT_EQ(ReadBytes(source), bytes);
-    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
-  }
-}
-
-#ifndef _WIN32  // symbolic links
-TEST(BeautifyInPlace, ThroughALinkTheFileItNames) {
-  TempFolder folder;
-  std::filesystem::create_directory(folder / "real");
-  const std::string real = folder / "real/page.asp";
-  WriteBytes(real, "If a Then\r\nb\r\n");
-  std::filesystem::create_symlink("real/page.asp", folder / "link.asp");
-  EXPECT_TRUE(BeautifyInPlace(folder / "link.asp", TBeautifySettings{}, std::nullopt,
-                              LineBreakChoice::kCrLf));
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.asp"));
-  EXPECT_EQ(ReadBytes(real), "If a Then\r\n  b\r\n");
-  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"link.asp", "real"}));
-  EXPECT_EQ(EntriesOf(folder / "real"), std::set<std::string>{"page.asp"});
-}
-#endif
 
 TEST(RunInOrder, ReportsEveryItemOnceInOrderWhateverFinishesFirst) {
   for (const unsigned jobs : {1u, 3u, 8u}) {

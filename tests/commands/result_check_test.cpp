@@ -66,7 +66,7 @@ TEST(MarginsOnlyFault, OnlyMarginsMayChange) {
       {"a line kept as it was, its blanks and all", "<!--\r\n\t\t\r\n  x  \r\n-->",
        "<!--\r\n\t\t\r\n  x  \r\n-->\r\n", ""},
       {"a kept line's margin of both kinds", "a\r\n \tb\r\n", "a\r\n \tb\r\n", ""},
-      {"breaks of any style on either side", "a\nb\rc\r\nd", "a\nb\nc\nd\n", ""},
+      {"breaks of any style become CR LF", "a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd\r\n", ""},
       {"empty", "", "", ""},
       {"the banner put in front", "a\r\nb\r\n", kBanner + "\r\na\r\n  b\r\n", ""},
       {"the banner replacing an old one", kBanner + "\r\na\r\n", kBanner + "\r\n  a\r\n", ""},
@@ -104,6 +104,37 @@ TEST(MarginsOnlyFault, OnlyMarginsMayChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MarginsOnlyFault(c.source, c.result), c.fault);
+  }
+}
+
+// The structured rules may change the line breaks only as --eol asks: every break the one
+// style, or with keep each line's own (none after a last line that had none).
+TEST(MarginsOnlyFault, LineBreaksOnlyAsEolAsks) {
+  struct Case {
+    const char* name;
+    LineBreakChoice choice;
+    std::string source;
+    std::string result;
+    std::string fault;
+  };
+  const std::string after1 = "the line break after line 1 would not be the one --eol asks for";
+  const std::string after2 = "the line break after line 2 would not be the one --eol asks for";
+  const Case cases[] = {
+      {"CR LF everywhere", LineBreakChoice::kCrLf, "a\nb", "a\r\nb\r\n", ""},
+      {"an LF where CR LF is asked", LineBreakChoice::kCrLf, "a\nb\n", "a\nb\r\n", after1},
+      {"a last line left without one", LineBreakChoice::kCrLf, "a\nb", "a\r\nb", after2},
+      {"LF everywhere", LineBreakChoice::kLf, "a\r\nb\r", "a\nb\n", ""},
+      {"a CR LF where LF is asked", LineBreakChoice::kLf, "a\nb\n", "a\nb\r\n", after2},
+      {"each line's own", LineBreakChoice::kKeep, "a\r\nb\nc\rd", "a\r\n b\nc\rd", ""},
+      {"the first line's style for all", LineBreakChoice::kKeep, "a\r\nb\nc\r", "a\r\nb\r\nc\r\n",
+       after2},
+      {"a break added to the last line", LineBreakChoice::kKeep, "a\nb", "a\nb\n", after2},
+      {"the banner's own break does not count", LineBreakChoice::kKeep, "a\nb\n",
+       kBanner + "\r\na\n  b\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MarginsOnlyFault(c.source, c.result, c.choice), c.fault);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/classic/line_rules.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {

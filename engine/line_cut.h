@@ -1,0 +1,53 @@
+// Cutting a text into lines: the one rule every part of Quillmark reads lines by.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillmark {
+
+/// `text` up to its first NUL byte; all of it when it holds none.
+[[nodiscard]] std::string_view UpToNul(std::string_view text);
+
+/// One line of a text and the break that ends it.
+struct TextLine {
+  std::string_view line;        ///< never holds a CR or an LF
+  std::string_view line_break;  ///< "\r\n", "\n", "\r", or empty for a last line without one
+};
+
+/// The lines of a text, first to last: cut at each CR LF, lone CR and lone LF. A break at the
+/// very end starts no further line, so an empty text has no line and "a\n" has one. Keeps
+/// a view of the text, which must outlive it; time is linear in the text's length whatever
+/// its breaks.
+class LineCutter {
+ public:
+  explicit LineCutter(std::string_view text) : LineCutter(text, 0) {}
+  /// The lines from `start` on; `start` must be 0 or the start of a line.
+  LineCutter(std::string_view text, std::size_t start);
+
+  /// Takes the next line into `out`; false (and `out` unchanged) when there is none.
+  bool Next(TextLine& out);
+
+  /// Where the next line begins: the text's length once every line is taken.
+  [[nodiscard]] std::size_t Position() const {
+    return static_cast<std::size_t>(at_ - text_.data());
+  }
+
+ private:
+  std::string_view text_;
+  const char* at_;
+  const char* line_feed_;  // the first LF at or after at_, or the end; stale once at_ passes it
+};
+
+/// Calls `each(line)` with every `TextLine` of `text`, in order.
+template <typename Each>
+void ForEachTextLine(std::string_view text, Each&& each) {
+  LineCutter cutter(text);
+  TextLine line;
+  while (cutter.Next(line)) each(line);
+}
+
+/// The first line of `text` (all of it when it holds no break), with its break.
+[[nodiscard]] TextLine FirstLine(std::string_view text);
+
+}  // namespace quillmark

@@ -1,0 +1,76 @@
+// The seam between the rules and the drivers: what a rule set is, as both drivers take it.
+//
+// A rule set is a class made fresh for each run, `R(settings, fill)`, that both drivers run
+// without knowing which one it is. A run goes through four steps:
+//
+//   Look      a look at the whole text before any line is scanned:
+//               void Look(std::string_view text);  positions are the byte offsets of lines
+//               void Look(const TLineList& lines); positions are the lines' indexes
+//   Scan      line by line from the first, with a small state carried from one line to the
+//             next; a rule set may rewrite the line as the later steps read it:
+//               ScannedLine Scan(std::string_view line, std::string& buffer);
+//   Pair      the whole-text step between scanning and writing, once after the last Scan
+//             (the structured rules pair their constructs here; the classic rules do nothing):
+//               void Pair();
+//   Write     line by line from the first, with `typename R::Carry` (small, copied by value)
+//             carried from one line to the next; this is where a line gets its margin:
+//               void StartWriting();                     the settings writing reads, read
+//               Carry StartCarry(std::size_t position) const;   in front of a line
+//             for the staged driver, in two passes over every line:
+//               void Indent(std::string& out, std::string_view scanned, Carry& carry);
+//               void Finish(std::string& out, std::string_view indented, Carry& carry);
+//             for the streaming driver, in one call per line from the line as it stands
+//             (thread-safe: const, and nothing changes after StartWriting):
+//               void Write(std::string& out, std::string_view line, Carry& carry) const;
+//
+// `R::kScansFirst` says whether Write needs every line scanned and paired before the first
+// is written. When it is false, Write does the line's scan itself, and the streaming driver
+// scans nothing beforehand.
+//
+// `R::kCutsIntoStretches` says whether a text may be cut into stretches that are written
+// apart, on several threads. A rule set that can also gives:
+//   typename R::Mark, typename R::Survey  what the survey keeps of each line and sums up
+//   Survey StartSurvey(std::size_t position) const;
+//   Mark SurveyLine(std::string_view line, Survey& survey) const;
+//   Carry CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const;
+//   void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry) const;
+// where a stretch's survey depends only on its own lines and where it begins, so that every
+// stretch can be surveyed at once and the carries joined in order afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/settings.h"
+
+namespace quillmark {
+
+/// What a line's margin is made of: `width` characters per level, tabs or blanks. Derived
+/// once per run from the settings' unit.
+struct LevelFill {
+  int width = 2;
+  bool tabs = false;
+
+  /// Appends the characters of `levels` levels; nothing when `levels` is 0 or below.
+  void Append(std::string& out, std::int64_t levels) const {
+    if (levels > 0) {
+      out.append(static_cast<std::size_t>(levels) * static_cast<std::size_t>(width),
+                 tabs ? '\t' : ' ');
+    }
+  }
+};
+
+/// The fill of `settings`' indent unit.
+[[nodiscard]] inline LevelFill FillOf(const TBeautifySettings& settings) {
+  return {LevelWidth(settings.IndentUnit), IndentsWithTabs(settings.IndentUnit)};
+}
+
+/// A line after the scan: as the later steps read it, and whether that differs from the line
+/// that was scanned.
+struct ScannedLine {
+  std::string_view line;
+  bool changed = false;
+};
+
+}  // namespace quillmark

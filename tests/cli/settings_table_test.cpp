@@ -1,0 +1,117 @@
+// The table of settings: each value the command line gives lands in the field it names, and
+// the help and the manual page name every value.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/settings_table.h"
+
+namespace quillmark {
+
+namespace {
+
+CliParse Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "quillmark-cli");
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+// The fields of a FormatSettings that the table sets, side by side for a comparison.
+struct Fields {
+  bool html;
+  bool script;
+  RuleSet rules;
+  TIndentUnit unit;
+  bool banner;
+  LineBreakChoice line_breaks;
+  bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOf(const FormatSettings& format) {
+  return {format.settings.HtmlIndention,
+          format.settings.ScriptIndention,
+          format.settings.rules,
+          format.settings.IndentUnit,
+          format.banner,
+          format.line_breaks};
+}
+
+const Fields kDefaults = {
+    false, true, RuleSet::kClassic, TIndentUnit::iuSpace2, true, LineBreakChoice::kCrLf};
+
+// `kDefaults` with `change` made.
+template <typename Change>
+Fields DefaultsWith(Change change) {
+  Fields fields = kDefaults;
+  change(fields);
+  return fields;
+}
+
+TEST(CliSettings, EachOptionSetsItsField) {
+  const struct {
+    const char* args;
+    Fields expected;
+  } cases[] = {
+      {"", kDefaults},
+      {"--html", DefaultsWith([](Fields& f) { f.html = true; })},
+      {"--html --no-html", kDefaults},
+      {"--no-script", DefaultsWith([](Fields& f) { f.script = false; })},
+      {"--structured", DefaultsWith([](Fields& f) { f.rules = RuleSet::kStructured; })},
+      {"--structured --classic", kDefaults},
+      {"--unit space1", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace1; })},
+      {"--unit space3", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace3; })},
+      {"--unit=tab1", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuTab1; })},
+      {"--unit tab2", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuTab2; })},
+      {"--no-banner", DefaultsWith([](Fields& f) { f.banner = false; })},
+      {"--eol lf", DefaultsWith([](Fields& f) { f.line_breaks = LineBreakChoice::kLf; })},
+      {"--eol keep", DefaultsWith([](Fields& f) { f.line_breaks = LineBreakChoice::kKeep; })},
+      {"--eol crlf", kDefaults},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::vector<std::string> words;
+    for (std::string_view rest = c.args; !rest.empty();) {
+      const std::size_t end = std::min(rest.find(' '), rest.size());
+      words.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    const CliParse parse = Parse(words);
+    ASSERT_TRUE(parse.run) << parse.message;
+    EXPECT_TRUE(FieldsOf(parse.options.format) == c.expected);
+  }
+}
+
+std::string Contents(const char* path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CliSettings, TheHelpAndTheManualPageNameEveryValue) {
+  const std::string help(UsageText());
+  const std::string page = Contents(QUILLMARK_MAN_PAGE);
+  ASSERT_FALSE(page.empty());
+  for (const Setting& setting : Settings()) {
+    if (!setting.flags.empty()) continue;
+    SCOPED_TRACE(setting.name);
+    EXPECT_NE(help.find("--" + std::string(setting.name) + " "), std::string::npos);
+    for (const std::string_view value : setting.values) {
+      EXPECT_NE(help.find(value), std::string::npos) << value;
+      EXPECT_NE(page.find(value), std::string::npos) << value;
+      const CliParse parse = Parse({"--" + std::string(setting.name), std::string(value)});
+      EXPECT_TRUE(parse.run) << parse.message;
+    }
+    const CliParse refused = Parse({"--" + std::string(setting.name), "bogus"});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.message, "quillmark-cli: --" + std::string(setting.name) + ": bogus not in " +
+                                   ValueSet(setting) + " (see --help)\n");
+  }
+}
+
+}  // namespace
+
+}  // namespace quillmark
