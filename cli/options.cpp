@@ -22,7 +22,10 @@ unsigned DefaultJobs() {
 // the options the parser takes.
 constexpr const char* kUsage = R"(Usage: quillmark-cli [OPTION]... [FILE]...
 Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to standard output,
-in the order of the files; with no FILE, or with -, standard input is read.
+in the order of the files; with no FILE, or with -, standard input is read. The file whose
+turn it is writes its result a part at a time, as it is made; later results wait in memory,
+64 MiB in all, until their turn. A file that fails leaves nothing of itself there, unless
+part of its result went out already: standard output then ends with that part.
 
 Indentation:
       --html            indent HTML by its tags (default: off)
@@ -30,8 +33,8 @@ Indentation:
       --script          indent script by its keywords (default: on)
       --no-script       leave script as it stands
       --classic         indent by the keyword lists (default)
-      --structured      indent matched pairs of VBScript and HTML constructs; only margins
-                        change
+      --structured      indent matched pairs of VBScript and HTML constructs; only margins,
+                        trailing blanks and tabs, and the line breaks (as --eol says) change
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
       --body-indent WHEN
@@ -47,14 +50,18 @@ Results:
       --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
-  -i, --in-place        write each result over its own file
-      --check           write nothing; name each file whose result would differ from it
+  -i, --in-place        write each result over its own file, which keeps its owner, group,
+                        bits, attributes and ACLs; a file that is no regular file, has other
+                        hard links or is written by another program meanwhile stays as it is
+      --check           write nothing; name each file whose result would differ from it (the
+                        classic rules move their own results again: check with --structured)
   Of --save, --in-place and --check one at most; standard input's result always goes to
   standard output.
 
 Files:
   -r, --recursive       a folder stands for the files below it whose names end in one of
-                        the extensions, in any letter case, without earlier results
+                        the extensions, in any letter case, without earlier results; no
+                        symbolic link below it is followed, and no file is taken twice
       --ext LIST        the extensions for -r, separated by commas
                         (default: asp,asa,inc,htm,html,vbs)
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long

@@ -3,7 +3,7 @@
 // with every stage on each line before the next (TextRun, as the command line runs it),
 // whole, in blocks of any size and (classic rules) cut into stretches that are surveyed apart and
 // joined by their carries; and the streamed result with banner and byte-order mark (WriteResult)
-// against BeautifyBytes. The first byte picks the toggles and the unit (bit 5: keyword lists
+// against BeautifyStaged. The first byte picks the toggles and the unit (bit 5: keyword lists
 // taken from the bytes after the text's first NUL; bit 6: the structured rules), the second where
 // the text is cut into stretches and how large the blocks are; the rest is the text.
 //
@@ -104,12 +104,12 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   const std::optional<std::tm> moment =
       (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
-  const std::string expected = BeautifyBytes(text, settings, progress, moment);
+  const std::string expected = BeautifyStaged(text, settings, progress, moment);
   for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
     StringSink streamed;
     WriteResult(text, settings, moment, line_break, streamed, 1);
     Expect(streamed.text == WithLineBreak(expected, line_break),
-           "the streamed result differs from BeautifyBytes");
+           "the streamed result differs from BeautifyStaged");
   }
   StringSink own;
   WriteResult(text, settings, moment, LineBreak::kOwn, own, 1);

@@ -1,6 +1,6 @@
 // A long text on several threads gives the bytes of the run on one, and those of the staged
 // run, under both rule sets; a result streamed with banner and mark gives the bytes of
-// BeautifyBytes; a sink that fails ends the run.
+// BeautifyStaged; a sink that fails ends the run.
 #include "commands/parallel_run.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +135,7 @@ TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
       for (const bool banner : {false, true}) {
         const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
         SilentProgress progress;
-        const std::string expected = BeautifyBytes(input, settings, progress, when);
+        const std::string expected = BeautifyStaged(input, settings, progress, when);
         for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
           for (const unsigned threads : {1u, 3u}) {
             StringSink sink;
@@ -190,7 +190,7 @@ TEST(WriteResult, EachLinesOwnBreakOnEveryThreadCount) {
         SCOPED_TRACE(input.substr(0, 20) + (banner ? " with banner" : ""));
         const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
         SilentProgress progress;
-        const std::string expected = BeautifyBytes(input, settings, progress, when);
+        const std::string expected = BeautifyStaged(input, settings, progress, when);
         StringSink one;
         WriteResult(input, settings, when, LineBreak::kOwn, one, 1);
         StringSink three;
