@@ -37,6 +37,13 @@ Indentation:
                         trailing blanks and tabs, and the line breaks (as --eol says) change
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
+      --body-indent WHEN
+                        structured: the children of <head> and <body> one level in: on,
+                        off, or auto, as the text's own margins show it (default: auto;
+                        on for a text without margins)
+      --block-indent WHEN
+                        structured: the code inside a multi-line <% %> block one level in:
+                        on, off, or auto (default: auto; off for a text without margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
