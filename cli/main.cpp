@@ -39,6 +39,7 @@
 #include "commands/site_pages.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/structured/unmatched_report.h"
 
 namespace quillmark {
 
@@ -118,6 +119,12 @@ constexpr const char* kClassicCheckNote =
     "quillmark-cli: note: the classic rules move their own results again, so --check names "
     "files they have beautified too; --structured leaves its results as they are\n";
 
+// --warn reports what the structured rules pair; the classic rules pair nothing. Said once,
+// at the end, when a file was asked for warnings under them.
+constexpr const char* kClassicWarnNote =
+    "quillmark-cli: note: --warn reports the unmatched constructs of the structured rules; "
+    "files beautified by the classic rules were not checked (give --structured)\n";
+
 void ReportError(const std::string& message) {
   std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
 }
@@ -126,8 +133,10 @@ void ReportError(const std::string& message) {
 struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
-  std::string error;          ///< the message when it failed
-  bool would_change = false;  ///< under --check: its result differs from it
+  std::string error;                         ///< the message when it failed
+  bool would_change = false;                 ///< under --check: its result differs from it
+  std::vector<UnmatchedConstruct> warnings;  ///< under --warn: its unmatched constructs
+  bool unchecked = false;  ///< under --warn, beautified by rules that pair nothing
 
   /// The job as messages name it: standard input has no file name.
   [[nodiscard]] std::string_view Shown() const {
@@ -166,25 +175,29 @@ std::vector<Job> Jobs(const CliOptions& options) {
   const bool once = options.save || options.in_place || options.check;
   const auto add_file = [&](std::string name) {
     if (once && seen.Again(name)) return;
-    jobs.push_back({Job::Kind::kFile, std::move(name), {}});
+    jobs.push_back({Job::Kind::kFile, std::move(name), {}, false, {}, false});
   };
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
     if (name == "-") {
-      jobs.push_back({Job::Kind::kStandardInput, name, {}});
+      jobs.push_back({Job::Kind::kStandardInput, name, {}, false, {}, false});
       continue;
     }
     std::error_code ignored;
     if (!std::filesystem::is_directory(name, ignored)) {
       add_file(name);
     } else if (!options.recursive) {
-      jobs.push_back({Job::Kind::kFailed, name,
-                      name + " is a folder; give -r to beautify the pages below it"});
+      jobs.push_back({Job::Kind::kFailed,
+                      name,
+                      name + " is a folder; give -r to beautify the pages below it",
+                      false,
+                      {},
+                      false});
     } else {
       try {
         for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
       } catch (const std::exception& error) {
-        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
+        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error), false, {}, false});
       }
     }
   }
@@ -220,6 +233,16 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
+// Under --warn, the unmatched constructs of a job's bytes, once it has been beautified.
+void Warn(Job& job, const FormatSettings& format, std::string_view bytes) {
+  if (!format.warn && !format.fail_on_warning) return;
+  if (format.settings.rules != RuleSet::kStructured) {
+    job.unchecked = true;
+    return;
+  }
+  job.warnings = UnmatchedConstructs(bytes, format.settings);
+}
+
 // Standard input has no file to save or replace: its result goes to standard output under
 // --save and --in-place too, and --check and --diff read it as they would a file.
 void BeautifyStandardInput(Job& job, const CliOptions& options,
@@ -242,6 +265,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
     WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads);
   }
+  Warn(job, format, text);
 }
 
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
@@ -260,6 +284,12 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
     static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
   } else {
     WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+  }
+  // Read again: the ways above keep the bytes to themselves, and a file they took is text.
+  if ((format.warn || format.fail_on_warning) && format.settings.rules == RuleSet::kStructured) {
+    Warn(job, format, ReadFileBytes(job.name));
+  } else {
+    Warn(job, format, {});
   }
 }
 
@@ -308,11 +338,17 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
 // ends inside the result of a job that failed after part of it went out (the results after
 // it would stand behind a truncated one).
 bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, std::size_t index,
-            bool& failed, bool& any_would_change) {
+            bool& failed, bool& any_would_change, bool& any_warning) {
   const bool done = job.kind != Job::Kind::kFailed;
   if (!done) {
     ReportError(job.error);
     failed = true;
+  }
+  for (const UnmatchedConstruct& warning : job.warnings) {
+    const std::string named(job.Shown());
+    std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", named.c_str(), warning.line, warning.column,
+                 warning.message.c_str());
+    any_warning = true;
   }
   if (job.would_change) {
     // A diff already shows it; --check says it in words.
@@ -377,6 +413,7 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   bool failed = false;
   bool any_would_change = false;
+  bool any_warning = false;
   StandardOutput standard_output;
   OrderedOutput output(standard_output, jobs.size(), kHeldBytes);
   // The threads shared out: fewer files than threads each get their share of the rest for
@@ -390,12 +427,18 @@ int Main(int argc, char** argv) {
         // A failed job's held bytes go at once, to make room for the others.
         if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
-      [&](std::size_t i) { return Report(jobs[i], options, output, i, failed, any_would_change); });
+      [&](std::size_t i) {
+        return Report(jobs[i], options, output, i, failed, any_would_change, any_warning);
+      });
   // Said once, where it explains why a file just beautified is named.
   if (options.check && any_would_change && options.format.settings.rules == RuleSet::kClassic) {
     std::fputs(kClassicCheckNote, stderr);
   }
-  return failed || any_would_change ? 1 : 0;
+  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.unchecked; })) {
+    std::fputs(kClassicWarnNote, stderr);
+  }
+  const bool warning_fails = any_warning && options.format.fail_on_warning;
+  return failed || any_would_change || warning_fails ? 1 : 0;
 }
 
 }  // namespace quillmark

@@ -60,6 +60,15 @@ Results:
   Of --save, --in-place, --check and --diff one at most; standard input's result always goes
   to standard output.
 
+Warnings:
+      --warn            structured: name on standard error each construct whose opener or
+                        closer is missing, as FILE:LINE:COLUMN: warning: 'If' has no
+                        'End If' (VBScript blocks and <% without %>; with --html, the
+                        containers and raw elements a page must close, and the braces of
+                        client script); the exit status stays as it is
+      --no-warn         name none (default)
+      --fail-on-warning as --warn, and exit with status 1 when a warning was given
+
 Files:
   -r, --recursive       a folder stands for the files below it whose names end in one of
                         the extensions, in any letter case, without earlier results; no
@@ -77,7 +86,8 @@ Environment:
                         UTC, so that results can be reproduced; empty counts as unset
 
 Exit status: 0 when every file succeeded; 1 when a file failed, or with --check or --diff
-when one would change; 2 for a usage error; 128 + N when signal N ended the run.
+when one would change, or with --fail-on-warning when a warning was given; 2 for a usage
+error; 128 + N when signal N ended the run.
 )";
 
 // The extensions of --ext: each with its dot; none of them empty.

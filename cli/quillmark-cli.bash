@@ -27,7 +27,8 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --body-indent --block-indent --no-banner --eol -s --save -i
+      --structured --unit --body-indent --block-indent --no-banner --eol --warn --no-warn
+      --fail-on-warning -s --save -i
       --in-place --check --diff -r --recursive --ext -j --jobs -h --help --version' -- "$cur")
     return
   fi

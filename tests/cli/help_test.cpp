@@ -45,6 +45,9 @@ const Option kOptions[] = {
     {"--version", ""},
     {"--body-indent", "off"},
     {"--block-indent", "on"},
+    {"--warn", ""},
+    {"--no-warn", ""},
+    {"--fail-on-warning", ""},
 };
 
 CliParse Parse(std::vector<std::string> words) {
