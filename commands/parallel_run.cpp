@@ -162,6 +162,11 @@ void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
   }
   Stretches stretches = run.CutInto(wanted);
   const std::size_t count = stretches.Count();
+  if (count < 2) {
+    // A text that is one long line: held whole as one stretch, it would gain nothing.
+    run.WriteAll(sink, kBlockBytes);
+    return;
+  }
   const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
   // Each stretch surveyed on its own: what it does to the levels and quotes does not depend

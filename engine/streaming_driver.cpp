@@ -2,6 +2,7 @@
 // in blocks, the text in stretches when asked.
 #include "engine/streaming_driver.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -178,6 +179,22 @@ std::unique_ptr<Stretches::Work> RunOf<Rules>::Cut(std::vector<std::size_t> star
 
 }  // namespace
 
+std::vector<std::size_t> StretchStarts(std::string_view text, std::size_t count) {
+  const std::size_t size = text.size();
+  std::vector<std::size_t> starts{0};
+  // Each byte is read once at most, whatever the breaks: a search that ran past the next
+  // stretch's goal (a long line) is where the next search goes on from.
+  std::size_t searched = 0;
+  for (std::size_t k = 1; k < count && searched < size; ++k) {
+    const std::size_t goal = size / count * k;
+    const std::size_t at = LineStartFrom(text, std::max(goal, searched));
+    searched = at;
+    if (at > starts.back() && at < size) starts.push_back(at);
+  }
+  starts.push_back(size);
+  return starts;
+}
+
 Stretches::Stretches(std::unique_ptr<Work> work) : work_(std::move(work)) {}
 Stretches::~Stretches() = default;
 Stretches::Stretches(Stretches&&) noexcept = default;
@@ -208,18 +225,7 @@ void TextRun::WriteAll(ByteSink& sink, std::size_t block_bytes) const {
   run_->WriteAll(sink, block_bytes);
 }
 
-Stretches TextRun::CutInto(std::size_t count) const {
-  // Stretches begin after a line feed, the start of a line whatever the breaks around it.
-  const std::size_t size = text_.size();
-  std::vector<std::size_t> starts{0};
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::size_t feed = text_.find('\n', size / count * k);
-    const std::size_t at = feed == std::string_view::npos ? size : feed + 1;
-    if (at > starts.back() && at < size) starts.push_back(at);
-  }
-  starts.push_back(size);
-  return CutAt(std::move(starts));
-}
+Stretches TextRun::CutInto(std::size_t count) const { return CutAt(StretchStarts(text_, count)); }
 
 Stretches TextRun::CutAt(std::vector<std::size_t> starts) const {
   return Stretches(run_->Cut(std::move(starts)));

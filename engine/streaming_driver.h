@@ -65,6 +65,12 @@ class Stretches {
   std::unique_ptr<Work> work_;
 };
 
+/// Where a text is cut into about `count` stretches of like size: 0, then line starts (after
+/// any break: CR LF, lone CR or lone LF) in ascending order, then the text's end. One
+/// stretch when `count` is below 2 or no line begins past the first stretch's goal. Time is
+/// linear in the text's length.
+[[nodiscard]] std::vector<std::size_t> StretchStarts(std::string_view text, std::size_t count);
+
 /// One run over `text`: the lines it is cut into (at CR LF, lone CR and lone LF, up to its
 /// first NUL), beautified as BeautifyLines does it by the rule set `settings` chooses, each
 /// followed by `line_break`, or, when `line_break` is empty, by its own break as the text has
