@@ -64,13 +64,13 @@ void CheckBytes(const std::string& bytes, quillmark::TBeautifySettings settings)
   for (const bool banner : {false, true}) {
     const std::optional<std::tm> stamp = banner ? std::optional<std::tm>(moment) : std::nullopt;
     settings.rules = quillmark::RuleSet::kClassic;
-    const std::string classic = quillmark::BeautifyBytes(bytes, settings, progress, stamp);
+    const std::string classic = quillmark::BeautifyStaged(bytes, settings, progress, stamp);
     settings.rules = quillmark::RuleSet::kStructured;
-    const std::string structured = quillmark::BeautifyBytes(bytes, settings, progress, stamp);
+    const std::string structured = quillmark::BeautifyStaged(bytes, settings, progress, stamp);
     Expect(CountLines(structured) == CountLines(classic), "line count not the classic one");
     Expect(structured.starts_with(quillmark::kUtf8Bom) == classic.starts_with(quillmark::kUtf8Bom),
            "byte-order mark not as in classic");
-    Expect(quillmark::BeautifyBytes(structured, settings, progress, stamp) == structured,
+    Expect(quillmark::BeautifyStaged(structured, settings, progress, stamp) == structured,
            "a second run changed the bytes");
   }
 }

@@ -175,7 +175,7 @@ void RunBeautifyBytes(benchmark::State& state, const std::string& input) {
   SilentProgress progress;
   const std::optional<std::tm> moment = FixedMoment();
   for (auto _ : state) {
-    std::string result = BeautifyBytes(input, settings, progress, moment);
+    std::string result = BeautifyStaged(input, settings, progress, moment);
     benchmark::DoNotOptimize(result.data());
   }
   SetBytes(state, input.size());
@@ -205,7 +205,7 @@ void RegisterAll() {
       {"BeautifyLines", &RunBeautifyLines},
       {"StructuredLines", &RunStructuredLines},
       {"StructuredLinesHtml", &RunStructuredLinesHtml},
-      {"BeautifyBytes", &RunBeautifyBytes},
+      {"BeautifyStaged", &RunBeautifyBytes},
       {"TextRun", &RunTextRunClassic},
       {"TextRunStructured", &RunTextRunStructured},
   };

@@ -27,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 echo "== engine_bench, the engine in memory on one thread (best of 3 repetitions counts)"
 "$build/bench/engine_bench" --benchmark_repetitions=3 --benchmark_out="$work/bench.json" \
   --benchmark_out_format=json --benchmark_display_aggregates_only=true \
-  --benchmark_filter='SplitJoin|BeautifyLines|BeautifyBytes|TextRun|StructuredLines'
+  --benchmark_filter='SplitJoin|BeautifyLines|BeautifyStaged|TextRun|StructuredLines'
 
 for mib in 20 1; do
   if [ -n "$folder" ]; then

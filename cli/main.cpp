@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -31,8 +31,10 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/in_place.h"
+#include "commands/ordered_delivery.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
+#include "commands/site_pages.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 
@@ -144,113 +146,86 @@ std::vector<Job> Jobs(const CliOptions& options) {
   return jobs;
 }
 
-// Standard output shared by the jobs of a run: each job's bytes go out as they are made while
-// it is the first job not yet done, and are held until then otherwise, so that results come
-// out whole and in the order of the jobs.
-class OrderedOutput {
+// Standard output as the jobs' results reach it; a failure is a stream write error.
+class StandardOutput final : public ByteSink {
  public:
-  // What one job writes.
-  class Sink final : public ByteSink {
-   public:
-    Sink(OrderedOutput& output, std::size_t job) : output_(output), job_(job) {}
-    void Write(std::string_view bytes) override { output_.Write(job_, bytes); }
-
-   private:
-    OrderedOutput& output_;
-    std::size_t job_;
-  };
-
-  explicit OrderedOutput(std::size_t jobs) : held_(jobs) {}
-
-  // Puts out what job `job` still holds (drops it when the job failed: a failed job's result
-  // is not given, though what went out while it ran stays out) and hands standard output on
-  // to the next job. Called in job order once a job is done.
-  void Finish(std::size_t job, bool done) {
-    const std::lock_guard lock(mutex_);
-    if (!done) std::string().swap(held_[job]);
-    turn_ = job + 1;
-    PutOut(held_[job]);
-    if (std::fflush(stdout) != 0) Break();
-    if (turn_ < held_.size()) PutOut(held_[turn_]);
-  }
-
-  // True once standard output refused bytes.
-  [[nodiscard]] bool Broken() {
-    const std::lock_guard lock(mutex_);
-    return broken_;
-  }
-
- private:
-  void Write(std::size_t job, std::string_view bytes) {
-    const std::lock_guard lock(mutex_);
-    if (job != turn_) {
-      held_[job].append(bytes);
-      return;
-    }
-    PutOut(held_[job]);
-    PutOut(bytes);
-  }
-
-  void PutOut(std::string& bytes) {
-    PutOut(std::string_view(bytes));
-    std::string().swap(bytes);
-  }
-  void PutOut(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (broken_ || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) Break();
-  }
-  [[noreturn]] void Break() {
-    broken_ = true;
-    throw QuillmarkError("Stream write error");
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> held_;
-  std::size_t turn_ = 0;
-  bool broken_ = false;
+  void Write(std::string_view bytes) override { WriteAll(stdout, bytes); }
 };
 
-// Beautifies one job; runs on a worker thread, so it only fills the job in and writes its
-// result through `output`. `threads` may work on the one job.
-void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
-         OrderedOutput::Sink output, unsigned threads) {
-  try {
-    switch (job.kind) {
-      case Job::Kind::kStandardInput: {
-        // Standard input has no file to save or replace: its result goes to standard output
-        // under --save and --in-place too, and --check reads it as it would a file.
-        const std::string text = ReadStandardInput();
-        if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
-          throw QuillmarkError(refusal);
-        }
-        if (options.check) {
-          job.would_change =
-              WouldChange(text, BeautifyText(text, options.format.settings, std::nullopt,
-                                             options.format.line_breaks));
-        } else {
-          WriteResult(text, options.format.settings, moment,
-                      ChosenLineBreak(options.format.line_breaks, text), output, threads);
-        }
-        break;
+// What the results of later files may hold in memory while the file whose turn it is
+// streams, together with the inputs of those files.
+#ifndef QUILLMARK_HELD_BYTES
+#define QUILLMARK_HELD_BYTES (std::size_t{64} << 20)
+#endif
+constexpr std::size_t kHeldBytes = QUILLMARK_HELD_BYTES;
+
+// The memory a job takes besides its result: its input, what the engine builds over it
+// (about as much again, twice that for the structured rules' constructs), and a result held
+// whole to compare or to replace. Standard input's size is not known before it is read: it
+// is read in its turn.
+std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
+  if (job.kind == Job::Kind::kStandardInput) return SIZE_MAX;
+  if (job.kind != Job::Kind::kFile) return 0;
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(job.name, unknown);
+  if (unknown) return 0;  // reading it fails, and says why
+  const std::uintmax_t factor = 2 +
+                                (options.format.settings.rules == RuleSet::kStructured ? 1 : 0) +
+                                (options.check || options.in_place ? 1 : 0);
+  return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
+}
+
+// Beautifies one job, its result to `output` unless it goes to a file.
+void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+              ByteSink& output, unsigned threads) {
+  switch (job.kind) {
+    case Job::Kind::kStandardInput: {
+      // Standard input has no file to save or replace: its result goes to standard output
+      // under --save and --in-place too, and --check reads it as it would a file.
+      const std::string text = ReadStandardInput();
+      if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
+        throw QuillmarkError(refusal);
       }
-      case Job::Kind::kFile:
-        if (options.check) {
-          job.would_change =
-              BeautifyingChanges(job.name, options.format.settings, options.format.line_breaks);
-        } else if (options.save) {
-          static_cast<void>(SaveBeautifiedFile(job.name, options.format.settings, moment,
-                                               options.format.line_breaks, threads));
-        } else if (options.in_place) {
-          static_cast<void>(BeautifyInPlace(job.name, options.format.settings, moment,
-                                            options.format.line_breaks));
-        } else {
-          WriteBeautifiedFile(job.name, options.format.settings, moment, options.format.line_breaks,
-                              output, threads);
-        }
-        break;
-      case Job::Kind::kFailed:
-        break;
+      if (options.check) {
+        job.would_change =
+            WouldChange(text, BeautifyStreamed(text, options.format.settings, std::nullopt,
+                                               options.format.line_breaks));
+      } else {
+        WriteResult(text, options.format.settings, moment,
+                    ChosenLineBreak(options.format.line_breaks), output, threads);
+      }
+      break;
     }
+    case Job::Kind::kFile:
+      if (options.check) {
+        job.would_change =
+            BeautifyingChanges(job.name, options.format.settings, options.format.line_breaks);
+      } else if (options.save) {
+        static_cast<void>(SaveBeautifiedFile(job.name, options.format.settings, moment,
+                                             options.format.line_breaks, threads));
+      } else if (options.in_place) {
+        static_cast<void>(
+            BeautifyInPlace(job.name, options.format.settings, moment, options.format.line_breaks));
+      } else {
+        WriteBeautifiedFile(job.name, options.format.settings, moment, options.format.line_breaks,
+                            output, threads);
+      }
+      break;
+    case Job::Kind::kFailed:
+      break;
+  }
+}
+
+// Runs one job on a worker thread, so it only fills the job in and writes its result
+// through `output` as job `index`. It first waits until the memory it takes fits beside the
+// results held. `threads` may work on the one job.
+void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+         OrderedOutput& output, std::size_t index, unsigned threads) {
+  try {
+    output.Reserve(index, MemoryBefore(job, options));
+    OrderedOutput::ItemSink sink = output.SinkFor(index);
+    Beautify(job, options, moment, sink, threads);
+    output.Release(index);
   } catch (const std::bad_alloc&) {
     // Several files may be under way: the message says which one memory ran out on. Making
     // it may find no memory either; the short text needs none.
@@ -269,6 +244,37 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
       job.error = "Out of memory";
     }
   }
+}
+
+// Says what became of job `index`, in the order of the jobs, and passes standard output on
+// to the next. False when no later result can be delivered: standard output failed, or it
+// ends inside the result of a job that failed after part of it went out (the results after
+// it would stand behind a truncated one).
+bool Report(const Job& job, OrderedOutput& output, std::size_t index, bool& failed,
+            bool& any_would_change) {
+  const bool done = job.kind != Job::Kind::kFailed;
+  if (!done) {
+    ReportError(job.error);
+    failed = true;
+  }
+  if (job.would_change) {
+    const std::string named(job.Shown());
+    std::fprintf(stderr, "%s would change\n", named.c_str());
+    any_would_change = true;
+  }
+  const bool was_broken = output.Failed();
+  try {
+    if (output.Finish(index, done) == OrderedOutput::Delivery::kCut) {
+      ReportError("standard output ends inside the result of " + std::string(job.Shown()) +
+                  "; the files after it are not written");
+      return false;
+    }
+  } catch (const std::exception& error) {
+    if (!was_broken) ReportError(MessageOf(error));
+    failed = true;
+  }
+  // Standard output is gone; nothing more can be delivered.
+  return !output.Failed();
 }
 
 }  // namespace
@@ -311,7 +317,8 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   bool failed = false;
   bool any_would_change = false;
-  OrderedOutput output(jobs.size());
+  StandardOutput standard_output;
+  OrderedOutput output(standard_output, jobs.size(), kHeldBytes);
   // The threads shared out: fewer files than threads each get their share of the rest for
   // their own parts, so that no more than --jobs threads work at once.
   const auto threads_per_job = static_cast<unsigned>(
@@ -319,29 +326,11 @@ int Main(int argc, char** argv) {
   RunInOrder(
       jobs.size(), options.jobs,
       [&](std::size_t i) {
-        Run(jobs[i], options, moment, OrderedOutput::Sink(output, i), threads_per_job);
+        Run(jobs[i], options, moment, output, i, threads_per_job);
+        // A failed job's held bytes go at once, to make room for the others.
+        if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
-      [&](std::size_t i) {
-        Job& job = jobs[i];
-        const bool done = job.kind != Job::Kind::kFailed;
-        if (!done) {
-          ReportError(job.error);
-          failed = true;
-        }
-        if (job.would_change) {
-          const std::string named(job.Shown());
-          std::fprintf(stderr, "%s would change\n", named.c_str());
-          any_would_change = true;
-        }
-        try {
-          output.Finish(i, done);
-        } catch (const std::exception& error) {
-          ReportError(MessageOf(error));
-          failed = true;
-        }
-        // Standard output is gone; nothing more can be delivered.
-        return !output.Broken();
-      });
+      [&](std::size_t i) { return Report(jobs[i], output, i, failed, any_would_change); });
   return failed || any_would_change ? 1 : 0;
 }
 

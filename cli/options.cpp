@@ -22,7 +22,10 @@ unsigned DefaultJobs() {
 // the options the parser takes.
 constexpr const char* kUsage = R"(Usage: quillmark-cli [OPTION]... [FILE]...
 Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to standard output,
-in the order of the files; with no FILE, or with -, standard input is read.
+in the order of the files; with no FILE, or with -, standard input is read. The file whose
+turn it is writes its result a part at a time, as it is made; later results wait in memory,
+64 MiB in all, until their turn. A file that fails leaves nothing of itself there, unless
+part of its result went out already: standard output then ends with that part.
 
 Indentation:
       --html            indent HTML by its tags (default: off)
@@ -37,7 +40,7 @@ Indentation:
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
-      --eol EOL         line breaks: crlf, lf, or keep each input's own (default: crlf)
+      --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
   -i, --in-place        write each result over its own file

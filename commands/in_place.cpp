@@ -51,7 +51,7 @@ std::optional<std::string> ResultFor(const std::string& source, const std::strin
   if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
     throw QuillmarkError(refusal);
   }
-  std::string result = BeautifyText(bytes, settings, banner_moment, line_breaks);
+  std::string result = BeautifyStreamed(bytes, settings, banner_moment, line_breaks);
   if (result == bytes) return std::nullopt;
   if (settings.rules == RuleSet::kStructured) {
     // The structured rules promise to change margins, trailing blanks and line breaks only;

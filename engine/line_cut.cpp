@@ -37,7 +37,7 @@ bool LineCutter::Next(TextLine& out) {
   if (found != nullptr) {
     const char* const cr = static_cast<const char*>(found);
     out.line = std::string_view(at_, static_cast<std::size_t>(cr - at_));
-    const bool cr_lf = cr + 1 == line_feed_;
+    const bool cr_lf = cr + 1 == line_feed_ && line_feed_ != end;
     out.line_break = std::string_view(cr, cr_lf ? 2 : 1);
     at_ = cr + (cr_lf ? 2 : 1);
     return true;

@@ -3,11 +3,12 @@
 // with every stage on each line before the next (TextRun, as the command line runs it),
 // whole, in blocks of any size and (classic rules) cut into stretches that are surveyed apart and
 // joined by their carries; and the streamed result with banner and byte-order mark (WriteResult)
-// against BeautifyBytes. The first byte picks the toggles and the unit (bit 5: keyword lists
+// against BeautifyStaged. The first byte picks the toggles and the unit (bit 5: keyword lists
 // taken from the bytes after the text's first NUL; bit 6: the structured rules), the second where
 // the text is cut into stretches and how large the blocks are; the rest is the text.
 //
-// What must hold for every input: the same bytes from every way, for every line break.
+// What must hold for every input: the same bytes from every way, for every line break; with
+// each line's own break, the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
+#include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
@@ -102,13 +104,21 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   const std::optional<std::tm> moment =
       (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
-  const std::string expected = BeautifyBytes(text, settings, progress, moment);
+  const std::string expected = BeautifyStaged(text, settings, progress, moment);
   for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
     StringSink streamed;
     WriteResult(text, settings, moment, line_break, streamed, 1);
     Expect(streamed.text == WithLineBreak(expected, line_break),
-           "the streamed result differs from BeautifyBytes");
+           "the streamed result differs from BeautifyStaged");
   }
+  StringSink own;
+  WriteResult(text, settings, moment, LineBreak::kOwn, own, 1);
+  std::string own_lines;
+  ForEachTextLine(own.text, [&](const TextLine& line) {
+    own_lines.append(line.line);
+    own_lines.append("\r\n");
+  });
+  Expect(own_lines == expected, "the result with each line's own break has other lines");
   return 0;
 }
 

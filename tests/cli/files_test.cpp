@@ -80,7 +80,7 @@ TEST(CliFiles, EveryByteValueAndALongLine) {
   // Every value but NUL, which makes input no text (FilesThatAreNoTextAreRefused).
   const std::string all = AllByteValues().substr(1);
   SilentProgress progress;
-  const std::string beautified = BeautifyBytes(all, TBeautifySettings{}, progress, std::nullopt);
+  const std::string beautified = BeautifyStaged(all, TBeautifySettings{}, progress, std::nullopt);
   for (int value = 128; value < 256; ++value) {
     ASSERT_NE(beautified.find(static_cast<char>(value)), std::string::npos) << value;
   }

@@ -343,7 +343,7 @@ void ExpectNothingHalfDone(const TempFolder& folder, const std::string& result,
 
 std::string BigResult() {
   SilentProgress progress;
-  return BeautifyBytes(kBigPage, TBeautifySettings{}, progress, std::nullopt);
+  return BeautifyStaged(kBigPage, TBeautifySettings{}, progress, std::nullopt);
 }
 
 // INT, TERM and HUP during a recursive save: the temporary files in flight go, the targets

@@ -231,8 +231,8 @@ TEST(IsEarlierBanner, EveryWayToAResultAgrees) {
       TBeautifySettings settings;
       settings.rules = rules;
       SilentProgress progress;
-      const std::string staged = BeautifyBytes(text, settings, progress, moment);
-      const std::string streamed = BeautifyText(text, settings, moment);
+      const std::string staged = BeautifyStaged(text, settings, progress, moment);
+      const std::string streamed = BeautifyStreamed(text, settings, moment);
       EXPECT_EQ(staged, streamed);
       ASSERT_TRUE(staged.starts_with(banner + "\r\n" + kept)) << staged;
       EXPECT_EQ(staged.find("Quillmark V", banner.size()) != std::string::npos, !c.banner)

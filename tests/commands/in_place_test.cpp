@@ -40,7 +40,7 @@ TEST(BeautifyInPlace, TheResultTakesTheFilesPlace) {
     settings.rules = rules;
     WriteBytes(source, "If a Then\nb\nEnd If\n");
     const std::string expected =
-        BeautifyText(ReadBytes(source), settings, std::nullopt, LineBreakChoice::kKeep);
+        BeautifyStreamed(ReadBytes(source), settings, std::nullopt, LineBreakChoice::kKeep);
     EXPECT_TRUE(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kKeep));
     EXPECT_EQ(ReadBytes(source), expected);
     EXPECT_EQ(ReadBytes(source), "If a Then\n  b\nEnd If\n");

@@ -1,6 +1,6 @@
 // A long text on several threads gives the bytes of the run on one, and those of the staged
 // run, under both rule sets; a result streamed with banner and mark gives the bytes of
-// BeautifyBytes; a sink that fails ends the run.
+// BeautifyStaged; a sink that fails ends the run.
 #include "commands/parallel_run.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
+#include "engine/line_cut.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
 
@@ -147,7 +148,7 @@ TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
       for (const bool banner : {false, true}) {
         const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
         SilentProgress progress;
-        const std::string expected = BeautifyBytes(input, settings, progress, when);
+        const std::string expected = BeautifyStaged(input, settings, progress, when);
         for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
           for (const unsigned threads : {1u, 3u}) {
             StringSink sink;
@@ -156,6 +157,62 @@ TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
                 << input.substr(0, 20) << (banner ? " with banner" : "");
           }
         }
+      }
+    }
+  }
+}
+
+// Every line of `text` followed by CR LF, whatever break it had.
+std::string EveryBreakCrLf(std::string_view text) {
+  std::string out;
+  ForEachTextLine(text, [&](const TextLine& line) {
+    out.append(line.line);
+    out.append("\r\n");
+  });
+  return out;
+}
+
+// The breaks of `text`, one after the other.
+std::string BreaksOf(std::string_view text) {
+  std::string breaks;
+  ForEachTextLine(text, [&](const TextLine& line) {
+    breaks.append(line.line_break);
+    breaks.push_back('|');
+  });
+  return breaks;
+}
+
+TEST(WriteResult, EachLinesOwnBreakOnEveryThreadCount) {
+  std::setlocale(LC_ALL, "C");
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mday = 3;
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string inputs[] = {
+      "",
+      "<%\r\r\nIf a Then\r\nb\nEnd If\r%>",
+      bom + "<!--'Quillmark V1.5-->\rx\r\n",
+      "<!--'Quillmark V1.5-->",
+      LongPage(std::size_t{1} << 20, 100),
+  };
+  TBeautifySettings structured;
+  structured.rules = RuleSet::kStructured;
+  for (const std::string& input : inputs) {
+    for (const TBeautifySettings& settings : {TBeautifySettings{}, structured}) {
+      for (const bool banner : {false, true}) {
+        SCOPED_TRACE(input.substr(0, 20) + (banner ? " with banner" : ""));
+        const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
+        SilentProgress progress;
+        const std::string expected = BeautifyStaged(input, settings, progress, when);
+        StringSink one;
+        WriteResult(input, settings, when, LineBreak::kOwn, one, 1);
+        StringSink three;
+        WriteResult(input, settings, when, LineBreak::kOwn, three, 3);
+        EXPECT_EQ(three.text, one.text);
+        EXPECT_EQ(EveryBreakCrLf(one.text), expected) << "the lines differ";
+        // The source's breaks come back in order; a banner put in front adds one of them.
+        const std::string source_breaks = BreaksOf(input);
+        EXPECT_TRUE(BreaksOf(one.text).ends_with(source_breaks)) << BreaksOf(one.text);
       }
     }
   }
