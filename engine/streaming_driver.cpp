@@ -65,21 +65,38 @@ struct SurveyTypes<Rules, true> {
 template <typename Rules>
 class RunOf final : public TextRun::Run {
  public:
-  RunOf(std::string_view text, Rules rules, std::string_view line_break)
+  RunOf(std::string_view text, Rules rules, std::string_view line_break, const TaskRunner* tasks)
       : text_(text),
         line_break_(line_break),
         keep_breaks_(line_break.empty()),
         rules_(std::move(rules)) {
     rules_.Look(text_);
     if constexpr (Rules::kScansFirst) {
-      std::string buffer;
-      ForEachTextLine(text_, [&](const TextLine& line) { (void)rules_.Scan(line.line, buffer); });
+      if (!ScannedInStretches(tasks)) {
+        std::string buffer;
+        ForEachTextLine(text_, [&](const TextLine& line) { (void)rules_.Scan(line.line, buffer); });
+      }
     }
     rules_.Pair();
     rules_.StartWriting();
   }
 
   [[nodiscard]] bool CutsIntoStretches() const override { return Rules::kCutsIntoStretches; }
+
+  // Scans the text in the stretches `tasks` cuts it into, when the rules can and there is
+  // more than one; false when it is left to the scan line by line.
+  bool ScannedInStretches(const TaskRunner* tasks) {
+    if constexpr (requires { Rules::kScansInStretches; }) {
+      if (tasks == nullptr) return false;
+      const std::vector<std::size_t> starts = tasks->ScanStarts(text_);
+      if (starts.size() <= 2) return false;
+      rules_.ScanInStretches(text_, starts, *tasks);
+      return true;
+    } else {
+      static_cast<void>(tasks);
+      return false;
+    }
+  }
 
   void WriteAll(ByteSink& sink, std::size_t block_bytes) const override {
     std::string block;
@@ -209,11 +226,11 @@ void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::si
 }
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
-                 std::string_view line_break)
+                 std::string_view line_break, const TaskRunner* tasks)
     : text_(UpToNul(text)) {
   run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
-    return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break);
+    return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break, tasks);
   });
 }
 

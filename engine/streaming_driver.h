@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -83,16 +84,18 @@ class Stretches {
 /// result is then written line by line like any other.
 class TextRun {
  public:
+  /// With `tasks`, a rule set that scans every line first (the structured rules) scans the
+  /// text in the stretches `tasks` cuts it into, on its threads; the result is the same.
   TextRun(std::string_view text, const TBeautifySettings& settings,
-          std::string_view line_break = "\r\n");
+          std::string_view line_break = "\r\n", const TaskRunner* tasks = nullptr);
   /// The run keeps references to the settings' lists: a temporary record would be gone.
-  TextRun(std::string_view text, TBeautifySettings&& settings,
-          std::string_view line_break = "\r\n") = delete;
+  TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
+          const TaskRunner* tasks = nullptr) = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
-  /// True when the run can be cut into more than one stretch: the classic rules.
+  /// True when the run can be cut into more than one stretch.
   [[nodiscard]] bool CutsIntoStretches() const;
 
   /// The text up to its first NUL.

@@ -62,26 +62,34 @@ bool IsScriptOnlyText(std::string_view text) {
 }
 
 StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
-                               std::vector<ConstructEvent>& events)
-    : state_(PageStart(script_only)) {
+                               std::vector<ConstructEvent>& events) {
+  state_.page = PageStart(script_only);
   sink_.events = &events;
   sink_.script_nests = settings.ScriptIndention;
   sink_.html_nests = settings.HtmlIndention;
 }
 
+StructuredScan::State StructuredScan::Later(bool script_only) {
+  State state;
+  state.page = PageStart(script_only);
+  state.line = 2;
+  return state;
+}
+
 LineStart StructuredScan::Next(std::string_view line) {
-  const std::size_t index = index_++;
+  const std::size_t index = state_.line;
+  if (state_.line < 2) ++state_.line;
   const std::string_view text = WithoutMargin(line);
-  LineStart start = LineBeginning(state_, sink_);
+  LineStart start = LineBeginning(state_.page, sink_);
   const bool stamp = IsStampLine(line, index);
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next
   // run would take it for one.
-  if ((stamp || index == first_text_) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
-  if (stamp) ++first_text_;
+  if ((stamp || index == state_.first_text) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
+  if (stamp) ++state_.first_text;
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;
-  if (!stamp) ScanLine(text, state_, sink_);
+  if (!stamp) ScanLine(text, state_.page, sink_);
   return start;
 }
 

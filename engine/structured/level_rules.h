@@ -32,11 +32,27 @@ class StructuredScan {
   /// Scans the text's next line as it stands, margin included; returns how it begins.
   LineStart Next(std::string_view line);
 
+  /// Everything the scan carries from one line to the next. Only the first two lines are
+  /// told apart by their place (a banner, the line after it); every later line counts as
+  /// the third.
+  struct State {
+    ScanState page;
+    std::uint8_t line = 0;        ///< index of the next line, 2 for any later one
+    std::uint8_t first_text = 0;  ///< the first line that is no banner
+    bool operator==(const State&) const = default;
+  };
+
+  /// The state in front of the next line.
+  [[nodiscard]] const State& Now() const { return state_; }
+  /// Goes on as if the lines before had left `state`.
+  void Resume(const State& state) { state_ = state; }
+
+  /// The state in front of a line past the second, of a page that begins in PageStart.
+  [[nodiscard]] static State Later(bool script_only);
+
  private:
-  ScanState state_;
+  State state_;
   EventSink sink_;
-  std::size_t index_ = 0;
-  std::size_t first_text_ = 0;  // the first line that is no banner
 };
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in

@@ -112,6 +112,12 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
       StringSink many;
       WriteTextRun(run, many, threads);
       EXPECT_EQ(many.text, one.text) << threads << " threads";
+      // Scanned on the threads too, where the rules scan first.
+      const RunThreads tasks(threads);
+      const TextRun threaded(page, settings, "\r\n", &tasks);
+      StringSink scanned;
+      WriteTextRun(threaded, scanned, threads);
+      EXPECT_EQ(scanned.text, one.text) << threads << " threads, scanned on them";
     }
   }
 }
