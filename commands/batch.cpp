@@ -9,6 +9,7 @@
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "commands/target_name.h"
+#include "commands/unified_diff.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 
@@ -64,6 +65,21 @@ bool BeautifyingChanges(const std::string& source, const TBeautifySettings& sett
                         LineBreakChoice line_breaks) {
   const std::string bytes = ReadText(source);
   return WouldChange(bytes, BeautifyStreamed(bytes, settings, std::nullopt, line_breaks));
+}
+
+std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
+                            LineBreakChoice line_breaks, std::string_view before_label,
+                            std::string_view after_label) {
+  const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks);
+  return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
+}
+
+std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
+                                LineBreakChoice line_breaks) {
+  // patch reads a name up to a blank unless a tab ends it, as git writes such names.
+  const std::string end = source.find(' ') == std::string::npos ? "" : "\t";
+  return BeautifyingDiff(ReadText(source), settings, line_breaks, "a/" + source + end,
+                         "b/" + source + end);
 }
 
 }  // namespace quillmark

@@ -50,4 +50,19 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 [[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                                       LineBreakChoice line_breaks);
 
+/// What beautifying `text` (without banner) would change in it, as a unified diff
+/// (UnifiedDiff) of `text` and ComparedResult of the two, labelled `before_label` and
+/// `after_label`; empty exactly when WouldChange says it would not change.
+[[nodiscard]] std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
+                                          LineBreakChoice line_breaks,
+                                          std::string_view before_label,
+                                          std::string_view after_label);
+
+/// BeautifyingDiff of the file `source`, labelled "a/" and "b/" before its name, and a tab
+/// after it when it holds a blank, so that patch reads the whole name. Only reads. Throws
+/// "Cannot open file NAME".
+[[nodiscard]] std::string FileBeautifyingDiff(const std::string& source,
+                                              const TBeautifySettings& settings,
+                                              LineBreakChoice line_breaks);
+
 }  // namespace quillmark

@@ -32,7 +32,8 @@ std::vector<std::string> CollectPages(const std::string& folder,
     const std::string file_name = FileNamePart(where);
     std::error_code kind_error;
     if (!file_name.starts_with(kTargetPrefix) && !file_name.starts_with(kTemporaryPrefix) &&
-        HasExtension(file_name, extensions) && walk->is_regular_file(kind_error)) {
+        HasExtension(file_name, extensions) &&
+        walk->symlink_status(kind_error).type() == std::filesystem::file_type::regular) {
       pages.push_back(where);
     }
     walk.increment(error);

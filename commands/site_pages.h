@@ -16,7 +16,9 @@ inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc"
 [[nodiscard]] bool HasExtension(std::string_view file_name,
                                 const std::vector<std::string>& extensions);
 
-/// The regular files below `folder`, in every depth, whose names end in one of `extensions`
+/// The regular files below `folder`, in every depth, neither reached through a symbolic link
+/// nor one themselves (as find(1) walks, so that nothing outside the folder is taken and no
+/// file twice), whose names end in one of `extensions`
 /// (HasExtension) and do not begin with "beautified " (earlier results) or with the
 /// temporary files' prefix, sorted by their full names byte by byte. Each name is `folder`
 /// joined with the path below it. Throws "Cannot open file NAME" when `folder` or a folder

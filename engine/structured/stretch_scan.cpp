@@ -2,7 +2,6 @@
 #include "engine/structured/stretch_scan.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "engine/line_cut.h"
 
@@ -14,35 +13,52 @@ namespace {
 // so it runs at most this many lines past the point where the two have agreed.
 constexpr std::size_t kCheckEvery = 32;
 
-// One stretch's scan: its lines' events and beginnings, the state in front of every
-// kCheckEvery-th line, and the state it ends in.
+// One stretch's scan. Its events begin with `prefix` events of the stretches before it,
+// those its first lines look back at; event indexes are into `events`.
 struct StretchScan {
   std::vector<ConstructEvent> events;
-  std::vector<std::uint32_t> first_event;  // per line, into `events`
-  std::vector<LineStart> starts;
-  std::vector<StructuredScan::State> checks;  // in front of lines kCheckEvery, 2 kCheckEvery ...
-  std::vector<LinePlace> places;              // lines counted from the stretch's first
+  std::size_t prefix = 0;
+  std::vector<std::uint32_t> first_event;  // per line
+  std::vector<LineStart> starts;           // per line
+  // In front of line (c + 1) kCheckEvery: the state and the number of events.
+  std::vector<StructuredScan::State> checks;
+  std::vector<std::size_t> check_ends;
+  std::vector<ConstructKind>
+      block_facts;                // the facts of lines c kCheckEvery on, kCheckEvery of them
+  ConstructKind facts = 0;        // of every line, once the stretch is final
+  std::vector<LinePlace> places;  // lines counted from the stretch's first
   StructuredScan::State begin;
   StructuredScan::State end;
 };
+
+void Shift(ConstructEvent* first, ConstructEvent* last, std::int64_t by) {
+  for (; first != last; ++first) {
+    if (first->opener >= 0) first->opener = static_cast<std::int32_t>(first->opener + by);
+  }
+}
 
 class StretchScanner {
  public:
   StretchScanner(std::string_view text, const TBeautifySettings& settings)
       : text_(text), settings_(settings) {}
 
-  // The first scan of the stretch from `begin` to `end` from `state`.
+  // The first scan of the stretch from `begin` to `end` from `state`, which looks back at
+  // no event.
   void ScanFirst(StretchScan& stretch, std::size_t begin, std::size_t end,
                  const StructuredScan::State& state) const {
     StructuredScan scan(settings_, false, stretch.events);
-    scan.Resume(state);
+    scan.Resume(state, {});
     stretch.begin = state;
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
     std::size_t place_at = begin;
     while (cutter.Next(line)) {
       const std::size_t index = stretch.starts.size();
-      if (index > 0 && index % kCheckEvery == 0) stretch.checks.push_back(scan.Now());
+      if (index > 0 && index % kCheckEvery == 0) {
+        stretch.checks.push_back(scan.Now());
+        stretch.check_ends.push_back(stretch.events.size());
+        stretch.block_facts.push_back(scan.TakeFacts());
+      }
       const auto position = static_cast<std::size_t>(line.line.data() - text_.data());
       if (position >= place_at) {
         stretch.places.push_back({position, index});
@@ -51,52 +67,74 @@ class StretchScanner {
       stretch.first_event.push_back(static_cast<std::uint32_t>(stretch.events.size()));
       stretch.starts.push_back(scan.Next(line.line));
     }
+    stretch.block_facts.push_back(scan.TakeFacts());
+    for (const ConstructKind facts : stretch.block_facts) stretch.facts |= facts;
     stretch.end = scan.Now();
   }
 
-  // Scans the stretch again from `state`, the true state in front of it, until the state
-  // in front of a line is the one the first scan had there; from that line on the first
-  // scan stands. Returns the lines scanned again.
+  // Scans the stretch again from `state`, the true state in front of it with `before` the
+  // events of the stretch before it, until the scans agree in front of a line; from that
+  // line on the first scan stands. Returns the lines scanned again.
   std::size_t ScanAgain(StretchScan& stretch, std::size_t begin, std::size_t end,
-                        const StructuredScan::State& state) const {
-    if (state == stretch.begin) return 0;
+                        const StructuredScan::State& state,
+                        const std::vector<ConstructEvent>& before) const {
     StretchScan again;
     StructuredScan scan(settings_, false, again.events);
-    scan.Resume(state);
+    again.prefix = scan.Resume(state, before);
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
     std::size_t index = 0;
     while (cutter.Next(line)) {
-      if (index > 0 && index % kCheckEvery == 0 &&
-          scan.Now() == stretch.checks[index / kCheckEvery - 1]) {
-        Splice(stretch, again, index);
-        return index;
+      if (index > 0 && index % kCheckEvery == 0) {
+        const std::size_t check = index / kCheckEvery - 1;
+        again.facts |= scan.TakeFacts();
+        if (StructuredScan::Alike(scan.Now(), again.events, again.events.size(),
+                                  stretch.checks[check], stretch.events,
+                                  stretch.check_ends[check])) {
+          for (std::size_t c = check + 1; c < stretch.block_facts.size(); ++c) {
+            again.facts |= stretch.block_facts[c];
+          }
+          Splice(stretch, again, index);
+          return index;
+        }
       }
       again.first_event.push_back(static_cast<std::uint32_t>(again.events.size()));
       again.starts.push_back(scan.Next(line.line));
       ++index;
     }
     // The scans never agreed: the second is the whole of it.
-    stretch.events = std::move(again.events);
-    stretch.first_event = std::move(again.first_event);
-    stretch.starts = std::move(again.starts);
-    stretch.end = scan.Now();
+    again.facts |= scan.TakeFacts();
+    again.end = scan.Now();
+    again.places = std::move(stretch.places);
+    stretch = std::move(again);
     return index;
   }
 
  private:
   // The stretch's first `lines` lines as `again` found them, the rest as they were.
   static void Splice(StretchScan& stretch, StretchScan& again, std::size_t lines) {
-    const std::uint32_t kept_from = stretch.first_event[lines];
-    const auto fresh = static_cast<std::uint32_t>(again.events.size());
-    again.events.insert(again.events.end(), stretch.events.begin() + kept_from,
+    const std::size_t kept_from = stretch.first_event[lines];
+    const std::int64_t by =
+        static_cast<std::int64_t>(again.events.size()) - static_cast<std::int64_t>(kept_from);
+    again.events.insert(again.events.end(),
+                        stretch.events.begin() + static_cast<std::ptrdiff_t>(kept_from),
                         stretch.events.end());
+    Shift(again.events.data() + (again.events.size() - (stretch.events.size() - kept_from)),
+          again.events.data() + again.events.size(), by);
     for (std::size_t i = lines; i < stretch.first_event.size(); ++i) {
-      stretch.first_event[i] = stretch.first_event[i] - kept_from + fresh;
+      stretch.first_event[i] = static_cast<std::uint32_t>(stretch.first_event[i] + by);
     }
     std::copy(again.first_event.begin(), again.first_event.end(), stretch.first_event.begin());
     std::copy(again.starts.begin(), again.starts.end(), stretch.starts.begin());
+    if (stretch.end.last.any) {
+      stretch.end.last.first =
+          static_cast<std::size_t>(static_cast<std::int64_t>(stretch.end.last.first) + by);
+      stretch.end.last.end =
+          static_cast<std::size_t>(static_cast<std::int64_t>(stretch.end.last.end) + by);
+    }
     stretch.events = std::move(again.events);
+    stretch.prefix = again.prefix;
+    stretch.facts = again.facts;
   }
 
   std::string_view text_;
@@ -120,17 +158,18 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
 
   ScannedText scanned;
   for (std::size_t k = 1; k < count; ++k) {
-    scanned.rescanned_lines +=
-        scanner.ScanAgain(stretches[k], starts[k], starts[k + 1], stretches[k - 1].end);
+    scanned.rescanned_lines += scanner.ScanAgain(stretches[k], starts[k], starts[k + 1],
+                                                 stretches[k - 1].end, stretches[k - 1].events);
   }
 
-  // Every stretch's lines copied to their place in the whole, on the threads.
+  // Every stretch's own events and lines copied to their place in the whole, on the
+  // threads; an event index of stretch k moves by where its events land less its prefix.
   std::vector<std::size_t> first_line(count + 1, 0);
   std::vector<std::size_t> first_event(count + 1, 0);
   std::size_t places = 0;
   for (std::size_t k = 0; k < count; ++k) {
     first_line[k + 1] = first_line[k] + stretches[k].starts.size();
-    first_event[k + 1] = first_event[k] + stretches[k].events.size();
+    first_event[k + 1] = first_event[k] + stretches[k].events.size() - stretches[k].prefix;
     places += stretches[k].places.size();
   }
   scanned.events.resize(first_event[count]);
@@ -145,16 +184,23 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
   }
   tasks.Run(count, [&](std::size_t k) {
     StretchScan& stretch = stretches[k];
-    std::copy(stretch.events.begin(), stretch.events.end(),
-              scanned.events.begin() + static_cast<std::ptrdiff_t>(first_event[k]));
-    const auto shift = static_cast<std::uint32_t>(first_event[k]);
+    const std::int64_t by =
+        static_cast<std::int64_t>(first_event[k]) - static_cast<std::int64_t>(stretch.prefix);
+    ConstructEvent* const to = scanned.events.data() + first_event[k];
+    std::copy(stretch.events.begin() + static_cast<std::ptrdiff_t>(stretch.prefix),
+              stretch.events.end(), to);
+    Shift(to, to + (stretch.events.size() - stretch.prefix), by);
     for (std::size_t i = 0; i < stretch.first_event.size(); ++i) {
-      scanned.first_event[first_line[k] + i] = stretch.first_event[i] + shift;
+      scanned.first_event[first_line[k] + i] =
+          static_cast<std::uint32_t>(stretch.first_event[i] + by);
     }
     std::copy(stretch.starts.begin(), stretch.starts.end(),
               scanned.starts.begin() + static_cast<std::ptrdiff_t>(first_line[k]));
-    stretch = StretchScan();
   });
+  // What every line showed of the text goes to its first event, as one scan puts it there.
+  if (!scanned.events.empty()) {
+    for (const StretchScan& stretch : stretches) scanned.events.front().kind |= stretch.facts;
+  }
   return scanned;
 }
 

@@ -20,6 +20,7 @@ namespace quillmark {
 namespace {
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
 }  // namespace
 
@@ -40,6 +41,11 @@ Outcome CliRun::Run() const {
   if (epoch_) environment.push_back("SOURCE_DATE_EPOCH=" + *epoch_);
 
   std::vector<std::string> words;
+  if (user_) {
+    words.insert(words.end(), {kSetpriv, "--reuid=" + std::to_string(user_->first),
+                               "--regid=" + std::to_string(user_->second), "--clear-groups",
+                               "--inh-caps=-all", "--"});
+  }
   if (!limits_.empty()) {
     words.push_back(kPrlimit);
     words.insert(words.end(), limits_.begin(), limits_.end());
@@ -94,6 +100,8 @@ Outcome CliRun::Run() const {
 }
 
 bool CanLimit() { return ::access(kPrlimit, X_OK) == 0; }
+
+bool CanRunAsAnotherUser() { return ::geteuid() == 0 && ::access(kSetpriv, X_OK) == 0; }
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;

@@ -74,6 +74,13 @@ class CliRun {
     return *this;
   }
 
+  /// The program runs as the user `uid` and the group `gid` alone, without root's
+  /// privileges, started through setpriv(1), which takes its place.
+  CliRun& As(unsigned uid, unsigned gid) {
+    user_ = {uid, gid};
+    return *this;
+  }
+
   [[nodiscard]] Outcome Run() const;
 
  private:
@@ -86,7 +93,20 @@ class CliRun {
   std::string stdout_path_;
   std::vector<int> closed_;
   std::vector<std::string> limits_;
+  std::optional<std::pair<unsigned, unsigned>> user_;
 };
+
+/// True when this test runs as root and setpriv(1) is there to run a program as another
+/// user.
+[[nodiscard]] bool CanRunAsAnotherUser();
+
+/// True when this build runs under AddressSanitizer, whose shadow memory ignores
+/// address-space limits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 /// True when prlimit(1) is there to start a program under limits.
 [[nodiscard]] bool CanLimit();

@@ -114,6 +114,8 @@ void ExpectSameScan(const ScannedText& got, const Scanned& expected) {
     EXPECT_EQ(got.events[i].kind, expected.events[i].kind) << "event " << i;
     EXPECT_EQ(got.events[i].role, expected.events[i].role) << "event " << i;
     EXPECT_EQ(got.events[i].leading, expected.events[i].leading) << "event " << i;
+    EXPECT_EQ(got.events[i].traits, expected.events[i].traits) << "event " << i;
+    EXPECT_EQ(got.events[i].opener, expected.events[i].opener) << "event " << i;
   }
   EXPECT_EQ(got.first_event, expected.first_event);
   EXPECT_EQ(got.starts, expected.starts);
