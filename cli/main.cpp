@@ -279,13 +279,15 @@ void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>&
 
 // Runs one job on a worker thread, so it only fills the job in and writes its result
 // through `output` as job `index`. It first waits until the memory it takes fits beside the
-// results held. `threads` may work on the one job.
+// results held. `share` threads may work on the one job; a job too large to fit at all
+// waits for its turn, when every job before it is done, and then takes all `threads`.
 void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
-         OrderedOutput& output, std::size_t index, unsigned threads) {
+         OrderedOutput& output, std::size_t index, unsigned share, unsigned threads) {
   try {
-    output.Reserve(index, MemoryBefore(job, options));
+    const std::size_t memory = MemoryBefore(job, options);
+    output.Reserve(index, memory);
     OrderedOutput::ItemSink sink = output.SinkFor(index);
-    Beautify(job, options, moment, sink, threads);
+    Beautify(job, options, moment, sink, memory > kHeldBytes ? threads : share);
     output.Release(index);
   } catch (const std::bad_alloc&) {
     // Several files may be under way: the message says which one memory ran out on. Making
@@ -406,13 +408,14 @@ int Main(int argc, char** argv) {
   StandardOutput standard_output;
   OrderedOutput output(standard_output, jobs.size(), kHeldBytes);
   // The threads shared out: fewer files than threads each get their share of the rest for
-  // their own parts, so that no more than --jobs threads work at once.
+  // their own parts, so that no more than --jobs threads work at once; only a file too
+  // large to wait beside others takes them all in its turn, beside the small files after it.
   const auto threads_per_job = static_cast<unsigned>(
       std::max<std::size_t>(1, options.jobs / std::max<std::size_t>(1, jobs.size())));
   RunInOrder(
       jobs.size(), options.jobs,
       [&](std::size_t i) {
-        Run(jobs[i], options, moment, output, i, threads_per_job);
+        Run(jobs[i], options, moment, output, i, threads_per_job, options.jobs);
         // A failed job's held bytes go at once, to make room for the others.
         if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
