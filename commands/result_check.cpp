@@ -80,6 +80,12 @@ std::string MarginsOnlyFault(std::string_view source, std::string_view result,
       first_line = 2;
     }
   }
+  // With each line's own break, a last line of blanks and tabs alone without a break becomes
+  // empty and so leaves no line behind.
+  if (line_breaks == LineBreakChoice::kKeep && in.size() == out.size() + 1 &&
+      in.back().line_break.empty() && WithoutMargin(in.back().line).empty()) {
+    in.pop_back();
+  }
   if (in.size() != out.size()) {
     return "the number of lines would change from " + std::to_string(in.size()) + " to " +
            std::to_string(out.size());
