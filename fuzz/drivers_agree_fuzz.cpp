@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands/beautify_bytes.h"
+#include "commands/encoding.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
 #include "engine/line_cut.h"
@@ -111,23 +112,27 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Expect(streamed.text == WithLineBreak(expected, line_break),
            "the streamed result differs from BeautifyStaged");
   }
-  StringSink own;
-  WriteResult(text, settings, moment, LineBreak::kOwn, own, 1);
-  std::string own_lines;
-  ForEachTextLine(own.text, [&](const TextLine& line) {
-    own_lines.append(line.line);
-    own_lines.append("\r\n");
+  // Each line's own break: the lines of the staged result, each with the break it had, but
+  // an empty one between a lone CR and an LF as it stood.
+  SilentProgress quiet;
+  const std::string bare = BeautifyStaged(text, settings, quiet, std::nullopt);
+  std::string_view source = text;
+  std::string reference;
+  if (TakeByteOrderMark(source)) reference.append(kUtf8Bom);
+  std::vector<TextLine> source_lines;
+  ForEachTextLine(UpToNul(source), [&](const TextLine& line) { source_lines.push_back(line); });
+  std::size_t index = 0;
+  ForEachTextLine(std::string_view(bare).substr(reference.size()), [&](const TextLine& line) {
+    const TextLine& from = source_lines[index];
+    const bool joins = index > 0 && source_lines[index - 1].line_break == "\r" &&
+                       from.line_break == "\n" && line.line.empty();
+    reference.append(joins ? from.line : line.line);
+    reference.append(from.line_break);
+    ++index;
   });
-  // A last line without a break that becomes empty leaves no line behind.
-  std::string_view expected_lines = expected;
-  if (own.text.empty() || own.text.back() == '\n' || own.text.back() == '\r') {
-    if (expected_lines.size() > own_lines.size() && expected_lines.ends_with("\r\n\r\n")) {
-      expected_lines.remove_suffix(2);
-    } else if (expected_lines.size() > own_lines.size() && expected_lines == "\r\n") {
-      expected_lines = {};
-    }
-  }
-  Expect(own_lines == expected_lines, "the result with each line's own break has other lines");
+  StringSink own;
+  WriteResult(text, settings, std::nullopt, LineBreak::kOwn, own, 1);
+  Expect(own.text == reference, "the result with each line's own break differs");
   return 0;
 }
 
