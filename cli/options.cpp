@@ -22,7 +22,10 @@ unsigned DefaultJobs() {
 // the options the parser takes.
 constexpr const char* kUsage = R"(Usage: quillmark-cli [OPTION]... [FILE]...
 Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to standard output,
-in the order of the files; with no FILE, or with -, standard input is read.
+in the order of the files; with no FILE, or with -, standard input is read. The file whose
+turn it is writes its result a part at a time, as it is made; later results wait in memory,
+64 MiB in all, until their turn. A file that fails leaves nothing of itself there, unless
+part of its result went out already: standard output then ends with that part.
 
 Indentation:
       --html            indent HTML by its tags (default: off)
@@ -30,24 +33,37 @@ Indentation:
       --script          indent script by its keywords (default: on)
       --no-script       leave script as it stands
       --classic         indent by the keyword lists (default)
-      --structured      indent matched pairs of VBScript and HTML constructs; only margins
-                        change
+      --structured      indent matched pairs of VBScript and HTML constructs; only margins,
+                        trailing blanks and tabs, and the line breaks (as --eol says) change
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
+      --body-indent WHEN
+                        structured: the children of <head> and <body> one level in: on,
+                        off, or auto, as the text's own margins show it (default: auto;
+                        on for a text without margins)
+      --block-indent WHEN
+                        structured: the code inside a multi-line <% %> block one level in:
+                        on, off, or auto (default: auto; off for a text without margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
       --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
-  -i, --in-place        write each result over its own file
-      --check           write nothing; name each file whose result would differ from it
-  Of --save, --in-place and --check one at most; standard input's result always goes to
-  standard output.
+  -i, --in-place        write each result over its own file, which keeps its owner, group,
+                        bits, attributes and ACLs; a file that is no regular file, has other
+                        hard links or is written by another program meanwhile stays as it is
+      --check           write nothing; name each file whose result would differ from it (the
+                        classic rules move their own results again: check with --structured)
+      --diff            write nothing; show how each file's result would differ from it, as
+                        a unified diff on standard output (as diff -u, a/FILE and b/FILE)
+  Of --save, --in-place, --check and --diff one at most; standard input's result always goes
+  to standard output.
 
 Files:
   -r, --recursive       a folder stands for the files below it whose names end in one of
-                        the extensions, in any letter case, without earlier results
+                        the extensions, in any letter case, without earlier results; no
+                        symbolic link below it is followed, and no file is taken twice
       --ext LIST        the extensions for -r, separated by commas
                         (default: asp,asa,inc,htm,html,vbs)
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long
@@ -60,8 +76,8 @@ Environment:
   SOURCE_DATE_EPOCH     seconds since 1970-01-01 00:00 UTC: the banner shows that moment, in
                         UTC, so that results can be reproduced; empty counts as unset
 
-Exit status: 0 when every file succeeded; 1 when a file failed, or with --check when one
-would change; 2 for a usage error; 128 + N when signal N ended the run.
+Exit status: 0 when every file succeeded; 1 when a file failed, or with --check or --diff
+when one would change; 2 for a usage error; 128 + N when signal N ended the run.
 )";
 
 // The extensions of --ext: each with its dot; none of them empty.
@@ -124,11 +140,13 @@ class SettingOptions {
   std::vector<std::string> values_;
 };
 
-// What becomes of the results: printed, saved, put in place, or only compared.
+// What becomes of the results: printed, saved, put in place, or only compared with their
+// files, by name or line by line.
 void AddResultOptions(CLI::App& app, CliOptions& options) {
   CLI::Option* save = app.add_flag("-s,--save", options.save);
   CLI::Option* in_place = app.add_flag("-i,--in-place", options.in_place)->excludes(save);
-  app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+  CLI::Option* check = app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+  app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
 }
 
 // Which files, and how many at once. `extensions` takes --ext's text, parsed afterwards.

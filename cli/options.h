@@ -15,6 +15,7 @@ struct CliOptions {
   bool save = false;               ///< each result to its TargetName instead of standard output
   bool in_place = false;           ///< each result over its own file
   bool check = false;              ///< nothing written; files that would change are named
+  bool diff = false;               ///< nothing written; what would change is shown as a diff
   bool recursive = false;          ///< a folder stands for the pages below it
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
   unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given

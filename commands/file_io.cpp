@@ -303,7 +303,7 @@ class ReplacingFile::Temporary {
     folder_.fd = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
     if (folder_.fd < 0 || file_name_.empty()) Fail();
     RefuseOtherKinds();
-    RemoveStaleTemporaries(folder_.fd);
+    RemoveStaleTemporariesOnce(folder_.fd);
     const auto mode = static_cast<mode_t>(permissions);
 #ifdef O_TMPFILE
     if (kind == TemporaryKind::kUnnamedFirst && CanUseUnnamedFiles()) {

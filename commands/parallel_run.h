@@ -7,12 +7,13 @@
 
 namespace quillmark {
 
-/// Writes the whole result of `run` to `sink` on up to `threads` threads, the calling one
-/// among them, in blocks as the result is made: output is never held whole. A text too
-/// short to pay for the threads, or `threads` 1, runs on the calling thread alone, and so
-/// does the rest of a run when no further thread can be made. `sink` is called from one
-/// thread at a time, though not always the calling one. Rethrows the first exception of
-/// the sink or of the work once every thread has stopped.
+/// Writes the whole result of `run` to `sink` on up to `threads` threads, in blocks as the
+/// result is made: the stretch whose turn it is goes out as soon as it is made, and the
+/// results of about two stretches a thread wait for it at most. A text too short to pay
+/// for the threads, or `threads` 1, runs on the calling thread alone, and so does the rest
+/// of a run when no further thread can be made. `sink` is called from one thread at a
+/// time, though not always the calling one. Rethrows the first exception of the sink or of
+/// the work once every thread has stopped.
 void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads);
 
 }  // namespace quillmark

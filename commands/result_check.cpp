@@ -65,6 +65,16 @@ bool WouldChange(std::string_view source, std::string_view result) {
   return before.byte_order_mark != after.byte_order_mark || before.rest != after.rest;
 }
 
+std::string ComparedResult(std::string_view source, std::string_view result) {
+  const Body before = WithoutBanner(source);
+  const Body after = WithoutBanner(result);
+  const std::size_t mark = before.byte_order_mark ? kUtf8Bom.size() : 0;
+  const std::string_view banner = source.substr(mark, source.size() - mark - before.rest.size());
+  std::string compared(after.byte_order_mark ? kUtf8Bom : "");
+  compared.append(banner).append(after.rest);
+  return compared;
+}
+
 std::string MarginsOnlyFault(std::string_view source, std::string_view result,
                              LineBreakChoice line_breaks) {
   if (TakeByteOrderMark(source) != TakeByteOrderMark(result)) {

@@ -14,6 +14,12 @@ namespace quillmark {
 /// UTF-8 byte-order mark), with its line break.
 [[nodiscard]] bool WouldChange(std::string_view source, std::string_view result);
 
+/// `result` (a result made without banner) as it is held against `source`: without a first
+/// line that is an earlier banner, and with `source`'s own such line, with its break, in its
+/// place, behind the byte-order mark. It equals `source` exactly when WouldChange is false,
+/// and differs from it only where the result does.
+[[nodiscard]] std::string ComparedResult(std::string_view source, std::string_view result);
+
 /// Where `result` changes more of `source` than the structured rules may: the margins of
 /// its lines, their trailing blanks and tabs, and the line breaks as `line_breaks` asks
 /// (CR LF or LF after every line, or with kKeep after each line the break it had, none after

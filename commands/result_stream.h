@@ -1,5 +1,5 @@
 // A result written out as it is made: the byte-order mark, the banner and the beautified
-// lines, in blocks, never held whole.
+// lines, in blocks.
 #pragma once
 
 #include <ctime>

@@ -179,7 +179,7 @@ std::optional<TemporaryMaker> MakerOf(std::string_view file_name) {
   return maker;
 }
 
-void RemoveStaleTemporaries(int folder) {
+void RemoveStaleTemporariesOnce(int folder) {
   struct stat self {};
   if (::fstat(folder, &self) != 0) return;
   {
@@ -188,6 +188,10 @@ void RemoveStaleTemporaries(int folder) {
     const std::lock_guard lock(mutex);
     if (!seen.emplace(self.st_dev, self.st_ino).second) return;
   }
+  RemoveStaleTemporaries(folder);
+}
+
+void RemoveStaleTemporaries(int folder) {
   const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* entries = ::fdopendir(listing);

@@ -41,9 +41,12 @@ struct TemporaryMaker {
 /// are gone: made on this system by a process that is no longer running (its id free, or
 /// taken by a process that started at another time), or last written before this system
 /// started. Only regular files; a temporary file of a process that runs, of another system
-/// (another machine on a shared folder) or of unknown origin stays. Each folder is looked
-/// at once per process; failures are ignored.
+/// (another machine on a shared folder) or of unknown origin stays. Failures are ignored.
 void RemoveStaleTemporaries(int folder);
+
+/// RemoveStaleTemporaries the first time this process saves into the folder open as
+/// `folder` (known by its device and inode); nothing the times after.
+void RemoveStaleTemporariesOnce(int folder);
 #endif
 
 }  // namespace quillmark

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/corpus.h"
-#include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/ordered_delivery.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 

@@ -16,28 +16,24 @@ namespace {
 template <typename EachLine>
 bool ScriptOnlyLines(EachLine&& each_line) {
   bool script_only = true;
-  bool decided = false;
-  bool opener = false;
   std::size_t index = 0;
   each_line([&](std::string_view line) {
     if (IsStampLine(line, index++)) return true;
-    if (line.find("<%") != std::string_view::npos) {
-      opener = true;
+    // VBScript never begins with a tag, a closing tag, a comment or a declaration: a text
+    // with such a line is a page without script blocks (plain HTML, or a server-side script
+    // element), whatever its first line says.
+    const std::string_view text = WithoutMargin(line);
+    const char next = text.size() > 1 ? text[1] : '\0';
+    const bool tag =
+        text.starts_with('<') && (next == '/' || next == '!' || (next >= 'a' && next <= 'z') ||
+                                  (next >= 'A' && next <= 'Z'));
+    if (tag || line.find("<%") != std::string_view::npos) {
+      script_only = false;
       return false;
     }
-    if (decided) return true;
-    // VBScript never begins with "<": a text that does is a page without script blocks (a
-    // server-side script element, or plain HTML). Lines that are whole HTML comments, a
-    // banner among them, say nothing either way.
-    const std::string_view text = WithoutMargin(line);
-    if (text.empty() || (text.starts_with("<!--") && text.find("-->") != std::string_view::npos)) {
-      return true;
-    }
-    script_only = !text.starts_with('<');
-    decided = true;
     return true;
   });
-  return !opener && script_only;
+  return script_only;
 }
 
 }  // namespace
@@ -61,12 +57,100 @@ bool IsScriptOnlyText(std::string_view text) {
   });
 }
 
+namespace {
+
+ConstructKind ConventionBitsOf(Convention convention, unsigned shift) {
+  switch (convention) {
+    case Convention::kIndent:
+      return ConstructKind{1} << shift;
+    case Convention::kFlat:
+      return ConstructKind{2} << shift;
+    case Convention::kAuto:
+      break;
+  }
+  return 0;
+}
+
+// Whether a line with the events from `first` to `end` stands at the level its line starts
+// at: nothing on it closes (but the end of a script block after code), nor stands between.
+bool StandsAtItsStart(const std::vector<ConstructEvent>& events, std::size_t first,
+                      std::size_t end) {
+  for (std::size_t i = first; i < end; ++i) {
+    const ConstructEvent& event = events[i];
+    if (event.role == ConstructRole::kOpen) continue;
+    if (event.role == ConstructRole::kClose && event.kind == construct::kBlock && !event.leading) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Columns of a margin, a tab to the next multiple of eight.
+std::size_t MarginWidth(std::string_view line) {
+  std::size_t width = 0;
+  for (const char c : line) {
+    if (c == ' ') {
+      ++width;
+    } else if (c == '\t') {
+      width = (width / 8 + 1) * 8;
+    } else {
+      break;
+    }
+  }
+  return width;
+}
+
+}  // namespace
+
 StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
                                std::vector<ConstructEvent>& events)
-    : state_(PageStart(script_only)) {
+    : state_(PageStart(script_only)),
+      conventions_(ConventionBitsOf(settings.body_children, kBodyChildrenShift) |
+                   ConventionBitsOf(settings.block_code, kBlockCodeShift)) {
   sink_.events = &events;
   sink_.script_nests = settings.ScriptIndention;
   sink_.html_nests = settings.HtmlIndention;
+}
+
+// A convention shows where the line before opened nothing but the construct it is about and
+// this line closes nothing: its margin is then one level deeper or the same.
+void StructuredScan::Vote(const Said& line) {
+  if (!last_.any || last_.start != kLineCode || line.start != kLineCode ||
+      last_.end != last_.first + 1) {
+    return;
+  }
+  const std::vector<ConstructEvent>& events = *sink_.events;
+  const ConstructEvent& opener = events[last_.first];
+  const auto trait =
+      static_cast<std::uint8_t>(opener.traits & (kTraitBodyChildren | kTraitBlockCode));
+  if (opener.role != ConstructRole::kOpen || trait == 0 || line.margin < last_.margin) return;
+  if (!StandsAtItsStart(events, line.first, line.end)) return;
+  ConstructEvent vote;
+  vote.role = ConstructRole::kVote;
+  vote.kind = line.margin > last_.margin ? 1 : 0;
+  vote.traits = trait;
+  vote.opener = static_cast<std::int32_t>(last_.first);
+  sink_.events->push_back(vote);
+}
+
+// A few lines after an opener, none with closers first, stand witness to whether the result
+// has a margin; a few suffice, since the text they would not settle takes the rules' own
+// choice, run after run.
+void StructuredScan::Witness(const Said& line) {
+  constexpr std::size_t kWitnesses = 16;
+  if (witnesses_ == kWitnesses || !last_.any || line.start == kLineVerbatim) return;
+  std::vector<ConstructEvent>& events = *sink_.events;
+  bool opens = false;
+  for (std::size_t i = last_.first; i < last_.end; ++i) {
+    opens = opens || events[i].role == ConstructRole::kOpen;
+  }
+  if (!opens || !StandsAtItsStart(events, line.first, line.end)) return;
+  ++witnesses_;
+  ConstructEvent witness;
+  witness.role = ConstructRole::kWitness;
+  witness.opener = static_cast<std::int32_t>(line.first);
+  events.push_back(witness);
 }
 
 LineStart StructuredScan::Next(std::string_view line) {
@@ -79,15 +163,36 @@ LineStart StructuredScan::Next(std::string_view line) {
   // run would take it for one.
   if ((stamp || index == first_text_) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
   if (stamp) ++first_text_;
+  if (index == 0) {
+    ConstructEvent lift;
+    lift.role = ConstructRole::kLift;
+    lift.kind = conventions_;
+    sink_.events->push_back(lift);
+  }
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;
+  Said said;
+  said.start = start;
+  said.first = sink_.events->size();
   if (!stamp) ScanLine(text, state_, sink_);
+  said.end = sink_.events->size();
+  if (!text.empty() && !stamp) {
+    said.any = true;
+    said.margin = MarginWidth(line);
+    ConstructKind& facts = (*sink_.events)[0].kind;
+    if (said.margin > 0 && start != kLineVerbatim) facts |= kTextHasMargins;
+    if (start == kLineContinued) facts |= kTextContinues;
+    Vote(said);
+    Witness(said);
+    last_ = said;
+  }
   return start;
 }
 
 std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStart start,
                        std::int64_t& depth) {
   std::int64_t level = depth;
+  std::int64_t kept_in = 0;  // ends of blocks after code: the code stands inside them
   for (std::size_t i = 0; i < count; ++i) {
     const ConstructEvent& event = events[i];
     if (!event.matched) continue;
@@ -98,16 +203,27 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
       case ConstructRole::kClose:
       case ConstructRole::kArmClose:
         --depth;
-        if (event.leading) level = std::min(level, depth);
+        if (event.leading) {
+          level = std::min(level, depth);
+        } else if (event.kind == construct::kBlock) {
+          ++kept_in;
+        }
         break;
       case ConstructRole::kMiddle:
         if (event.leading) level = std::min(level, depth - 1);
+        break;
+      case ConstructRole::kLift:
+        depth += event.opener;
+        level += event.opener;
+        break;
+      case ConstructRole::kVote:
+      case ConstructRole::kWitness:
         break;
     }
   }
   // A closer anywhere on the line takes the line out with it: "text</p>" stands with its
   // "<p>".
-  level = std::min(level, depth);
+  level = std::min(level, depth + kept_in);
   return start == kLineContinued ? level + 1 : level;
 }
 

@@ -14,8 +14,8 @@
 
 namespace quillmark {
 
-/// True when no line holds "<%" and the first line that says anything does not begin with
-/// "<": such a text is all VBScript. A stamp line says nothing.
+/// True when no line holds "<%" and none begins (after its margin) with "<" and a letter,
+/// "/" or "!", as VBScript cannot: such a text is all VBScript. A stamp line says nothing.
 [[nodiscard]] bool IsScriptOnly(const TLineList& lines);
 
 /// IsScriptOnly of the lines a line list cuts `text` into (it ends at its first NUL).
@@ -33,10 +33,25 @@ class StructuredScan {
   LineStart Next(std::string_view line);
 
  private:
+  // The last line that held anything, for the votes on the conventions.
+  struct Said {
+    bool any = false;
+    LineStart start = kLineCode;
+    std::size_t first = 0;  // its events
+    std::size_t end = 0;
+    std::size_t margin = 0;
+  };
+
+  void Vote(const Said& line);
+  void Witness(const Said& line);
+
   ScanState state_;
   EventSink sink_;
+  ConstructKind conventions_ = 0;  // ConventionBits
   std::size_t index_ = 0;
   std::size_t first_text_ = 0;  // the first line that is no banner
+  std::size_t witnesses_ = 0;
+  Said last_;
 };
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in

@@ -116,6 +116,31 @@ bool IsFlat(const TagName& name) {
   return false;
 }
 
+// Elements that hold a block of a page and that authors close, whose opener and closer an
+// include may leave to another file; not those authors leave open on purpose (p, li,
+// option) nor inline ones.
+constexpr ConstructKind kContainers[] = {
+    ElementKind("table"),      ElementKind("thead"),    ElementKind("tbody"),
+    ElementKind("tfoot"),      ElementKind("tr"),       ElementKind("td"),
+    ElementKind("th"),         ElementKind("div"),      ElementKind("form"),
+    ElementKind("ul"),         ElementKind("ol"),       ElementKind("dl"),
+    ElementKind("select"),     ElementKind("fieldset"), ElementKind("center"),
+    ElementKind("blockquote"), ElementKind("body"),     ElementKind("head"),
+    ElementKind("frameset"),   ElementKind("noscript"), ElementKind("nav"),
+    ElementKind("section"),    ElementKind("article"),  ElementKind("aside"),
+    ElementKind("header"),     ElementKind("footer"),   ElementKind("main"),
+    ElementKind("menu"),       ElementKind("map"),      ElementKind("object")};
+
+std::uint8_t TraitsOf(ConstructKind kind) {
+  if (kind == ElementKind("head") || kind == ElementKind("body")) {
+    return kTraitContainer | kTraitBodyChildren;
+  }
+  for (const ConstructKind container : kContainers) {
+    if (kind == container) return kTraitContainer;
+  }
+  return 0;
+}
+
 TagContent ContentOf(const TagName& name) {
   if (name.Is(Short("script"))) return kScriptContent;
   if (name.Is(Short("style"))) return kStyleContent;
@@ -195,6 +220,9 @@ class LineScanner {
                                          : (state_.mode == PageMode::kServerScript ||
                                             state_.mode == PageMode::kScriptOnly);
     if (in_code) EndVbLine(state_.vb, sink_);
+    if (state_.in_block && state_.block_code && opened_block_) {
+      sink_.Emit(construct::kBlock, ConstructRole::kOpen, kTraitBlockCode);
+    }
     state_.script_quote = 0;
     state_.line_comment = 0;
   }
@@ -207,6 +235,7 @@ class LineScanner {
     const char kind = at < line_.size() ? line_[at] : '\0';
     state_.block_code = kind != '=' && kind != '@';
     if (!state_.block_code) sink_.content = true;
+    opened_block_ = true;
     return at;
   }
 
@@ -222,8 +251,12 @@ class LineScanner {
       sink_.content = true;
     }
     if (close == std::string_view::npos) return line_.size();
-    if (state_.block_code) EndVbBlock(state_.vb, sink_);
+    if (state_.block_code) {
+      EndVbBlock(state_.vb, sink_);
+      if (!opened_block_) sink_.Emit(construct::kBlock, ConstructRole::kClose, kTraitBlockCode);
+    }
     state_.in_block = false;
+    opened_block_ = false;
     return close + 2;
   }
 
@@ -299,7 +332,9 @@ class LineScanner {
       }
       if (next == '/' && at + 2 < size && IsLetter(line_[at + 2])) {
         const TagName name = ReadTagName(line_, at + 2);
-        if (!IsVoid(name) && !IsFlat(name)) sink_.Emit(name.kind, ConstructRole::kClose);
+        if (!IsVoid(name) && !IsFlat(name)) {
+          sink_.Emit(name.kind, ConstructRole::kClose, TraitsOf(name.kind));
+        }
         EnterTag(0, kMarkup);
         return name.end;
       }
@@ -415,7 +450,9 @@ class LineScanner {
     if (state_.tag_content == kScriptContent && state_.attr_phase == AttrPhase::kUnquotedValue)
       FinishValue();
     const bool closed = state_.tag_slash;
-    if (state_.tag_kind != 0 && !closed) sink_.Emit(state_.tag_kind, ConstructRole::kOpen);
+    if (state_.tag_kind != 0 && !closed) {
+      sink_.Emit(state_.tag_kind, ConstructRole::kOpen, TraitsOf(state_.tag_kind));
+    }
     PageMode next = PageMode::kText;
     if (!closed) {
       switch (state_.tag_content) {
@@ -538,6 +575,7 @@ class LineScanner {
   std::string_view line_;
   ScanState& state_;
   EventSink& sink_;
+  bool opened_block_ = false;  // the script block that is open began on this line
 };
 
 }  // namespace

@@ -25,6 +25,11 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& input = 
   return CliRun(args).Input(input).Epoch("1798000000").Run();
 }
 
+// What --check says once after the names when the classic rules found files to change.
+const std::string kClassicNote =
+    "quillmark-cli: note: the classic rules move their own results again, so --check names "
+    "files they have beautified too; --structured leaves its results as they are\n";
+
 // The page that options which exclude each other must leave alone.
 const std::string kRefusedPage = "If a Then\r\nb\r\n";
 
@@ -127,12 +132,15 @@ TEST(CliCheck, NamesTheFilesThatWouldChangeAndWritesNothing) {
   } cases[] = {
       {{"--check", stable, old_banner}, 0, ""},
       {{"--check", "--no-banner", stable}, 0, ""},
-      {{"--check", stable, changes, lf}, 1, changes + " would change\n" + lf + " would change\n"},
-      {{"--check", "-j", "1", lf, stable}, 1, lf + " would change\n"},
+      {{"--check", stable, changes, lf},
+       1,
+       changes + " would change\n" + lf + " would change\n" + kClassicNote},
+      {{"--check", "-j", "1", lf, stable}, 1, lf + " would change\n" + kClassicNote},
       {{"--check", "--eol", "keep", lf, stable}, 0, ""},
-      {{"--check", "--eol", "lf", lf, stable}, 1, stable + " would change\n"},
+      {{"--check", "--eol", "lf", lf, stable}, 1, stable + " would change\n" + kClassicNote},
+      {{"--check", "--structured", changes}, 1, changes + " would change\n"},
       {{"--check", missing, stable}, 1, "quillmark-cli: Cannot open file " + missing + "\n"},
-      {{"--check", "-r", (folder / "site")}, 1, inner + " would change\n"},
+      {{"--check", "-r", (folder / "site")}, 1, inner + " would change\n" + kClassicNote},
       {{"--check", (folder / "site")},
        1,
        "quillmark-cli: " + (folder / "site") +
@@ -170,8 +178,11 @@ TEST(CliCheck, StandardInputIsCheckedAsAFile) {
       {{"--check"}, "x = 1\r\ny\r\n", 0, ""},
       {{"--check", "-"}, "x = 1\r\ny\r\n", 0, ""},
       {{"--check"}, "<!-- Quillmark V1.0 -->\r\nx\r\n", 0, ""},
-      {{"--check"}, "If a Then\r\nb\r\nEnd If\r\n", 1, "standard input would change\n"},
-      {{"--check"}, "x\ny\n", 1, "standard input would change\n"},
+      {{"--check"},
+       "If a Then\r\nb\r\nEnd If\r\n",
+       1,
+       "standard input would change\n" + kClassicNote},
+      {{"--check"}, "x\ny\n", 1, "standard input would change\n" + kClassicNote},
       {{"--check", "--eol", "keep"}, "x\ny\n", 0, ""},
   };
   for (const auto& c : cases) {
@@ -183,14 +194,18 @@ TEST(CliCheck, StandardInputIsCheckedAsAFile) {
   }
 }
 
-TEST(CliCheck, ExcludesSavingAndReplacing) {
+TEST(CliCheck, CheckAndDiffExcludeSavingReplacingAndEachOther) {
   const TempFolder folder;
   const std::string page = folder / "page.asp";
   WriteBytes(page, kRefusedPage);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--save", page},
                                                {"--check", "-i", page},
                                                {"-i", "--check", page},
-                                               {"-s", "--check", page}}) {
+                                               {"-s", "--check", page},
+                                               {"--diff", "--save", page},
+                                               {"-i", "--diff", page},
+                                               {"--diff", "--check", page},
+                                               {"--check", "--diff", page}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     ExpectRefusedLeavingPage(args, folder, page);
   }

@@ -20,12 +20,31 @@ struct Option {
   const char* value;  ///< "" for a flag
 };
 const Option kOptions[] = {
-    {"--html", ""},       {"--no-html", ""},    {"--script", ""},   {"--no-script", ""},
-    {"--classic", ""},    {"--structured", ""}, {"--unit", "tab1"}, {"--no-banner", ""},
-    {"--eol", "lf"},      {"-s", ""},           {"--save", ""},     {"-i", ""},
-    {"--in-place", ""},   {"--check", ""},      {"-r", ""},         {"--recursive", ""},
-    {"--ext", "asp,inc"}, {"-j", "3"},          {"--jobs", "3"},    {"-h", ""},
-    {"--help", ""},       {"--version", ""},
+    {"--html", ""},
+    {"--no-html", ""},
+    {"--script", ""},
+    {"--no-script", ""},
+    {"--classic", ""},
+    {"--structured", ""},
+    {"--unit", "tab1"},
+    {"--no-banner", ""},
+    {"--eol", "lf"},
+    {"-s", ""},
+    {"--save", ""},
+    {"-i", ""},
+    {"--in-place", ""},
+    {"--check", ""},
+    {"--diff", ""},
+    {"-r", ""},
+    {"--recursive", ""},
+    {"--ext", "asp,inc"},
+    {"-j", "3"},
+    {"--jobs", "3"},
+    {"-h", ""},
+    {"--help", ""},
+    {"--version", ""},
+    {"--body-indent", "off"},
+    {"--block-indent", "on"},
 };
 
 CliParse Parse(std::vector<std::string> words) {

@@ -45,6 +45,31 @@ TEST(WouldChange, TheBytesApartFromABannerLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WouldChange(c.source, c.result), c.changes);
+    // What --diff shows differs from the source exactly when --check names it.
+    EXPECT_EQ(ComparedResult(c.source, c.result) != c.source, c.changes);
+  }
+}
+
+TEST(ComparedResult, TheSourcesBannerLineInPlaceOfTheResults) {
+  const struct {
+    const char* name;
+    std::string source;
+    std::string result;
+    std::string compared;
+  } cases[] = {
+      {"no banner anywhere", "a\r\nb\r\n", "a\r\n  b\r\n", "a\r\n  b\r\n"},
+      {"the source's banner kept", kBanner + "\na\n", " a\r\n", kBanner + "\n a\r\n"},
+      {"the result's banner left out", "a", kBanner + "\r\nb\r\n", "b\r\n"},
+      {"the source's in place of the result's", kBanner + "\ra", "<!-- Quillmark V2 -->\r\n a\r\n",
+       kBanner + "\r a\r\n"},
+      {"behind the byte-order mark", kBom + kBanner + "\r\na", kBom + " a\r\n",
+       kBom + kBanner + "\r\n a\r\n"},
+      {"a first line that is no banner is the result's", "<% ' Quillmark V %>\r\na\r\n",
+       "<% ' Quillmark V %>\r\n  a\r\n", "<% ' Quillmark V %>\r\n  a\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ComparedResult(c.source, c.result), c.compared);
   }
 }
 
