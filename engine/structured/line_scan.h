@@ -57,6 +57,10 @@ struct ScanState {
   char attr_name[8] = {};
   char attr_value[16] = {};
   VbState vb;
+
+  /// Equal states scan every line that follows alike: a scan begun elsewhere that reaches
+  /// the state of another has caught up with it.
+  bool operator==(const ScanState&) const = default;
 };
 
 /// The state a page starts in; a text without any "<%" is all VBScript.
