@@ -161,6 +161,14 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   StringSink own;
   WriteResult(text, settings, std::nullopt, LineBreak::kOwn, own, 1);
   Expect(own.text == reference, "the result with each line's own break differs");
+  const TextRun own_run(text, settings, "");
+  if (own_run.CutsIntoStretches()) {
+    StringSink own_whole;
+    own_run.WriteAll(own_whole, block_bytes);
+    Expect(InStretches(own_run, Cuts(own_run.Text(), every, first), block_bytes, true) ==
+               own_whole.text,
+           "stretches with each line's own break differ from the whole run");
+  }
   return 0;
 }
 
