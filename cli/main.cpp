@@ -133,9 +133,10 @@ void ReportError(const std::string& message) {
 struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
-  std::string error;                         ///< the message when it failed
-  bool would_change = false;                 ///< under --check: its result differs from it
-  std::vector<UnmatchedConstruct> warnings;  ///< under --warn: its unmatched constructs
+  std::string error;                       ///< the message when it failed
+  bool would_change = false;               ///< under --check and --diff: its result differs from it
+  const FormatSettings* format = nullptr;  ///< its settings: the command line's over its file's
+  std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
   bool unchecked = false;  ///< under --warn, beautified by rules that pair nothing
 
   /// The job as messages name it: standard input has no file name.
@@ -175,29 +176,25 @@ std::vector<Job> Jobs(const CliOptions& options) {
   const bool once = options.save || options.in_place || options.check;
   const auto add_file = [&](std::string name) {
     if (once && seen.Again(name)) return;
-    jobs.push_back({Job::Kind::kFile, std::move(name), {}, false, {}, false});
+    jobs.push_back({Job::Kind::kFile, std::move(name), {}});
   };
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
     if (name == "-") {
-      jobs.push_back({Job::Kind::kStandardInput, name, {}, false, {}, false});
+      jobs.push_back({Job::Kind::kStandardInput, name, {}});
       continue;
     }
     std::error_code ignored;
     if (!std::filesystem::is_directory(name, ignored)) {
       add_file(name);
     } else if (!options.recursive) {
-      jobs.push_back({Job::Kind::kFailed,
-                      name,
-                      name + " is a folder; give -r to beautify the pages below it",
-                      false,
-                      {},
-                      false});
+      jobs.push_back({Job::Kind::kFailed, name,
+                      name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
         for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
       } catch (const std::exception& error) {
-        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error), false, {}, false});
+        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
     }
   }
@@ -227,9 +224,9 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   std::error_code unknown;
   const std::uintmax_t size = std::filesystem::file_size(job.name, unknown);
   if (unknown) return 0;  // reading it fails, and says why
-  const std::uintmax_t factor =
-      2 + (options.format.settings.rules == RuleSet::kStructured ? 1 : 0) +
-      (options.check || options.in_place ? 1 : 0) + (options.diff ? 2 : 0);
+  const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
+                                (options.check || options.in_place ? 1 : 0) +
+                                (options.diff ? 2 : 0);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
@@ -248,7 +245,7 @@ void Warn(Job& job, const FormatSettings& format, std::string_view bytes) {
 void BeautifyStandardInput(Job& job, const CliOptions& options,
                            const std::optional<std::tm>& moment, ByteSink& output,
                            unsigned threads) {
-  const FormatSettings& format = options.format;
+  const FormatSettings& format = *job.format;
   const std::string text = ReadStandardInput();
   if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
     throw QuillmarkError(refusal);
@@ -270,7 +267,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
 
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
                   ByteSink& output, unsigned threads) {
-  const FormatSettings& format = options.format;
+  const FormatSettings& format = *job.format;
   if (options.diff) {
     const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
     job.would_change = !diff.empty();
@@ -293,25 +290,30 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
   }
 }
 
-// Beautifies one job, its result to `output` unless it goes to a file.
+// Beautifies one job, its result to `output` unless it goes to a file, with a banner for
+// `moment` when its settings ask for one.
 void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
               ByteSink& output, unsigned threads) {
+  // The run's moment, for the results whose settings ask for a banner.
+  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
   if (job.kind == Job::Kind::kStandardInput) {
-    BeautifyStandardInput(job, options, moment, output, threads);
+    BeautifyStandardInput(job, options, banner, output, threads);
   } else if (job.kind == Job::Kind::kFile) {
-    BeautifyFile(job, options, moment, output, threads);
+    BeautifyFile(job, options, banner, output, threads);
   }
 }
 
 // Runs one job on a worker thread, so it only fills the job in and writes its result
 // through `output` as job `index`. It first waits until the memory it takes fits beside the
-// results held. `threads` may work on the one job.
+// results held. `share` threads may work on the one job; a job too large to fit at all
+// waits for its turn, when every job before it is done, and then takes all `threads`.
 void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
-         OrderedOutput& output, std::size_t index, unsigned threads) {
+         OrderedOutput& output, std::size_t index, unsigned share, unsigned threads) {
   try {
-    output.Reserve(index, MemoryBefore(job, options));
+    const std::size_t memory = MemoryBefore(job, options);
+    output.Reserve(index, memory);
     OrderedOutput::ItemSink sink = output.SinkFor(index);
-    Beautify(job, options, moment, sink, threads);
+    Beautify(job, options, moment, sink, memory > kHeldBytes ? threads : share);
     output.Release(index);
   } catch (const std::bad_alloc&) {
     // Several files may be under way: the message says which one memory ran out on. Making
@@ -338,7 +340,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
 // ends inside the result of a job that failed after part of it went out (the results after
 // it would stand behind a truncated one).
 bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, std::size_t index,
-            bool& failed, bool& any_would_change, bool& any_warning) {
+            bool& failed, bool& any_would_change, bool& any_failing_warning) {
   const bool done = job.kind != Job::Kind::kFailed;
   if (!done) {
     ReportError(job.error);
@@ -348,7 +350,7 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
     const std::string named(job.Shown());
     std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", named.c_str(), warning.line, warning.column,
                  warning.message.c_str());
-    any_warning = true;
+    if (job.format->fail_on_warning) any_failing_warning = true;
   }
   if (job.would_change) {
     // A diff already shows it; --check says it in words.
@@ -371,6 +373,35 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
   }
   // Standard output is gone; nothing more can be delivered.
   return !output.Failed();
+}
+
+// Gives each job its settings; false, after the message, when a settings file is refused.
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+  for (Job& job : jobs) {
+    const SettingsLookup::Found found =
+        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    if (found.format == nullptr) {
+      ReportError(found.error + " (see --help)");
+      return false;
+    }
+    job.format = found.format;
+  }
+  return true;
+}
+
+// The moment of the run's banners, one for the whole run so that every file of it carries
+// the same; none when no result of the run carries a banner. False, after the message, when
+// SOURCE_DATE_EPOCH cannot give it.
+bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
+                std::optional<std::tm>& moment) {
+  if (options.check || options.diff) return true;
+  if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
+    return true;
+  }
+  std::string message;
+  moment = RunMoment(message);
+  if (!moment) std::fputs(message.c_str(), stderr);
+  return moment.has_value();
 }
 
 }  // namespace
@@ -400,45 +431,40 @@ int Main(int argc, char** argv) {
   const CliOptions& options = parse.options;
   // An interrupted run leaves no temporary file behind, and says so by its exit code.
   RemoveTemporariesOnSignals();
-  // One moment for the whole run, so that every file of it carries the same banner.
-  std::optional<std::tm> moment;
-  if (options.format.banner && !options.check && !options.diff) {
-    std::string message;
-    moment = RunMoment(message);
-    if (!moment) {
-      std::fputs(message.c_str(), stderr);
-      return 2;
-    }
-  }
   std::vector<Job> jobs = Jobs(options);
+  SettingsLookup lookup(options.given, options.settings_file);
+  std::optional<std::tm> moment;
+  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
   bool failed = false;
   bool any_would_change = false;
-  bool any_warning = false;
+  bool any_failing_warning = false;
   StandardOutput standard_output;
   OrderedOutput output(standard_output, jobs.size(), kHeldBytes);
   // The threads shared out: fewer files than threads each get their share of the rest for
-  // their own parts, so that no more than --jobs threads work at once.
+  // their own parts, so that no more than --jobs threads work at once; only a file too
+  // large to wait beside others takes them all in its turn, beside the small files after it.
   const auto threads_per_job = static_cast<unsigned>(
       std::max<std::size_t>(1, options.jobs / std::max<std::size_t>(1, jobs.size())));
   RunInOrder(
       jobs.size(), options.jobs,
       [&](std::size_t i) {
-        Run(jobs[i], options, moment, output, i, threads_per_job);
+        Run(jobs[i], options, moment, output, i, threads_per_job, options.jobs);
         // A failed job's held bytes go at once, to make room for the others.
         if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
       [&](std::size_t i) {
-        return Report(jobs[i], options, output, i, failed, any_would_change, any_warning);
+        return Report(jobs[i], options, output, i, failed, any_would_change, any_failing_warning);
       });
   // Said once, where it explains why a file just beautified is named.
-  if (options.check && any_would_change && options.format.settings.rules == RuleSet::kClassic) {
+  if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
+        return job.would_change && job.format->settings.rules == RuleSet::kClassic;
+      })) {
     std::fputs(kClassicCheckNote, stderr);
   }
   if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.unchecked; })) {
     std::fputs(kClassicWarnNote, stderr);
   }
-  const bool warning_fails = any_warning && options.format.fail_on_warning;
-  return failed || any_would_change || warning_fails ? 1 : 0;
+  return failed || any_would_change || any_failing_warning ? 1 : 0;
 }
 
 }  // namespace quillmark

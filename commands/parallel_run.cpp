@@ -49,6 +49,24 @@ void OnThreads(unsigned threads, const std::function<void()>& body) {
 
 }  // namespace
 
+std::vector<std::size_t> RunThreads::ScanStarts(std::string_view text) const {
+  const std::size_t wanted = std::min<std::size_t>(threads_, text.size() / kSmallestStretch);
+  return StretchStarts(text, threads_ <= 1 ? 1 : wanted);
+}
+
+void RunThreads::Run(std::size_t count, const std::function<void(std::size_t)>& task) const {
+  Failure failure;
+  std::atomic<std::size_t> next{0};
+  OnThreads(static_cast<unsigned>(std::min<std::size_t>(threads_, count)), [&] {
+    try {
+      for (std::size_t k = next++; k < count && !failure.Happened(); k = next++) task(k);
+    } catch (...) {
+      failure.Keep(std::current_exception());
+    }
+  });
+  failure.Rethrow();
+}
+
 void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
   const std::size_t size = run.Text().size();
   const std::size_t wanted =
@@ -59,22 +77,17 @@ void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
   }
   Stretches stretches = run.CutInto(wanted);
   const std::size_t count = stretches.Count();
+  if (count < 2) {
+    // A text that is one long line: held whole as one stretch, it would gain nothing.
+    run.WriteAll(sink, kBlockBytes);
+    return;
+  }
   const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
   // Each stretch surveyed on its own: what it does to the levels and quotes does not depend
   // on where they stand.
+  RunThreads(workers).Run(count, [&](std::size_t k) { stretches.Survey(k); });
   Failure failure;
-  std::atomic<std::size_t> next{0};
-  OnThreads(workers, [&] {
-    try {
-      for (std::size_t k = next++; k < count && !failure.Happened(); k = next++) {
-        stretches.Survey(k);
-      }
-    } catch (...) {
-      failure.Keep(std::current_exception());
-    }
-  });
-  failure.Rethrow();
   stretches.Join();
 
   // A stretch's result is made whole in its block unless it grows far past its input (deep

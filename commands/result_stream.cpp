@@ -104,7 +104,8 @@ void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  unsigned threads) {
   const std::string_view break_text = BreakText(line_break);
   if (TakeByteOrderMark(bytes)) sink.Write(kUtf8Bom);
-  const TextRun run(bytes, settings, break_text);
+  const RunThreads tasks(threads);
+  const TextRun run(bytes, settings, break_text, &tasks);
   if (!banner_moment) {
     WriteTextRun(run, sink, threads);
     return;

@@ -48,6 +48,30 @@ bool LineCutter::Next(TextLine& out) {
   return true;
 }
 
+std::string WithCrLfBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  ForEachTextLine(text, [&](const TextLine& line) {
+    out.append(line.line);
+    if (!line.line_break.empty()) out.append("\r\n");
+  });
+  return out;
+}
+
+std::size_t LineStartFrom(std::string_view text, std::size_t at) {
+  const std::size_t size = text.size();
+  if (at == 0) at = 1;
+  if (at >= size) return size;
+  // At a line start already: after an LF, or after a CR that is not the first half of CR LF.
+  if (text[at - 1] == '\n' || (text[at - 1] == '\r' && text[at] != '\n')) return at;
+  for (std::size_t i = at; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\n') return i + 1;
+    if (c == '\r') return i + 1 < size && text[i + 1] == '\n' ? i + 2 : i + 1;
+  }
+  return size;
+}
+
 TextLine FirstLine(std::string_view text) {
   TextLine line;
   LineCutter cutter(text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillmark {
@@ -46,6 +47,14 @@ void ForEachTextLine(std::string_view text, Each&& each) {
   TextLine line;
   while (cutter.Next(line)) each(line);
 }
+
+/// `text` with every break written as CR LF; a last line without a break stays without.
+[[nodiscard]] std::string WithCrLfBreaks(std::string_view text);
+
+/// The first line start of `text` at or after `at` other than 0: a position just after an LF,
+/// or after a CR that no LF follows; `text.size()` when no line begins there. Reads the bytes
+/// from `at` to that position and no others.
+[[nodiscard]] std::size_t LineStartFrom(std::string_view text, std::size_t at);
 
 /// The first line of `text` (all of it when it holds no break), with its break.
 [[nodiscard]] TextLine FirstLine(std::string_view text);

@@ -36,11 +36,20 @@
 //   void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry) const;
 // where a stretch's survey depends only on its own lines and where it begins, so that every
 // stretch can be surveyed at once and the carries joined in order afterwards.
+//
+// A rule set that scans first may also scan in stretches on several threads, when
+// `R::kScansInStretches` is declared, in place of the Scan of every line:
+//   void ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
+//                        const TaskRunner& tasks);
+// with the same effect on the later steps as the Scan of every line in order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/settings.h"
 
@@ -65,6 +74,20 @@ struct LevelFill {
 [[nodiscard]] inline LevelFill FillOf(const TBeautifySettings& settings) {
   return {LevelWidth(settings.IndentUnit), IndentsWithTabs(settings.IndentUnit)};
 }
+
+/// Runs the pieces of a run's work on several threads, for a front end that has them.
+class TaskRunner {
+ public:
+  virtual ~TaskRunner() = default;
+
+  /// Where `text` is cut for a scan in stretches: 0, then line starts in ascending order,
+  /// then its end; 0 and the end alone when cutting it does not pay.
+  [[nodiscard]] virtual std::vector<std::size_t> ScanStarts(std::string_view text) const = 0;
+
+  /// Calls `task(k)` once for every `k` below `count`, in any order, on any threads, and
+  /// returns once every call has; then rethrows the first exception of any.
+  virtual void Run(std::size_t count, const std::function<void(std::size_t)>& task) const = 0;
+};
 
 /// A line after the scan: as the later steps read it, and whether that differs from the line
 /// that was scanned.

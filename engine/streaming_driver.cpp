@@ -2,6 +2,7 @@
 // in blocks, the text in stretches when asked.
 #include "engine/streaming_driver.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -64,21 +65,38 @@ struct SurveyTypes<Rules, true> {
 template <typename Rules>
 class RunOf final : public TextRun::Run {
  public:
-  RunOf(std::string_view text, Rules rules, std::string_view line_break)
+  RunOf(std::string_view text, Rules rules, std::string_view line_break, const TaskRunner* tasks)
       : text_(text),
         line_break_(line_break),
         keep_breaks_(line_break.empty()),
         rules_(std::move(rules)) {
     rules_.Look(text_);
     if constexpr (Rules::kScansFirst) {
-      std::string buffer;
-      ForEachTextLine(text_, [&](const TextLine& line) { (void)rules_.Scan(line.line, buffer); });
+      if (!ScannedInStretches(tasks)) {
+        std::string buffer;
+        ForEachTextLine(text_, [&](const TextLine& line) { (void)rules_.Scan(line.line, buffer); });
+      }
     }
     rules_.Pair();
     rules_.StartWriting();
   }
 
   [[nodiscard]] bool CutsIntoStretches() const override { return Rules::kCutsIntoStretches; }
+
+  // Scans the text in the stretches `tasks` cuts it into, when the rules can and there is
+  // more than one; false when it is left to the scan line by line.
+  bool ScannedInStretches(const TaskRunner* tasks) {
+    if constexpr (requires { Rules::kScansInStretches; }) {
+      if (tasks == nullptr) return false;
+      const std::vector<std::size_t> starts = tasks->ScanStarts(text_);
+      if (starts.size() <= 2) return false;
+      rules_.ScanInStretches(text_, starts, *tasks);
+      return true;
+    } else {
+      static_cast<void>(tasks);
+      return false;
+    }
+  }
 
   void WriteAll(ByteSink& sink, std::size_t block_bytes) const override {
     std::string block;
@@ -101,7 +119,10 @@ class RunOf final : public TextRun::Run {
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
     std::size_t index = 0;
+    // A stretch may begin right after a lone CR.
+    bool after_lone_cr = begin > 0 && text_[begin - 1] == '\r';
     while (cutter.Next(line)) {
+      const std::size_t before = block.size();
       if constexpr (Rules::kCutsIntoStretches) {
         if (marks != nullptr) {
           rules_.WriteMarked(block, line.line, (*marks)[index++], carry, scratch);
@@ -110,6 +131,14 @@ class RunOf final : public TextRun::Run {
         }
       } else {
         rules_.Write(block, line.line, carry, scratch);
+      }
+      if (keep_breaks_) {
+        // An empty line between a lone CR and an LF would join the two breaks into one CR LF
+        // and the line would be gone: such a line keeps its bytes.
+        if (after_lone_cr && block.size() == before && line.line_break == "\n") {
+          block.append(line.line);
+        }
+        after_lone_cr = line.line_break == "\r";
       }
       block.append(keep_breaks_ ? line.line_break : line_break_);
       FlushFull(block, sink, block_bytes);
@@ -178,6 +207,22 @@ std::unique_ptr<Stretches::Work> RunOf<Rules>::Cut(std::vector<std::size_t> star
 
 }  // namespace
 
+std::vector<std::size_t> StretchStarts(std::string_view text, std::size_t count) {
+  const std::size_t size = text.size();
+  std::vector<std::size_t> starts{0};
+  // Each byte is read once at most, whatever the breaks: a search that ran past the next
+  // stretch's goal (a long line) is where the next search goes on from.
+  std::size_t searched = 0;
+  for (std::size_t k = 1; k < count && searched < size; ++k) {
+    const std::size_t goal = size / count * k;
+    const std::size_t at = LineStartFrom(text, std::max(goal, searched));
+    searched = at;
+    if (at > starts.back() && at < size) starts.push_back(at);
+  }
+  starts.push_back(size);
+  return starts;
+}
+
 Stretches::Stretches(std::unique_ptr<Work> work) : work_(std::move(work)) {}
 Stretches::~Stretches() = default;
 Stretches::Stretches(Stretches&&) noexcept = default;
@@ -192,11 +237,11 @@ void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::si
 }
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
-                 std::string_view line_break)
+                 std::string_view line_break, const TaskRunner* tasks)
     : text_(UpToNul(text)) {
   run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
-    return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break);
+    return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break, tasks);
   });
 }
 
@@ -208,18 +253,7 @@ void TextRun::WriteAll(ByteSink& sink, std::size_t block_bytes) const {
   run_->WriteAll(sink, block_bytes);
 }
 
-Stretches TextRun::CutInto(std::size_t count) const {
-  // Stretches begin after a line feed, the start of a line whatever the breaks around it.
-  const std::size_t size = text_.size();
-  std::vector<std::size_t> starts{0};
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::size_t feed = text_.find('\n', size / count * k);
-    const std::size_t at = feed == std::string_view::npos ? size : feed + 1;
-    if (at > starts.back() && at < size) starts.push_back(at);
-  }
-  starts.push_back(size);
-  return CutAt(std::move(starts));
-}
+Stretches TextRun::CutInto(std::size_t count) const { return CutAt(StretchStarts(text_, count)); }
 
 Stretches TextRun::CutAt(std::vector<std::size_t> starts) const {
   return Stretches(run_->Cut(std::move(starts)));

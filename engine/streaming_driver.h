@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -65,10 +66,18 @@ class Stretches {
   std::unique_ptr<Work> work_;
 };
 
+/// Where a text is cut into about `count` stretches of like size: 0, then line starts (after
+/// any break: CR LF, lone CR or lone LF) in ascending order, then the text's end. One
+/// stretch when `count` is below 2 or no line begins past the first stretch's goal. Time is
+/// linear in the text's length.
+[[nodiscard]] std::vector<std::size_t> StretchStarts(std::string_view text, std::size_t count);
+
 /// One run over `text`: the lines it is cut into (at CR LF, lone CR and lone LF, up to its
 /// first NUL), beautified as BeautifyLines does it by the rule set `settings` chooses, each
 /// followed by `line_break`, or, when `line_break` is empty, by its own break as the text has
-/// it (a last line without one then stays without). The unit, the toggles and the lists of
+/// it (a last line without one then stays without, and a line whose result is empty keeps
+/// its bytes where it stands between a lone CR and an LF, which would otherwise read as one
+/// CR LF). The unit, the toggles and the lists of
 /// `settings` are read when the run is made; the lists must outlive it unchanged. `text`
 /// must too.
 ///
@@ -77,16 +86,18 @@ class Stretches {
 /// result is then written line by line like any other.
 class TextRun {
  public:
+  /// With `tasks`, a rule set that scans every line first (the structured rules) scans the
+  /// text in the stretches `tasks` cuts it into, on its threads; the result is the same.
   TextRun(std::string_view text, const TBeautifySettings& settings,
-          std::string_view line_break = "\r\n");
+          std::string_view line_break = "\r\n", const TaskRunner* tasks = nullptr);
   /// The run keeps references to the settings' lists: a temporary record would be gone.
-  TextRun(std::string_view text, TBeautifySettings&& settings,
-          std::string_view line_break = "\r\n") = delete;
+  TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
+          const TaskRunner* tasks = nullptr) = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
-  /// True when the run can be cut into more than one stretch: the classic rules.
+  /// True when the run can be cut into more than one stretch.
   [[nodiscard]] bool CutsIntoStretches() const;
 
   /// The text up to its first NUL.

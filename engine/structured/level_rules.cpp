@@ -105,32 +105,85 @@ std::size_t MarginWidth(std::string_view line) {
 
 StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
                                std::vector<ConstructEvent>& events)
-    : state_(PageStart(script_only)),
-      conventions_(ConventionBitsOf(settings.body_children, kBodyChildrenShift) |
+    : conventions_(ConventionBitsOf(settings.body_children, kBodyChildrenShift) |
                    ConventionBitsOf(settings.block_code, kBlockCodeShift)) {
+  state_.page = PageStart(script_only);
   sink_.events = &events;
   sink_.script_nests = settings.ScriptIndention;
   sink_.html_nests = settings.HtmlIndention;
 }
 
+StructuredScan::State StructuredScan::Later(bool script_only) {
+  State state;
+  state.page = PageStart(script_only);
+  state.line = 2;
+  return state;
+}
+
+std::size_t StructuredScan::Resume(const State& state, const std::vector<ConstructEvent>& before) {
+  state_ = state;
+  std::vector<ConstructEvent>& events = *sink_.events;
+  if (!state.last.any) return 0;
+  events.assign(before.begin() + static_cast<std::ptrdiff_t>(state.last.first), before.end());
+  state_.last.first = 0;
+  state_.last.end = state.last.end - state.last.first;
+  return events.size();
+}
+
+namespace {
+
+// Two events alike, their indexes of other events counted back from `a_end` and `b_end`.
+bool EventsAlike(const ConstructEvent& a, std::size_t a_end, const ConstructEvent& b,
+                 std::size_t b_end) {
+  if (a.kind != b.kind || a.role != b.role || a.leading != b.leading || a.matched != b.matched ||
+      a.traits != b.traits || (a.opener < 0) != (b.opener < 0)) {
+    return false;
+  }
+  return a.opener < 0 ||
+         static_cast<std::int64_t>(a_end) - a.opener == static_cast<std::int64_t>(b_end) - b.opener;
+}
+
+}  // namespace
+
+bool StructuredScan::Alike(const State& a, const std::vector<ConstructEvent>& a_events,
+                           std::size_t a_end, const State& b,
+                           const std::vector<ConstructEvent>& b_events, std::size_t b_end) {
+  if (!(a.page == b.page) || a.line != b.line || a.first_text != b.first_text ||
+      a.witnesses != b.witnesses || a.last.any != b.last.any) {
+    return false;
+  }
+  if (!a.last.any) return true;
+  // The next lines look back at the events from the last line that said anything on.
+  if (a.last.start != b.last.start || a.last.margin != b.last.margin ||
+      a_end - a.last.first != b_end - b.last.first || a_end - a.last.end != b_end - b.last.end) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a_end - a.last.first; ++i) {
+    if (!EventsAlike(a_events[a.last.first + i], a_end, b_events[b.last.first + i], b_end)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A convention shows where the line before opened nothing but the construct it is about and
 // this line closes nothing: its margin is then one level deeper or the same.
 void StructuredScan::Vote(const Said& line) {
-  if (!last_.any || last_.start != kLineCode || line.start != kLineCode ||
-      last_.end != last_.first + 1) {
+  if (!state_.last.any || state_.last.start != kLineCode || line.start != kLineCode ||
+      state_.last.end != state_.last.first + 1) {
     return;
   }
   const std::vector<ConstructEvent>& events = *sink_.events;
-  const ConstructEvent& opener = events[last_.first];
+  const ConstructEvent& opener = events[state_.last.first];
   const auto trait =
       static_cast<std::uint8_t>(opener.traits & (kTraitBodyChildren | kTraitBlockCode));
-  if (opener.role != ConstructRole::kOpen || trait == 0 || line.margin < last_.margin) return;
+  if (opener.role != ConstructRole::kOpen || trait == 0 || line.margin < state_.last.margin) return;
   if (!StandsAtItsStart(events, line.first, line.end)) return;
   ConstructEvent vote;
   vote.role = ConstructRole::kVote;
-  vote.kind = line.margin > last_.margin ? 1 : 0;
+  vote.kind = line.margin > state_.last.margin ? 1 : 0;
   vote.traits = trait;
-  vote.opener = static_cast<std::int32_t>(last_.first);
+  vote.opener = static_cast<std::int32_t>(state_.last.first);
   sink_.events->push_back(vote);
 }
 
@@ -139,14 +192,14 @@ void StructuredScan::Vote(const Said& line) {
 // choice, run after run.
 void StructuredScan::Witness(const Said& line) {
   constexpr std::size_t kWitnesses = 16;
-  if (witnesses_ == kWitnesses || !last_.any || line.start == kLineVerbatim) return;
+  if (state_.witnesses == kWitnesses || !state_.last.any || line.start == kLineVerbatim) return;
   std::vector<ConstructEvent>& events = *sink_.events;
   bool opens = false;
-  for (std::size_t i = last_.first; i < last_.end; ++i) {
+  for (std::size_t i = state_.last.first; i < state_.last.end; ++i) {
     opens = opens || events[i].role == ConstructRole::kOpen;
   }
   if (!opens || !StandsAtItsStart(events, line.first, line.end)) return;
-  ++witnesses_;
+  ++state_.witnesses;
   ConstructEvent witness;
   witness.role = ConstructRole::kWitness;
   witness.opener = static_cast<std::int32_t>(line.first);
@@ -154,37 +207,39 @@ void StructuredScan::Witness(const Said& line) {
 }
 
 LineStart StructuredScan::Next(std::string_view line) {
-  const std::size_t index = index_++;
+  const std::size_t index = state_.line;
+  if (state_.line < 2) ++state_.line;
   const std::string_view text = WithoutMargin(line);
-  LineStart start = LineBeginning(state_, sink_);
+  LineStart start = LineBeginning(state_.page, sink_);
   const bool stamp = IsStampLine(line, index);
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next
   // run would take it for one.
-  if ((stamp || index == first_text_) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
-  if (stamp) ++first_text_;
+  if ((stamp || index == state_.first_text) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
+  if (stamp) ++state_.first_text;
   if (index == 0) {
     ConstructEvent lift;
     lift.role = ConstructRole::kLift;
     lift.kind = conventions_;
     sink_.events->push_back(lift);
+    holds_first_event_ = true;
   }
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;
   Said said;
   said.start = start;
   said.first = sink_.events->size();
-  if (!stamp) ScanLine(text, state_, sink_);
+  if (!stamp) ScanLine(text, state_.page, sink_);
   said.end = sink_.events->size();
   if (!text.empty() && !stamp) {
     said.any = true;
     said.margin = MarginWidth(line);
-    ConstructKind& facts = (*sink_.events)[0].kind;
-    if (said.margin > 0 && start != kLineVerbatim) facts |= kTextHasMargins;
-    if (start == kLineContinued) facts |= kTextContinues;
+    if (said.margin > 0 && start != kLineVerbatim) facts_ |= kTextHasMargins;
+    if (start == kLineContinued) facts_ |= kTextContinues;
+    if (holds_first_event_) (*sink_.events)[0].kind |= facts_;
     Vote(said);
     Witness(said);
-    last_ = said;
+    state_.last = said;
   }
   return start;
 }

@@ -32,7 +32,6 @@ class StructuredScan {
   /// Scans the text's next line as it stands, margin included; returns how it begins.
   LineStart Next(std::string_view line);
 
- private:
   // The last line that held anything, for the votes on the conventions.
   struct Said {
     bool any = false;
@@ -42,16 +41,52 @@ class StructuredScan {
     std::size_t margin = 0;
   };
 
+  /// Everything the scan carries from one line to the next. Only the first two lines are
+  /// told apart by their place (a banner, the line after it); every later line counts as
+  /// the third.
+  struct State {
+    ScanState page;
+    std::uint8_t line = 0;        ///< index of the next line, 2 for any later one
+    std::uint8_t first_text = 0;  ///< the first line that is no banner
+    std::size_t witnesses = 0;
+    Said last;  ///< its events are those of the vector the scan appends to
+  };
+
+  /// The state in front of the next line.
+  [[nodiscard]] const State& Now() const { return state_; }
+
+  /// Goes on as if the lines before had left `state`, with `before` the events they gave;
+  /// the events the next lines look back at are copied from it to the front of this scan's
+  /// own, which must be empty. Returns how many were copied.
+  std::size_t Resume(const State& state, const std::vector<ConstructEvent>& before);
+
+  /// The state in front of a line past the second, of a page that begins in PageStart.
+  [[nodiscard]] static State Later(bool script_only);
+
+  /// Whether a scan in state `a` with the events `a_events` behind it scans every line that
+  /// follows as one in state `b` with `b_events` does: the same events, beginnings and
+  /// state, the events' indexes apart. Only the first `a_end` and `b_end` events count.
+  [[nodiscard]] static bool Alike(const State& a, const std::vector<ConstructEvent>& a_events,
+                                  std::size_t a_end, const State& b,
+                                  const std::vector<ConstructEvent>& b_events, std::size_t b_end);
+
+  /// The text's facts (ConventionBits) the lines since the last call showed. A scan that
+  /// began at the first line also puts them in the text's first event as it goes.
+  ConstructKind TakeFacts() {
+    const ConstructKind facts = facts_;
+    facts_ = 0;
+    return facts;
+  }
+
+ private:
   void Vote(const Said& line);
   void Witness(const Said& line);
 
-  ScanState state_;
+  State state_;
   EventSink sink_;
   ConstructKind conventions_ = 0;  // ConventionBits
-  std::size_t index_ = 0;
-  std::size_t first_text_ = 0;  // the first line that is no banner
-  std::size_t witnesses_ = 0;
-  Said last_;
+  ConstructKind facts_ = 0;        // kTextHasMargins, kTextContinues
+  bool holds_first_event_ = false;
 };
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in

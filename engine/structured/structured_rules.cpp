@@ -1,7 +1,10 @@
 // The structured rule set's steps.
 #include "engine/structured/structured_rules.h"
 
+#include <algorithm>
+
 #include "engine/earlier_banner.h"
+#include "engine/line_cut.h"
 #include "engine/structured/construct_match.h"
 #include "engine/text.h"
 
@@ -15,7 +18,9 @@ StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fi
     : settings_(settings), fill_(fill) {}
 
 void StructuredRules::Look(std::string_view text) {
-  scan_.emplace(settings_, IsScriptOnlyText(text), events_);
+  text_ = text;
+  script_only_ = IsScriptOnlyText(text);
+  scan_.emplace(settings_, script_only_, events_);
 }
 
 void StructuredRules::Look(const TLineList& lines) {
@@ -26,9 +31,28 @@ void StructuredRules::Look(const TLineList& lines) {
 }
 
 ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
+  if (!text_.empty()) {
+    // A line of the text Look was given (the streaming driver's): keep a place now and then.
+    const auto position = static_cast<std::size_t>(line.data() - text_.data());
+    if (position >= next_place_) {
+      places_.push_back({position, starts_.size()});
+      next_place_ = position + kPlaceEvery;
+    }
+  }
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
   starts_.push_back(scan_->Next(line));
   return {line, false};
+}
+
+void StructuredRules::ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
+                                      const TaskRunner& tasks) {
+  ScannedText scanned = quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks);
+  events_ = std::move(scanned.events);
+  first_event_ = std::move(scanned.first_event);
+  first_event_.pop_back();  // Pair puts the end back
+  starts_ = std::move(scanned.starts);
+  places_ = std::move(scanned.places);
+  rescanned_lines_ = scanned.rescanned_lines;
 }
 
 void StructuredRules::Pair() {
@@ -78,6 +102,39 @@ ScannedLine StructuredRules::Finish(std::string_view indented, Carry& carry, std
 
 void StructuredRules::Write(std::string& out, std::string_view line, Carry& carry, Scratch&) const {
   AppendLine(out, line, NextLevel(carry));
+}
+
+StructuredRules::Survey StructuredRules::StartSurvey(std::size_t position) const {
+  // The line's index from the nearest place before it, counting the lines in between.
+  auto place = std::upper_bound(places_.begin(), places_.end(), position,
+                                [](std::size_t at, const LinePlace& p) { return at < p.position; });
+  Survey survey;
+  if (place == places_.begin()) return survey;
+  --place;
+  survey.line = place->line;
+  LineCutter cutter(text_.substr(0, position), place->position);
+  TextLine line;
+  while (cutter.Next(line)) ++survey.line;
+  return survey;
+}
+
+StructuredRules::Mark StructuredRules::SurveyLine(std::string_view, Survey& survey,
+                                                  Scratch&) const {
+  const std::size_t line = survey.line + survey.lines++;
+  const std::uint32_t first = first_event_[line];
+  static_cast<void>(LineLevel(events_.data() + first, first_event_[line + 1] - first, starts_[line],
+                              survey.depth));
+  return 0;
+}
+
+StructuredRules::Carry StructuredRules::CarryPast(const Carry& carry, const Survey& survey,
+                                                  std::size_t) const {
+  return {carry.depth + survey.depth, carry.line + survey.lines};
+}
+
+void StructuredRules::WriteMarked(std::string& out, std::string_view line, Mark, Carry& carry,
+                                  Scratch& scratch) const {
+  Write(out, line, carry, scratch);
 }
 
 }  // namespace quillmark

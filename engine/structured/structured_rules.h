@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "engine/structured/construct.h"
 #include "engine/structured/level_rules.h"
+#include "engine/structured/stretch_scan.h"
 
 namespace quillmark {
 
@@ -30,7 +31,8 @@ namespace quillmark {
 class StructuredRules {
  public:
   static constexpr bool kScansFirst = true;
-  static constexpr bool kCutsIntoStretches = false;
+  static constexpr bool kScansInStretches = true;
+  static constexpr bool kCutsIntoStretches = true;
 
   /// The depth the next line starts at, and its index.
   struct Carry {
@@ -40,6 +42,17 @@ class StructuredRules {
 
   struct Scratch {};
 
+  /// Nothing of a line is kept by the survey: its events are kept already.
+  using Mark = std::uint8_t;
+
+  /// What a stretch of lines does: where it begins, how many lines it has and how far the
+  /// depth moves over them.
+  struct Survey {
+    std::size_t line = 0;
+    std::size_t lines = 0;
+    std::int64_t depth = 0;
+  };
+
   StructuredRules(const TBeautifySettings& settings, LevelFill fill);
 
   /// Whether the text is all VBScript; the scan starts.
@@ -48,6 +61,15 @@ class StructuredRules {
 
   /// Finds the line's events; the line stays as it is.
   ScannedLine Scan(std::string_view line, std::string& buffer);
+
+  /// Finds the events of every line of `text`, the text Look was given, scanning the
+  /// stretches from `starts` on `tasks`' threads.
+  void ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
+                       const TaskRunner& tasks);
+
+  /// Lines scanned twice by ScanInStretches, where a stretch's scan from the page's start
+  /// state had to be redone from the state the stretch before it ended in.
+  [[nodiscard]] std::size_t RescannedLines() const { return rescanned_lines_; }
 
   /// Pairs the events of every line.
   void Pair();
@@ -66,6 +88,13 @@ class StructuredRules {
   /// Appends the line's result.
   void Write(std::string& out, std::string_view line, Carry& carry, Scratch& scratch) const;
 
+  /// The survey of the lines from `position`, a line start of the text Look was given.
+  [[nodiscard]] Survey StartSurvey(std::size_t position) const;
+  Mark SurveyLine(std::string_view line, Survey& survey, Scratch& scratch) const;
+  [[nodiscard]] Carry CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const;
+  void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry,
+                   Scratch& scratch) const;
+
  private:
   // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
   [[nodiscard]] std::int64_t NextLevel(Carry& carry) const;
@@ -78,6 +107,11 @@ class StructuredRules {
   std::vector<LineStart> starts_;
   std::vector<std::int64_t> levels_;  // per line, from Indent to Finish
   std::optional<StructuredScan> scan_;
+  bool script_only_ = false;
+  std::string_view text_;          // the text Look was given, for the places of its lines
+  std::vector<LinePlace> places_;  // some line starts of it with their lines' indexes
+  std::size_t next_place_ = 0;     // where the scan line by line keeps its next place
+  std::size_t rescanned_lines_ = 0;
 };
 
 }  // namespace quillmark

@@ -18,6 +18,8 @@ struct VbState {
   /// Where the statement's constructs begin (its first word, or the word after an Else);
   /// kept only while the sink takes places.
   EventPlace place;
+
+  bool operator==(const VbState&) const = default;
 };
 
 /// Scans one piece of VBScript (never holding a script closer) and reports the constructs

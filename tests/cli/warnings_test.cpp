@@ -3,6 +3,7 @@
 // the result and the exit status as without them unless a warning is to fail the run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,21 @@ TEST(CliWarnings, TheClassicRulesCheckNothingAndSaySoOnce) {
   const Outcome failing = RunIn(folder, {"--fail-on-warning", "a.asp"});
   EXPECT_EQ(failing.exit_code, 0) << "nothing was checked, so nothing failed";
   EXPECT_EQ(failing.err, kClassicNote);
+}
+
+TEST(CliWarnings, ASettingsFileAsksForThemPerFolder) {
+  const TempFolder folder;
+  std::filesystem::create_directory(folder.Path() / "site");
+  WriteBytes((folder.Path() / "site" / ".quillmark").string(),
+             "structured = yes\nfail-on-warning = yes\n");
+  WriteBytes((folder.Path() / "site" / "a.asp").string(), "Next\r\n");
+  WriteBytes((folder.Path() / "b.asp").string(), "Next\r\n");
+  const Outcome outcome = RunIn(folder, {"--structured", "site/a.asp", "b.asp"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "site/a.asp:1:1: warning: 'Next' has no 'For'\n");
+  const Outcome overridden = RunIn(folder, {"--no-config", "--structured", "site/a.asp"});
+  EXPECT_EQ(overridden.exit_code, 0);
+  EXPECT_EQ(overridden.err, "");
 }
 
 TEST(CliWarnings, AFileThatFailsWarnsOfNothing) {

@@ -51,6 +51,16 @@ std::string LongPage(std::size_t bytes, int html_lines) {
   return page;
 }
 
+// `text` with every break a lone CR.
+std::string WithLoneCrs(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
 class FailingSink final : public ByteSink {
  public:
   explicit FailingSink(std::size_t limit) : limit_(limit) {}
@@ -71,13 +81,15 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
     bool html;
     TIndentUnit unit;
     RuleSet rules;
+    bool lone_crs = false;  // every break a lone CR: a text without a line feed
   };
   const Case cases[] = {
       {"script from the first line", 0, false, TIndentUnit::iuSpace2, RuleSet::kClassic},
       {"HTML before the first opener", 20000, true, TIndentUnit::iuTab2, RuleSet::kClassic},
       {"HTML levels, script off", 5000, true, TIndentUnit::iuSpace3, RuleSet::kClassic},
-      {"structured, one thread whatever is asked", 20000, true, TIndentUnit::iuSpace2,
-       RuleSet::kStructured},
+      {"lone CRs only", 20000, true, TIndentUnit::iuSpace2, RuleSet::kClassic, true},
+      {"structured", 20000, true, TIndentUnit::iuSpace2, RuleSet::kStructured},
+      {"structured, lone CRs only", 20000, true, TIndentUnit::iuSpace2, RuleSet::kStructured, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +98,8 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
     settings.ScriptIndention = c.html_lines != 5000;
     settings.IndentUnit = c.unit;
     settings.rules = c.rules;
-    const std::string page = LongPage(std::size_t{3} << 20, c.html_lines);
+    std::string page = LongPage(std::size_t{3} << 20, c.html_lines);
+    if (c.lone_crs) page = WithLoneCrs(page);
     const TextRun run(page, settings);
     StringSink one;
     WriteTextRun(run, one, 1);
@@ -99,7 +112,34 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
       StringSink many;
       WriteTextRun(run, many, threads);
       EXPECT_EQ(many.text, one.text) << threads << " threads";
+      // Scanned on the threads too, where the rules scan first.
+      const RunThreads tasks(threads);
+      const TextRun threaded(page, settings, "\r\n", &tasks);
+      StringSink scanned;
+      WriteTextRun(threaded, scanned, threads);
+      EXPECT_EQ(scanned.text, one.text) << threads << " threads, scanned on them";
     }
+  }
+}
+
+// Levels a hundred deep give stretches results many times their text: past what a stretch
+// holds, they write through the ordered output, wait for their turn when it is full, and
+// the bytes stay those of one thread.
+TEST(WriteTextRun, StretchesThatOutgrowWhatIsHeldKeepTheBytesOfOneThread) {
+  std::string page = "<%\r\n";
+  while (page.size() < (std::size_t{3} << 19)) {
+    for (int i = 0; i < 100; ++i) page += "If a Then\r\n";
+    for (int i = 0; i < 100; ++i) page += "End If\r\n";
+  }
+  const TBeautifySettings settings;
+  const TextRun run(page, settings);
+  StringSink one;
+  WriteTextRun(run, one, 1);
+  ASSERT_GT(one.text.size(), 10 * page.size()) << "the margins are not as deep as meant";
+  for (const unsigned threads : {3u, 16u}) {
+    StringSink many;
+    WriteTextRun(run, many, threads);
+    EXPECT_TRUE(many.text == one.text) << threads << " threads";
   }
 }
 
