@@ -130,8 +130,9 @@ void ReportError(const std::string& message) {
 struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
-  std::string error;          ///< the message when it failed
-  bool would_change = false;  ///< under --check: its result differs from it
+  std::string error;                       ///< the message when it failed
+  bool would_change = false;               ///< under --check and --diff: its result differs from it
+  const FormatSettings* format = nullptr;  ///< its settings: the command line's over its file's
 
   /// The job as messages name it: standard input has no file name.
   [[nodiscard]] std::string_view Shown() const {
@@ -218,9 +219,9 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   std::error_code unknown;
   const std::uintmax_t size = std::filesystem::file_size(job.name, unknown);
   if (unknown) return 0;  // reading it fails, and says why
-  const std::uintmax_t factor =
-      2 + (options.format.settings.rules == RuleSet::kStructured ? 1 : 0) +
-      (options.check || options.in_place ? 1 : 0) + (options.diff ? 2 : 0);
+  const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
+                                (options.check || options.in_place ? 1 : 0) +
+                                (options.diff ? 2 : 0);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
@@ -229,7 +230,7 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
 void BeautifyStandardInput(Job& job, const CliOptions& options,
                            const std::optional<std::tm>& moment, ByteSink& output,
                            unsigned threads) {
-  const FormatSettings& format = options.format;
+  const FormatSettings& format = *job.format;
   const FileText read = ReadStandardInput(threads);
   const std::string_view text = read.View();
   if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
@@ -251,7 +252,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
 
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
                   ByteSink& output, unsigned threads) {
-  const FormatSettings& format = options.format;
+  const FormatSettings& format = *job.format;
   if (options.diff) {
     const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
     job.would_change = !diff.empty();
@@ -268,13 +269,16 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
   }
 }
 
-// Beautifies one job, its result to `output` unless it goes to a file.
+// Beautifies one job, its result to `output` unless it goes to a file, with a banner for
+// `moment` when its settings ask for one.
 void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
               ByteSink& output, unsigned threads) {
+  // The run's moment, for the results whose settings ask for a banner.
+  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
   if (job.kind == Job::Kind::kStandardInput) {
-    BeautifyStandardInput(job, options, moment, output, threads);
+    BeautifyStandardInput(job, options, banner, output, threads);
   } else if (job.kind == Job::Kind::kFile) {
-    BeautifyFile(job, options, moment, output, threads);
+    BeautifyFile(job, options, banner, output, threads);
   }
 }
 
@@ -344,6 +348,35 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
   return !output.Failed();
 }
 
+// Gives each job its settings; false, after the message, when a settings file is refused.
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+  for (Job& job : jobs) {
+    const SettingsLookup::Found found =
+        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    if (found.format == nullptr) {
+      ReportError(found.error + " (see --help)");
+      return false;
+    }
+    job.format = found.format;
+  }
+  return true;
+}
+
+// The moment of the run's banners, one for the whole run so that every file of it carries
+// the same; none when no result of the run carries a banner. False, after the message, when
+// SOURCE_DATE_EPOCH cannot give it.
+bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
+                std::optional<std::tm>& moment) {
+  if (options.check || options.diff) return true;
+  if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
+    return true;
+  }
+  std::string message;
+  moment = RunMoment(message);
+  if (!moment) std::fputs(message.c_str(), stderr);
+  return moment.has_value();
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -371,17 +404,10 @@ int Main(int argc, char** argv) {
   const CliOptions& options = parse.options;
   // An interrupted run leaves no temporary file behind, and says so by its exit code.
   RemoveTemporariesOnSignals();
-  // One moment for the whole run, so that every file of it carries the same banner.
-  std::optional<std::tm> moment;
-  if (options.format.banner && !options.check && !options.diff) {
-    std::string message;
-    moment = RunMoment(message);
-    if (!moment) {
-      std::fputs(message.c_str(), stderr);
-      return 2;
-    }
-  }
   std::vector<Job> jobs = Jobs(options);
+  SettingsLookup lookup(options.given, options.settings_file);
+  std::optional<std::tm> moment;
+  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
   bool failed = false;
   bool any_would_change = false;
   StandardOutput standard_output;
@@ -400,7 +426,9 @@ int Main(int argc, char** argv) {
       },
       [&](std::size_t i) { return Report(jobs[i], options, output, i, failed, any_would_change); });
   // Said once, where it explains why a file just beautified is named.
-  if (options.check && any_would_change && options.format.settings.rules == RuleSet::kClassic) {
+  if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
+        return job.would_change && job.format->settings.rules == RuleSet::kClassic;
+      })) {
     std::fputs(kClassicCheckNote, stderr);
   }
   return failed || any_would_change ? 1 : 0;

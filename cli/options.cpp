@@ -47,6 +47,7 @@ Indentation:
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
+      --banner          put it on top (default)
       --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
@@ -68,6 +69,16 @@ Files:
                         (default: asp,asa,inc,htm,html,vbs)
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long
                         file alone, the parts of it (default: the number of cores)
+
+Settings file:
+  Each input takes the settings of the nearest file named .quillmark in its folder or a
+  folder above it (standard input: from the working folder up); the options given here win
+  over it. One setting a line, "name = value", "#" for a comment; the names are those of
+  the options above without their dashes, with their values, yes or no for a flag: html,
+  script, structured, unit, body-indent, block-indent, banner, eol. An unknown name or
+  value is a usage error that names the file and the line.
+      --config FILE     the settings of FILE for every input instead
+      --no-config       no settings file
 
   -h, --help            show this help and exit
       --version         show the version and exit
@@ -158,6 +169,12 @@ void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions)
   app.add_option("FILE", options.files);
 }
 
+// Which settings file the inputs take: `config` for all, or with `no_config` none.
+void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config) {
+  CLI::Option* given = app.add_option("--config", config);
+  app.add_flag("--no-config", no_config)->excludes(given);
+}
+
 // What the parser cannot check itself; empty when all is well.
 std::string Refusal(CliOptions& options, const std::string& extensions) {
   // Two readers of one stream would each get some of its bytes.
@@ -191,6 +208,9 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   AddResultOptions(app, options);
   std::string extensions = "asp,asa,inc,htm,html,vbs";
   AddFileOptions(app, options, extensions);
+  std::string config;
+  bool no_config = false;
+  AddSettingsFileOptions(app, config, no_config);
   std::string refusal;
   try {
     app.parse(argc, argv);
@@ -203,7 +223,10 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     refusal = error.what();
   }
   if (!refusal.empty()) return Stop(2, "quillmark-cli: " + refusal + " (see --help)\n");
-  options.format = Applied(FormatSettings(), settings.Given());
+  options.given = settings.Given();
+  options.format = Applied(FormatSettings(), options.given);
+  if (!config.empty()) options.settings_file = {SettingsSource::Kind::kGiven, config};
+  if (no_config) options.settings_file = {SettingsSource::Kind::kNone, {}};
   return parse;
 }
 

@@ -49,7 +49,7 @@ const std::vector<Setting>& Rows() {
        [](FormatSettings& format, std::size_t value) {
          format.settings.block_code = kConventions[value];
        }},
-      {"banner", "!--no-banner", kNoYes,
+      {"banner", "--banner,!--no-banner", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.banner = value == 1; }},
       {"eol",
        "",

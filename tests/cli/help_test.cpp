@@ -28,6 +28,7 @@ const Option kOptions[] = {
     {"--structured", ""},
     {"--unit", "tab1"},
     {"--no-banner", ""},
+    {"--banner", ""},
     {"--eol", "lf"},
     {"-s", ""},
     {"--save", ""},
@@ -43,6 +44,8 @@ const Option kOptions[] = {
     {"-h", ""},
     {"--help", ""},
     {"--version", ""},
+    {"--config", "team.conf"},
+    {"--no-config", ""},
     {"--body-indent", "off"},
     {"--block-indent", "on"},
 };
