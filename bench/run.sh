@@ -179,7 +179,7 @@ for stem, what in (("cr_only", "lone CR breaks"), ("percent", '"%" before "<%", 
             else:
                 print(f"    {label:<44} {figure['min'] * 1000:9.1f} {figure['median'] * 1000:9.1f} ms"
                       f"  {ratios[0]:6.2f} {ratios[1]:6.2f} x ordinary per byte")
-            hostile_rows.append((label, ratios[0]))
+            hostile_rows.append((label, *ratios))
 
 print("  8 files of 100 MB to standard output:")
 largest = os.path.getsize(path("pages_100.asp"))
@@ -222,8 +222,8 @@ for kind in ("TextRun", "TextRunStructured", "BeautifyLines"):
 rows.append(("TextRun time / SplitJoin time, pages 64MB",
              *[ns_per_byte("TextRun/pages_64MB", how) / ns_per_byte("SplitJoin/pages_64MB", how)
                for how in (min, statistics.median)], 3.0))
-for label, value in hostile_rows:
-    rows.append((f"{label} / ordinary per byte", value, value, 1.25))
+for label, least, median in hostile_rows:
+    rows.append((f"{label} / ordinary per byte", least, median, 1.25))
 bound = 2 * largest + 50 * mib + 64 * mib
 peak = many["jobs8"]["peak"] / bound
 rows.append(("8 x 100 MB, --jobs 8: peak / (2 x file + 50 + 64 MiB)", peak, peak, 1.0))

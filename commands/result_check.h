@@ -28,7 +28,8 @@ namespace quillmark {
 /// mark (or none) and the same number of lines, and each result line must be its source
 /// line as it was (the lines of a comment or a `<pre>` block, whose margins are content), or
 /// without its leading and trailing blanks and tabs behind a margin of only blanks or only
-/// tabs; a source line of nothing but blanks and tabs becomes empty. A first result line
+/// tabs; a source line of nothing but blanks and tabs becomes empty (with kKeep a last one
+/// without a break then leaves no line at all). A first result line
 /// that is a banner (IsEarlierBanner) is left out, and so is then a first source line that
 /// is one (the banner it replaced). The text names the first difference, its line counted
 /// from 1 in `source`: "line 12 would change more than its margin", "the line break after

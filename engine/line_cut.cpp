@@ -59,6 +59,16 @@ bool LineCutter::Next(TextLine& out) {
   return true;
 }
 
+std::string WithCrLfBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  ForEachTextLine(text, [&](const TextLine& line) {
+    out.append(line.line);
+    if (!line.line_break.empty()) out.append("\r\n");
+  });
+  return out;
+}
+
 std::size_t LineStartFrom(std::string_view text, std::size_t at) {
   const std::size_t size = text.size();
   if (at == 0) at = 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillmark {
@@ -45,6 +46,9 @@ void ForEachTextLine(std::string_view text, Each&& each) {
   TextLine line;
   while (cutter.Next(line)) each(line);
 }
+
+/// `text` with every break written as CR LF; a last line without a break stays without.
+[[nodiscard]] std::string WithCrLfBreaks(std::string_view text);
 
 /// The first line start of `text` at or after `at` other than 0: a position just after an LF,
 /// or after a CR that no LF follows; `text.size()` when no line begins there. Reads the bytes

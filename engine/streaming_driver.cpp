@@ -119,7 +119,10 @@ class RunOf final : public TextRun::Run {
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
     std::size_t index = 0;
+    // A stretch may begin right after a lone CR.
+    bool after_lone_cr = begin > 0 && text_[begin - 1] == '\r';
     while (cutter.Next(line)) {
+      const std::size_t before = block.size();
       if constexpr (Rules::kCutsIntoStretches) {
         if (marks != nullptr) {
           rules_.WriteMarked(block, line.line, (*marks)[index++], carry, scratch);
@@ -128,6 +131,14 @@ class RunOf final : public TextRun::Run {
         }
       } else {
         rules_.Write(block, line.line, carry, scratch);
+      }
+      if (keep_breaks_) {
+        // An empty line between a lone CR and an LF would join the two breaks into one CR LF
+        // and the line would be gone: such a line keeps its bytes.
+        if (after_lone_cr && block.size() == before && line.line_break == "\n") {
+          block.append(line.line);
+        }
+        after_lone_cr = line.line_break == "\r";
       }
       block.append(keep_breaks_ ? line.line_break : line_break_);
       FlushFull(block, sink, block_bytes);

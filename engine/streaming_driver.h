@@ -75,7 +75,9 @@ class Stretches {
 /// One run over `text`: the lines it is cut into (at CR LF, lone CR and lone LF, up to its
 /// first NUL), beautified as BeautifyLines does it by the rule set `settings` chooses, each
 /// followed by `line_break`, or, when `line_break` is empty, by its own break as the text has
-/// it (a last line without one then stays without). The unit, the toggles and the lists of
+/// it (a last line without one then stays without, and a line whose result is empty keeps
+/// its bytes where it stands between a lone CR and an LF, which would otherwise read as one
+/// CR LF). The unit, the toggles and the lists of
 /// `settings` are read when the run is made; the lists must outlive it unchanged. `text`
 /// must too.
 ///

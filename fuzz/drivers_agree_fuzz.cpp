@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "commands/beautify_bytes.h"
+#include "commands/encoding.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
 #include "engine/line_cut.h"
@@ -139,14 +140,35 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Expect(streamed.text == WithLineBreak(expected, line_break),
            "the streamed result differs from BeautifyStaged");
   }
-  StringSink own;
-  WriteResult(text, settings, moment, LineBreak::kOwn, own, 1);
-  std::string own_lines;
-  ForEachTextLine(own.text, [&](const TextLine& line) {
-    own_lines.append(line.line);
-    own_lines.append("\r\n");
+  // Each line's own break: the lines of the staged result, each with the break it had, but
+  // an empty one between a lone CR and an LF as it stood.
+  SilentProgress quiet;
+  const std::string bare = BeautifyStaged(text, settings, quiet, std::nullopt);
+  std::string_view source = text;
+  std::string reference;
+  if (TakeByteOrderMark(source)) reference.append(kUtf8Bom);
+  std::vector<TextLine> source_lines;
+  ForEachTextLine(UpToNul(source), [&](const TextLine& line) { source_lines.push_back(line); });
+  std::size_t index = 0;
+  ForEachTextLine(std::string_view(bare).substr(reference.size()), [&](const TextLine& line) {
+    const TextLine& from = source_lines[index];
+    const bool joins = index > 0 && source_lines[index - 1].line_break == "\r" &&
+                       from.line_break == "\n" && line.line.empty();
+    reference.append(joins ? from.line : line.line);
+    reference.append(from.line_break);
+    ++index;
   });
-  Expect(own_lines == expected, "the result with each line's own break has other lines");
+  StringSink own;
+  WriteResult(text, settings, std::nullopt, LineBreak::kOwn, own, 1);
+  Expect(own.text == reference, "the result with each line's own break differs");
+  const TextRun own_run(text, settings, "");
+  if (own_run.CutsIntoStretches()) {
+    StringSink own_whole;
+    own_run.WriteAll(own_whole, block_bytes);
+    Expect(InStretches(own_run, Cuts(own_run.Text(), every, first), block_bytes, true) ==
+               own_whole.text,
+           "stretches with each line's own break differ from the whole run");
+  }
   return 0;
 }
 

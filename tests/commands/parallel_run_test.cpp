@@ -122,6 +122,27 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
   }
 }
 
+// Levels a hundred deep give stretches results many times their text: past what a stretch
+// holds, they write through the ordered output, wait for their turn when it is full, and
+// the bytes stay those of one thread.
+TEST(WriteTextRun, StretchesThatOutgrowWhatIsHeldKeepTheBytesOfOneThread) {
+  std::string page = "<%\r\n";
+  while (page.size() < (std::size_t{3} << 19)) {
+    for (int i = 0; i < 100; ++i) page += "If a Then\r\n";
+    for (int i = 0; i < 100; ++i) page += "End If\r\n";
+  }
+  const TBeautifySettings settings;
+  const TextRun run(page, settings);
+  StringSink one;
+  WriteTextRun(run, one, 1);
+  ASSERT_GT(one.text.size(), 10 * page.size()) << "the margins are not as deep as meant";
+  for (const unsigned threads : {3u, 16u}) {
+    StringSink many;
+    WriteTextRun(run, many, threads);
+    EXPECT_TRUE(many.text == one.text) << threads << " threads";
+  }
+}
+
 TEST(WriteTextRun, AFailingSinkEndsTheRunWithItsError) {
   const std::string page = LongPage(std::size_t{3} << 20, 0);
   const TBeautifySettings settings;  // the run reads it while it goes on

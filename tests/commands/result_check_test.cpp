@@ -156,6 +156,12 @@ TEST(MarginsOnlyFault, LineBreaksOnlyAsEolAsks) {
       {"a break added to the last line", LineBreakChoice::kKeep, "a\nb", "a\nb\n", after2},
       {"the banner's own break does not count", LineBreakChoice::kKeep, "a\nb\n",
        kBanner + "\r\na\n  b\n", ""},
+      {"a last line of blanks alone without a break may go", LineBreakChoice::kKeep, "a\n \t",
+       "a\n", ""},
+      {"not one with words", LineBreakChoice::kKeep, "a\nb", "a\n",
+       "the number of lines would change from 2 to 1"},
+      {"nor where a break is asked", LineBreakChoice::kCrLf, "a\n  ", "a\r\n",
+       "the number of lines would change from 2 to 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

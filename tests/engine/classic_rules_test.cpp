@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ std::vector<LineCarry> CarriesAfterEachLine(const Lines& input, const TBeautifyS
   return carries;
 }
 
-void ExpectExample(const Example& example) {
-  SCOPED_TRACE(example.name);
+void ExpectExample(const Example& example,
+                   std::source_location where = std::source_location::current()) {
+  const testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()), example.name);
   const TBeautifySettings settings = SettingsWith(example.html, example.script);
   Lines input;
   Lines expected;
@@ -60,7 +62,7 @@ void ExpectExample(const Example& example) {
     input.push_back(row.input);
     expected.push_back(row.output);
   }
-  EXPECT_EQ(Beautified(input, settings), expected);
+  ExpectBeautified(settings, input, expected, where);
   const std::vector<LineCarry> carries = CarriesAfterEachLine(input, settings);
   ASSERT_EQ(carries.size(), example.rows.size());
   for (std::size_t i = 0; i < example.rows.size(); ++i) {
@@ -229,8 +231,8 @@ TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inner);
-    EXPECT_EQ(Beautified({"If a Then", "b", "End If"}, SettingsWith(false, true, c.unit)),
-              (Lines{"If a Then", c.inner, "End If"}));
+    ExpectBeautified(SettingsWith(false, true, c.unit), {"If a Then", "b", "End If"},
+                     {"If a Then", c.inner, "End If"});
   }
 }
 
@@ -282,7 +284,7 @@ TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Beautified(c.input, SettingsWith(c.html, true, c.unit)), c.expected);
+    ExpectBeautified(SettingsWith(c.html, true, c.unit), c.input, c.expected);
   }
 }
 
@@ -307,7 +309,7 @@ TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
     TBeautifySettings settings;
     settings.indent = c.indent;
     settings.outdent = {};
-    EXPECT_EQ(Beautified(input, settings), c.expected);
+    ExpectBeautified(settings, input, c.expected);
   }
 }
 

@@ -135,7 +135,7 @@ TEST(BeautifyLines, Utf8CharactersKeepTheirWordMarkBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
+    ExpectBeautified(TBeautifySettings{}, c.input, c.expected);
   }
 }
 
@@ -276,6 +276,7 @@ TEST(BeautifyLines, RepairsEndifOutsideStringsAndRestoresBrackets) {
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Repaired(c.input), c.expected);
+    ExpectBeautified(SettingsWith(false, false), c.input, c.expected);
   }
 }
 
@@ -287,7 +288,7 @@ TEST(BeautifyLines, NeverChangesTheNumberOfLines) {
   };
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
+    ExpectBeautified(TBeautifySettings{}, c.input, c.expected);
   }
   const Lines page = {"<html>", "<%",      "If a Then", "\"",       "endif \"", "%>",
                       "",       "</html>", "x %%>",     "<%= y %>", "\t\t",     "Next"};

@@ -27,6 +27,8 @@ TEST(TextRun, AnEmptyBreakKeepsEachLinesOwn) {
       {"a last line without a break stays without", "If a Then\nb\rEnd If",
        "If a Then\n  b\rEnd If", "If a Then\r\n  b\r\nEnd If\r\n"},
       {"empty lines keep their breaks", "\n\r\r\n", "\n\r\r\n", "\r\n\r\n\r\n"},
+      {"a line left empty between a lone CR and an LF keeps its bytes, not to join them",
+       "Next\r  \nx", "Next\r  \nx", "Next\r\n\r\nx\r\n"},
       {"nothing after a NUL", std::string("x\n\0y\n", 5), "x\n", "x\r\n"},
   };
   TBeautifySettings structured;

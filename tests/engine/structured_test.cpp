@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,11 @@ TBeautifySettings Structured(bool html = true, TIndentUnit unit = TIndentUnit::i
   return settings;
 }
 
-void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings) {
+void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings,
+                 std::source_location where = std::source_location::current()) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines once = Beautified(c.input, settings);
-    EXPECT_EQ(once, c.expected);
-    EXPECT_EQ(Beautified(once, settings), once) << "a second run changed the result";
+    ExpectBeautified(settings, c.input, c.expected, where);
   }
 }
 
@@ -674,9 +674,9 @@ TEST(StructuredRun, ReportsTheFiveStepsInOrder) {
 }
 
 TEST(StructuredRun, EmptyTextsAndLineCounts) {
-  EXPECT_EQ(Beautified({}, Structured()), Lines{});
-  EXPECT_EQ(Beautified({""}, Structured()), Lines{""});
-  EXPECT_EQ(Beautified({"", "", "<%", ""}, Structured()), (Lines{"", "", "<%", ""}));
+  ExpectBeautified(Structured(), {}, {});
+  ExpectBeautified(Structured(), {""}, {""});
+  ExpectBeautified(Structured(), {"", "", "<%", ""}, {"", "", "<%", ""});
 }
 
 }  // namespace
