@@ -34,6 +34,7 @@
 #include "commands/file_io.h"
 #include "commands/in_place.h"
 #include "commands/ordered_delivery.h"
+#include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "commands/site_pages.h"
@@ -75,11 +76,14 @@ void UseBinaryStreams() {
 #endif
 }
 
-// Standard input read whole.
-std::string ReadStandardInput() {
+// Standard input read whole; a regular file on `threads` threads.
+FileText ReadStandardInput(unsigned threads) {
+  if (std::optional<FileText> text = ReadRegularStream(stdin, "standard input", threads)) {
+    return *std::move(text);
+  }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
   if (!bytes) throw QuillmarkError("Cannot open file -");
-  return *std::move(bytes);
+  return FileText(*std::move(bytes));
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
@@ -246,7 +250,8 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
                            const std::optional<std::tm>& moment, ByteSink& output,
                            unsigned threads) {
   const FormatSettings& format = *job.format;
-  const std::string text = ReadStandardInput();
+  const FileText read = ReadStandardInput(threads);
+  const std::string_view text = read.View();
   if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
     throw QuillmarkError(refusal);
   }

@@ -6,6 +6,7 @@
 
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "commands/target_name.h"
@@ -24,6 +25,15 @@ std::string ReadText(const std::string& source) {
     throw QuillmarkError(refusal);
   }
   return bytes;
+}
+
+// ReadText on `threads` threads.
+FileText ReadTextOnThreads(const std::string& source, unsigned threads) {
+  FileText text = ReadFileOnThreads(source, threads);
+  if (std::string refusal = RefusalOf(source, text.View()); !refusal.empty()) {
+    throw QuillmarkError(refusal);
+  }
+  return text;
 }
 
 }  // namespace
@@ -45,18 +55,18 @@ std::string BeautifyFile(const std::string& source, const TBeautifySettings& set
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads) {
-  const std::string bytes = ReadText(source);
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
+  const FileText bytes = ReadTextOnThreads(source, threads);
+  WriteResult(bytes.View(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks, unsigned threads) {
   const std::string target = TargetName(source);
-  const std::string bytes = ReadText(source);
+  const FileText bytes = ReadTextOnThreads(source, threads);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes, settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
+  WriteResult(bytes.View(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
   file.Commit();
   return target;
 }

@@ -1,7 +1,12 @@
 // Cutting a text into lines.
 #include "engine/line_cut.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillmark {
 
@@ -14,37 +19,43 @@ std::string_view UpToNul(std::string_view text) {
 
 namespace {
 
-const char* LineFeedFrom(const char* at, const char* end) {
-  if (at == end) return end;
-  const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-  return found == nullptr ? end : static_cast<const char*>(found);
+// The first CR or LF from `at` on, or `end`. Lines are short, so a call of memchr per line
+// (and one for each kind of break) costs more than the bytes: sixteen bytes are looked at
+// in one step where the processor can.
+const char* BreakFrom(const char* at, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    if (found != 0) return at + std::countr_zero(found);
+  }
+#endif
+  while (at < end && *at != '\r' && *at != '\n') ++at;
+  return at;
 }
 
 }  // namespace
 
 LineCutter::LineCutter(std::string_view text, std::size_t start)
-    : text_(text),
-      at_(text.data() + start),
-      line_feed_(LineFeedFrom(at_, text.data() + text.size())) {}
+    : text_(text), at_(text.data() + start) {}
 
 bool LineCutter::Next(TextLine& out) {
   const char* const end = text_.data() + text_.size();
   if (at_ >= end) return false;
-  // The next LF is looked for once per LF, not once per line: a text of lone CRs is then
-  // read once, not once per line.
-  if (line_feed_ < at_) line_feed_ = LineFeedFrom(at_, end);
-  const void* found = std::memchr(at_, '\r', static_cast<std::size_t>(line_feed_ - at_));
-  if (found != nullptr) {
-    const char* const cr = static_cast<const char*>(found);
-    out.line = std::string_view(at_, static_cast<std::size_t>(cr - at_));
-    const bool cr_lf = cr + 1 == line_feed_ && line_feed_ != end;
-    out.line_break = std::string_view(cr, cr_lf ? 2 : 1);
-    at_ = cr + (cr_lf ? 2 : 1);
+  // Each byte is read once, whatever the breaks: a text of lone CRs costs what any other does.
+  const char* const stop = BreakFrom(at_, end);
+  out.line = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+  if (stop == end) {
+    out.line_break = {};
+    at_ = end;
     return true;
   }
-  out.line = std::string_view(at_, static_cast<std::size_t>(line_feed_ - at_));
-  out.line_break = std::string_view(line_feed_, line_feed_ == end ? 0 : 1);
-  at_ = line_feed_ == end ? end : line_feed_ + 1;
+  const bool cr_lf = *stop == '\r' && stop + 1 < end && stop[1] == '\n';
+  out.line_break = std::string_view(stop, cr_lf ? 2 : 1);
+  at_ = stop + (cr_lf ? 2 : 1);
   return true;
 }
 

@@ -37,7 +37,6 @@ class LineCutter {
  private:
   std::string_view text_;
   const char* at_;
-  const char* line_feed_;  // the first LF at or after at_, or the end; stale once at_ passes it
 };
 
 /// Calls `each(line)` with every `TextLine` of `text`, in order.

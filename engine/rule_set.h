@@ -35,7 +35,10 @@
 //   Carry CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const;
 //   void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry) const;
 // where a stretch's survey depends only on its own lines and where it begins, so that every
-// stretch can be surveyed at once and the carries joined in order afterwards.
+// stretch can be surveyed at once and the carries joined in order afterwards. A rule set
+// that knows what a stretch does without reading its lines again gives instead of the
+// survey of each line (its lines are then written without marks):
+//   Survey SurveyStretch(std::size_t begin, std::size_t end) const;
 //
 // A rule set that scans first may also scan in stretches on several threads, when
 // `R::kScansInStretches` is declared, in place of the Scan of every line:

@@ -162,8 +162,14 @@ class WorkOf final : public Stretches::Work {
   WorkOf(const RunOf<Rules>& run, std::vector<std::size_t> starts)
       : Work(std::move(starts)), run_(run), surveys_(Count()), marks_(Count()), carries_(Count()) {}
 
+  static constexpr bool kSurveysWhole = requires(const Rules& rules) {
+    rules.SurveyStretch(std::size_t{}, std::size_t{});
+  };
+
   void Survey(std::size_t k) override {
-    if constexpr (Rules::kCutsIntoStretches) {
+    if constexpr (kSurveysWhole) {
+      surveys_[k] = run_.Rule().SurveyStretch(starts_[k], starts_[k + 1]);
+    } else if constexpr (Rules::kCutsIntoStretches) {
       const Rules& rules = run_.Rule();
       typename Rules::Scratch scratch;
       auto survey = rules.StartSurvey(starts_[k]);
@@ -186,7 +192,7 @@ class WorkOf final : public Stretches::Work {
 
   void Write(std::size_t k, std::string& block, ByteSink& sink, std::size_t block_bytes,
              bool use_survey) override {
-    const bool surveyed = Rules::kCutsIntoStretches && use_survey;
+    const bool surveyed = Rules::kCutsIntoStretches && !kSurveysWhole && use_survey;
     run_.WriteLines(starts_[k], starts_[k + 1], carries_[k], surveyed ? &marks_[k] : nullptr, block,
                     sink, block_bytes);
     typename RunOf<Rules>::Marks().swap(marks_[k]);

@@ -104,27 +104,29 @@ void StructuredRules::Write(std::string& out, std::string_view line, Carry& carr
   AppendLine(out, line, NextLevel(carry));
 }
 
-StructuredRules::Survey StructuredRules::StartSurvey(std::size_t position) const {
-  // The line's index from the nearest place before it, counting the lines in between.
+std::size_t StructuredRules::LineAt(std::size_t position) const {
+  // From the nearest place before it, counting the lines in between.
   auto place = std::upper_bound(places_.begin(), places_.end(), position,
                                 [](std::size_t at, const LinePlace& p) { return at < p.position; });
-  Survey survey;
-  if (place == places_.begin()) return survey;
+  if (place == places_.begin()) return 0;
   --place;
-  survey.line = place->line;
+  std::size_t line = place->line;
   LineCutter cutter(text_.substr(0, position), place->position);
-  TextLine line;
-  while (cutter.Next(line)) ++survey.line;
-  return survey;
+  TextLine cut;
+  while (cutter.Next(cut)) ++line;
+  return line;
 }
 
-StructuredRules::Mark StructuredRules::SurveyLine(std::string_view, Survey& survey,
-                                                  Scratch&) const {
-  const std::size_t line = survey.line + survey.lines++;
-  const std::uint32_t first = first_event_[line];
-  static_cast<void>(LineLevel(events_.data() + first, first_event_[line + 1] - first, starts_[line],
+StructuredRules::Survey StructuredRules::SurveyStretch(std::size_t begin, std::size_t end) const {
+  Survey survey;
+  survey.line = LineAt(begin);
+  survey.lines = LineAt(end) - survey.line;
+  // The depth moves by the events alone, whichever lines they stand on.
+  const std::uint32_t first = first_event_[survey.line];
+  static_cast<void>(LineLevel(events_.data() + first,
+                              first_event_[survey.line + survey.lines] - first, kLineCode,
                               survey.depth));
-  return 0;
+  return survey;
 }
 
 StructuredRules::Carry StructuredRules::CarryPast(const Carry& carry, const Survey& survey,

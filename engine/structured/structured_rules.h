@@ -42,7 +42,7 @@ class StructuredRules {
 
   struct Scratch {};
 
-  /// Nothing of a line is kept by the survey: its events are kept already.
+  /// Nothing of a line is kept by the survey of a stretch: its events are kept already.
   using Mark = std::uint8_t;
 
   /// What a stretch of lines does: where it begins, how many lines it has and how far the
@@ -88,9 +88,9 @@ class StructuredRules {
   /// Appends the line's result.
   void Write(std::string& out, std::string_view line, Carry& carry, Scratch& scratch) const;
 
-  /// The survey of the lines from `position`, a line start of the text Look was given.
-  [[nodiscard]] Survey StartSurvey(std::size_t position) const;
-  Mark SurveyLine(std::string_view line, Survey& survey, Scratch& scratch) const;
+  /// The survey of the lines from `begin` to `end` (line starts, or the text's end), from
+  /// their events alone.
+  [[nodiscard]] Survey SurveyStretch(std::size_t begin, std::size_t end) const;
   [[nodiscard]] Carry CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const;
   void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry,
                    Scratch& scratch) const;
@@ -98,6 +98,8 @@ class StructuredRules {
  private:
   // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
   [[nodiscard]] std::int64_t NextLevel(Carry& carry) const;
+  // The index of the line that begins at `position`, a line start or the text's end.
+  [[nodiscard]] std::size_t LineAt(std::size_t position) const;
   void AppendLine(std::string& out, std::string_view line, std::int64_t level) const;
 
   const TBeautifySettings& settings_;
