@@ -10,28 +10,11 @@
 
 #include "app/qt_encoding.h"
 #include "engine/error.h"
+#include "engine/line_cut.h"
 
 namespace quillmark {
 
 namespace {
-
-// Every lone CR and lone LF made CR LF.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out += "\r\n";
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // Where the piece of `text` that starts at `start` ends: after the last line feed within
 // kFillPieceChars characters, or after the first one beyond when a line is longer.
@@ -99,7 +82,7 @@ std::string EditorLines::Text() {
 void EditorLines::SetText(std::string_view text) { SetText(text, encoding_); }
 
 QString EditorLines::SetText(std::string_view text, TextEncoding encoding) {
-  const std::string lines = WithCrLf(UpToNul(text));
+  const std::string lines = WithCrLfBreaks(UpToNul(text));
   Pause(lines.size());
   DecodedString shown = DecodeToQString(lines, encoding);
   CheckFits(static_cast<std::size_t>(shown.text.size()));
@@ -223,7 +206,7 @@ void EditorLines::LoadBytes(std::string_view file_bytes) {
   std::string_view bytes = UpToNul(file_bytes);
   const TextEncoding encoding = FileEncoding(bytes);
   TakeByteOrderMark(bytes);
-  const std::string lines = WithCrLf(bytes);
+  const std::string lines = WithCrLfBreaks(bytes);
   Pause(lines.size());
   const DecodedString shown = DecodeToQString(lines, encoding);
   CheckFits(static_cast<std::size_t>(shown.text.size()));

@@ -64,13 +64,13 @@ void CheckBytes(const std::string& bytes, quillmark::TBeautifySettings settings)
   for (const bool banner : {false, true}) {
     const std::optional<std::tm> stamp = banner ? std::optional<std::tm>(moment) : std::nullopt;
     settings.rules = quillmark::RuleSet::kClassic;
-    const std::string classic = quillmark::BeautifyBytes(bytes, settings, progress, stamp);
+    const std::string classic = quillmark::BeautifyStaged(bytes, settings, progress, stamp);
     settings.rules = quillmark::RuleSet::kStructured;
-    const std::string structured = quillmark::BeautifyBytes(bytes, settings, progress, stamp);
+    const std::string structured = quillmark::BeautifyStaged(bytes, settings, progress, stamp);
     Expect(CountLines(structured) == CountLines(classic), "line count not the classic one");
     Expect(structured.starts_with(quillmark::kUtf8Bom) == classic.starts_with(quillmark::kUtf8Bom),
            "byte-order mark not as in classic");
-    Expect(quillmark::BeautifyBytes(structured, settings, progress, stamp) == structured,
+    Expect(quillmark::BeautifyStaged(structured, settings, progress, stamp) == structured,
            "a second run changed the bytes");
   }
 }
@@ -98,22 +98,25 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> contents;
   for (const fs::path& file : files) contents.push_back(ReadAll(file));
-  // Bits 0 and 1 the toggles, bits 2 to 4 the unit: every combination once.
-  for (int toggles = 0; toggles < 4; ++toggles) {
-    for (int unit = 0; unit < 5; ++unit) {
-      const auto byte = static_cast<std::uint8_t>(toggles | unit << 2);
-      const quillmark::TBeautifySettings settings = quillmark::model::SettingsFromByte(byte);
-      for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = files[i].string();
-        g_current = name.c_str();
-        std::string input(1, static_cast<char>(byte));
-        input += contents[i];
-        quillmark::FuzzOne(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-        CheckBytes(contents[i], settings);
+  // Bits 0 and 1 the toggles, bits 2 to 4 the unit, bits 5 to 7 the conventions (auto
+  // first, then set each way): every combination once.
+  for (int conventions = 0; conventions < 8; ++conventions) {
+    for (int toggles = 0; toggles < 4; ++toggles) {
+      for (int unit = 0; unit < 5; ++unit) {
+        const auto byte = static_cast<std::uint8_t>(toggles | unit << 2 | conventions << 5);
+        const quillmark::TBeautifySettings settings = quillmark::model::SettingsFromByte(byte);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+          const std::string name = files[i].string();
+          g_current = name.c_str();
+          std::string input(1, static_cast<char>(byte));
+          input += contents[i];
+          quillmark::FuzzOne(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+          CheckBytes(contents[i], settings);
+        }
+        std::printf("conventions %d html %-3s script %-3s unit %d: %zu files keep every promise\n",
+                    conventions, settings.HtmlIndention ? "on" : "off",
+                    settings.ScriptIndention ? "on" : "off", unit, files.size());
       }
-      std::printf("html %-3s script %-3s unit %d: %zu files keep every promise\n",
-                  settings.HtmlIndention ? "on" : "off", settings.ScriptIndention ? "on" : "off",
-                  unit, files.size());
     }
   }
   return 0;

@@ -13,11 +13,14 @@
 
 #include "bench/corpus.h"
 #include "commands/beautify_bytes.h"
+#include "engine/classic/keyword_scan.h"
+#include "engine/classic/signature.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 #include "engine/staged_driver.h"
 #include "engine/streaming_driver.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -81,6 +84,55 @@ void RunSplitJoin(benchmark::State& state, const std::string& input) {
   for (auto _ : state) {
     std::string text = SplitAndJoin(input);
     benchmark::DoNotOptimize(text.data());
+  }
+  SetBytes(state, input.size());
+}
+
+// The signature of every line of `input`.
+std::vector<std::string> SignaturesOf(const std::string& input) {
+  TLineList lines;
+  lines.SetText(input);
+  std::vector<std::string> signatures;
+  for (int i = 0; i < lines.Count(); ++i) {
+    signatures.push_back(LineSignature(lines.View(i)));
+  }
+  return signatures;
+}
+
+// Both default script lists looked up in every signature: the keyword scan, beside the plain
+// loop it stands for (every entry tried with TextPos, first hit wins), which it exists to beat.
+void RunKeywordScan(benchmark::State& state, const std::string& input) {
+  const std::vector<std::string> signatures = SignaturesOf(input);
+  const TBeautifySettings settings;
+  const KeywordScan scan(settings.outdent, settings.indent);
+  for (auto _ : state) {
+    int found = 0;
+    for (const std::string& signature : signatures) {
+      const KeywordScan::Matches matches = scan.FirstMatches(signature);
+      found += matches.closing != KeywordScan::kNotFound;
+      found += matches.opening != KeywordScan::kNotFound;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  SetBytes(state, input.size());
+}
+
+void RunPlainKeywordLoop(benchmark::State& state, const std::string& input) {
+  const std::vector<std::string> signatures = SignaturesOf(input);
+  const TBeautifySettings settings;
+  auto first_of = [](const std::vector<std::string>& list, const std::string& signature) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (TextPos(list[i], signature) > 0) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (auto _ : state) {
+    int found = 0;
+    for (const std::string& signature : signatures) {
+      found += first_of(settings.outdent, signature) >= 0;
+      found += first_of(settings.indent, signature) >= 0;
+    }
+    benchmark::DoNotOptimize(found);
   }
   SetBytes(state, input.size());
 }
@@ -175,7 +227,7 @@ void RunBeautifyBytes(benchmark::State& state, const std::string& input) {
   SilentProgress progress;
   const std::optional<std::tm> moment = FixedMoment();
   for (auto _ : state) {
-    std::string result = BeautifyBytes(input, settings, progress, moment);
+    std::string result = BeautifyStaged(input, settings, progress, moment);
     benchmark::DoNotOptimize(result.data());
   }
   SetBytes(state, input.size());
@@ -205,9 +257,11 @@ void RegisterAll() {
       {"BeautifyLines", &RunBeautifyLines},
       {"StructuredLines", &RunStructuredLines},
       {"StructuredLinesHtml", &RunStructuredLinesHtml},
-      {"BeautifyBytes", &RunBeautifyBytes},
+      {"BeautifyStaged", &RunBeautifyBytes},
       {"TextRun", &RunTextRunClassic},
       {"TextRunStructured", &RunTextRunStructured},
+      {"KeywordScan", &RunKeywordScan},
+      {"PlainKeywordLoop", &RunPlainKeywordLoop},
   };
   for (const Input& input : inputs) {
     for (const Kind& kind : kinds) {

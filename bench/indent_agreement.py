@@ -202,7 +202,7 @@ def key_of(line):
     return " ".join(part for part in (found.group(1), found.group(2)) if part) if found else ""
 
 
-def measure(path, cli, unit, extra):
+def measure(path, cli, unit, extra, as_stripped):
     data = open(path, "rb").read()
     lines = split_lines(data)
     if not indented_by_author(lines):
@@ -214,9 +214,13 @@ def measure(path, cli, unit, extra):
     for name, rules in MODES:
         for html in (False, True):
             options = rules + ["--html" if html else "--no-html", "--unit", unit]
+            # The structured rules change margins alone, and no margin but where the author's
+            # margins show a convention, as they do on the author's page.
+            given = stripped
             if name == "structured":
                 options += extra
-            ours = beautify(cli, stripped, options)
+                given = stripped if as_stripped else data
+            ours = beautify(cli, given, options)
             if len(ours) != len(lines):
                 raise RuntimeError(f"{path}: line count changed under {options}")
             # Counts per zone; None holds every pair.
@@ -276,6 +280,9 @@ def main():
                         help="a project is the folder this many levels below FOLDER")
     parser.add_argument("--options", default="",
                         help="more options for every structured run, separated by blanks")
+    parser.add_argument("--stripped", action="store_true",
+                        help="give the structured rules the page without its margins too, so "
+                             "that no convention is taken from them")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     args = parser.parse_args()
     extra = args.options.split()
@@ -296,7 +303,7 @@ def main():
     projects = set()
     per_page = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for result in pool.map(lambda path: measure(path, args.cli, args.unit, extra), paths):
+        for result in pool.map(lambda path: measure(path, args.cli, args.unit, extra, args.stripped), paths):
             if result is None:
                 continue
             pages += 1

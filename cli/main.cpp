@@ -2,19 +2,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -30,8 +32,12 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/in_place.h"
+#include "commands/ordered_delivery.h"
+#include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
+#include "commands/site_pages.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 
@@ -69,15 +75,27 @@ void UseBinaryStreams() {
 #endif
 }
 
-// Standard input read whole.
-std::string ReadStandardInput() {
+// Standard input read whole; a regular file on `threads` threads.
+FileText ReadStandardInput(unsigned threads) {
+  if (std::optional<FileText> text = ReadRegularStream(stdin, "standard input", threads)) {
+    return *std::move(text);
+  }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
   if (!bytes) throw QuillmarkError("Cannot open file -");
-  return *std::move(bytes);
+  return FileText(*std::move(bytes));
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
-  if (!WriteAllBytes(stream, bytes)) throw QuillmarkError("Stream write error");
+  if (!WriteAllBytes(stream, bytes)) throw StreamWriteError("standard output");
+}
+
+// A message as the command line gives it: one that does not say which file it is about
+// (a failed write) gets the file's name in front, since many files may be under way.
+std::string Described(const std::exception& error) {
+  if (const auto* write = dynamic_cast<const StreamWriteError*>(&error)) {
+    return write->File() + ": " + write->what();
+  }
+  return MessageOf(error);
 }
 
 // The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, so that a result can be
@@ -97,6 +115,13 @@ std::optional<std::tm> RunMoment(std::string& message) {
   return std::nullopt;
 }
 
+// The classic rules keep part of each margin they pad, so their result moves again when it
+// is beautified again: a file they just beautified still "would change". Said after the
+// names, once.
+constexpr const char* kClassicCheckNote =
+    "quillmark-cli: note: the classic rules move their own results again, so --check names "
+    "files they have beautified too; --structured leaves its results as they are\n";
+
 void ReportError(const std::string& message) {
   std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
 }
@@ -105,8 +130,9 @@ void ReportError(const std::string& message) {
 struct Job {
   enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
   std::string name;
-  std::string error;          ///< the message when it failed
-  bool would_change = false;  ///< under --check: its result differs from it
+  std::string error;                       ///< the message when it failed
+  bool would_change = false;               ///< under --check and --diff: its result differs from it
+  const FormatSettings* format = nullptr;  ///< its settings: the command line's over its file's
 
   /// The job as messages name it: standard input has no file name.
   [[nodiscard]] std::string_view Shown() const {
@@ -114,10 +140,39 @@ struct Job {
   }
 };
 
+// Whether a job names a file that an earlier job of the run named too (the same device and
+// inode, by any path or link): that file is saved, replaced or checked once.
+class SeenFiles {
+ public:
+  [[nodiscard]] bool Again(const std::string& name) {
+#ifdef _WIN32
+    return !names_.insert(name).second;
+#else
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return false;
+    return !files_.emplace(info.st_dev, info.st_ino).second;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  std::set<std::string> names_;
+#else
+  std::set<std::pair<dev_t, ino_t> > files_;
+#endif
+};
+
 // The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
-// folder without -r, or one that cannot be read, is a failed job in its place.
+// folder without -r, or one that cannot be read, is a failed job in its place. Where the
+// results go to files, or are only checked, a file named twice is one job.
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
+  SeenFiles seen;
+  const bool once = options.save || options.in_place || options.check;
+  const auto add_file = [&](std::string name) {
+    if (once && seen.Again(name)) return;
+    jobs.push_back({Job::Kind::kFile, std::move(name), {}});
+  };
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
     if (name == "-") {
@@ -126,15 +181,13 @@ std::vector<Job> Jobs(const CliOptions& options) {
     }
     std::error_code ignored;
     if (!std::filesystem::is_directory(name, ignored)) {
-      jobs.push_back({Job::Kind::kFile, name, {}});
+      add_file(name);
     } else if (!options.recursive) {
       jobs.push_back({Job::Kind::kFailed, name,
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) {
-          jobs.push_back({Job::Kind::kFile, std::move(page), {}});
-        }
+        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -143,113 +196,104 @@ std::vector<Job> Jobs(const CliOptions& options) {
   return jobs;
 }
 
-// Standard output shared by the jobs of a run: each job's bytes go out as they are made while
-// it is the first job not yet done, and are held until then otherwise, so that results come
-// out whole and in the order of the jobs.
-class OrderedOutput {
+// Standard output as the jobs' results reach it; a failure is a stream write error.
+class StandardOutput final : public ByteSink {
  public:
-  // What one job writes.
-  class Sink final : public ByteSink {
-   public:
-    Sink(OrderedOutput& output, std::size_t job) : output_(output), job_(job) {}
-    void Write(std::string_view bytes) override { output_.Write(job_, bytes); }
-
-   private:
-    OrderedOutput& output_;
-    std::size_t job_;
-  };
-
-  explicit OrderedOutput(std::size_t jobs) : held_(jobs) {}
-
-  // Puts out what job `job` still holds (drops it when the job failed: a failed job's result
-  // is not given, though what went out while it ran stays out) and hands standard output on
-  // to the next job. Called in job order once a job is done.
-  void Finish(std::size_t job, bool done) {
-    const std::lock_guard lock(mutex_);
-    if (!done) std::string().swap(held_[job]);
-    turn_ = job + 1;
-    PutOut(held_[job]);
-    if (std::fflush(stdout) != 0) Break();
-    if (turn_ < held_.size()) PutOut(held_[turn_]);
-  }
-
-  // True once standard output refused bytes.
-  [[nodiscard]] bool Broken() {
-    const std::lock_guard lock(mutex_);
-    return broken_;
-  }
-
- private:
-  void Write(std::size_t job, std::string_view bytes) {
-    const std::lock_guard lock(mutex_);
-    if (job != turn_) {
-      held_[job].append(bytes);
-      return;
-    }
-    PutOut(held_[job]);
-    PutOut(bytes);
-  }
-
-  void PutOut(std::string& bytes) {
-    PutOut(std::string_view(bytes));
-    std::string().swap(bytes);
-  }
-  void PutOut(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (broken_ || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) Break();
-  }
-  [[noreturn]] void Break() {
-    broken_ = true;
-    throw QuillmarkError("Stream write error");
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> held_;
-  std::size_t turn_ = 0;
-  bool broken_ = false;
+  void Write(std::string_view bytes) override { WriteAll(stdout, bytes); }
 };
 
-// Beautifies one job; runs on a worker thread, so it only fills the job in and writes its
-// result through `output`. `threads` may work on the one job.
+// What the results of later files may hold in memory while the file whose turn it is
+// streams, together with the inputs of those files.
+#ifndef QUILLMARK_HELD_BYTES
+#define QUILLMARK_HELD_BYTES (std::size_t{64} << 20)
+#endif
+constexpr std::size_t kHeldBytes = QUILLMARK_HELD_BYTES;
+
+// The memory a job takes besides its result: its input, what the engine builds over it
+// (about as much again, twice that for the structured rules' constructs), a result held
+// whole to compare or to replace, and for a diff that result beside the source and the diff.
+// Standard input's size is not known before it is read: it is read in its turn.
+std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
+  if (job.kind == Job::Kind::kStandardInput) return SIZE_MAX;
+  if (job.kind != Job::Kind::kFile) return 0;
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(job.name, unknown);
+  if (unknown) return 0;  // reading it fails, and says why
+  const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
+                                (options.check || options.in_place ? 1 : 0) +
+                                (options.diff ? 2 : 0);
+  return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
+}
+
+// Standard input has no file to save or replace: its result goes to standard output under
+// --save and --in-place too, and --check and --diff read it as they would a file.
+void BeautifyStandardInput(Job& job, const CliOptions& options,
+                           const std::optional<std::tm>& moment, ByteSink& output,
+                           unsigned threads) {
+  const FormatSettings& format = *job.format;
+  const FileText read = ReadStandardInput(threads);
+  const std::string_view text = read.View();
+  if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
+    throw QuillmarkError(refusal);
+  }
+  if (options.diff) {
+    const std::string diff =
+        BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(), job.Shown());
+    job.would_change = !diff.empty();
+    output.Write(diff);
+  } else if (options.check) {
+    job.would_change = WouldChange(
+        text, BeautifyStreamed(text, format.settings, std::nullopt, format.line_breaks));
+  } else {
+    WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks), output,
+                threads);
+  }
+}
+
+void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+                  ByteSink& output, unsigned threads) {
+  const FormatSettings& format = *job.format;
+  if (options.diff) {
+    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
+    job.would_change = !diff.empty();
+    output.Write(diff);
+  } else if (options.check) {
+    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks);
+  } else if (options.save) {
+    static_cast<void>(
+        SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks, threads));
+  } else if (options.in_place) {
+    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
+  } else {
+    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+  }
+}
+
+// Beautifies one job, its result to `output` unless it goes to a file, with a banner for
+// `moment` when its settings ask for one.
+void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
+              ByteSink& output, unsigned threads) {
+  // The run's moment, for the results whose settings ask for a banner.
+  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
+  if (job.kind == Job::Kind::kStandardInput) {
+    BeautifyStandardInput(job, options, banner, output, threads);
+  } else if (job.kind == Job::Kind::kFile) {
+    BeautifyFile(job, options, banner, output, threads);
+  }
+}
+
+// Runs one job on a worker thread, so it only fills the job in and writes its result
+// through `output` as job `index`. It first waits until the memory it takes fits beside the
+// results held. `share` threads may work on the one job; a job too large to fit at all
+// waits for its turn, when every job before it is done, and then takes all `threads`.
 void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
-         OrderedOutput::Sink output, unsigned threads) {
+         OrderedOutput& output, std::size_t index, unsigned share, unsigned threads) {
   try {
-    switch (job.kind) {
-      case Job::Kind::kStandardInput: {
-        // Standard input has no file to save or replace: its result goes to standard output
-        // under --save and --in-place too, and --check reads it as it would a file.
-        const std::string text = ReadStandardInput();
-        if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
-          throw QuillmarkError(refusal);
-        }
-        if (options.check) {
-          job.would_change =
-              WouldChange(text, BeautifyText(text, options.format.settings, std::nullopt,
-                                             options.format.line_breaks));
-        } else {
-          WriteResult(text, options.format.settings, moment,
-                      ChosenLineBreak(options.format.line_breaks, text), output, threads);
-        }
-        break;
-      }
-      case Job::Kind::kFile:
-        if (options.check) {
-          job.would_change =
-              BeautifyingChanges(job.name, options.format.settings, options.format.line_breaks);
-        } else if (options.save) {
-          static_cast<void>(SaveBeautifiedFile(job.name, options.format.settings, moment,
-                                               options.format.line_breaks, threads));
-        } else if (options.in_place) {
-          static_cast<void>(BeautifyInPlace(job.name, options.format.settings, moment,
-                                            options.format.line_breaks));
-        } else {
-          WriteBeautifiedFile(job.name, options.format.settings, moment, options.format.line_breaks,
-                              output, threads);
-        }
-        break;
-      case Job::Kind::kFailed:
-        break;
-    }
+    const std::size_t memory = MemoryBefore(job, options);
+    output.Reserve(index, memory);
+    OrderedOutput::ItemSink sink = output.SinkFor(index);
+    Beautify(job, options, moment, sink, memory > kHeldBytes ? threads : share);
+    output.Release(index);
   } catch (const std::bad_alloc&) {
     // Several files may be under way: the message says which one memory ran out on. Making
     // it may find no memory either; the short text needs none.
@@ -263,11 +307,74 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
   } catch (const std::exception& error) {
     job.kind = Job::Kind::kFailed;
     try {
-      job.error = MessageOf(error);
+      job.error = Described(error);
     } catch (const std::bad_alloc&) {
       job.error = "Out of memory";
     }
   }
+}
+
+// Says what became of job `index`, in the order of the jobs, and passes standard output on
+// to the next. False when no later result can be delivered: standard output failed, or it
+// ends inside the result of a job that failed after part of it went out (the results after
+// it would stand behind a truncated one).
+bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, std::size_t index,
+            bool& failed, bool& any_would_change) {
+  const bool done = job.kind != Job::Kind::kFailed;
+  if (!done) {
+    ReportError(job.error);
+    failed = true;
+  }
+  if (job.would_change) {
+    // A diff already shows it; --check says it in words.
+    if (options.check) {
+      const std::string named(job.Shown());
+      std::fprintf(stderr, "%s would change\n", named.c_str());
+    }
+    any_would_change = true;
+  }
+  const bool was_broken = output.Failed();
+  try {
+    if (output.Finish(index, done) == OrderedOutput::Delivery::kCut) {
+      ReportError("standard output ends inside the result of " + std::string(job.Shown()) +
+                  "; the files after it are not written");
+      return false;
+    }
+  } catch (const std::exception& error) {
+    if (!was_broken) ReportError(Described(error));
+    failed = true;
+  }
+  // Standard output is gone; nothing more can be delivered.
+  return !output.Failed();
+}
+
+// Gives each job its settings; false, after the message, when a settings file is refused.
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+  for (Job& job : jobs) {
+    const SettingsLookup::Found found =
+        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    if (found.format == nullptr) {
+      ReportError(found.error + " (see --help)");
+      return false;
+    }
+    job.format = found.format;
+  }
+  return true;
+}
+
+// The moment of the run's banners, one for the whole run so that every file of it carries
+// the same; none when no result of the run carries a banner. False, after the message, when
+// SOURCE_DATE_EPOCH cannot give it.
+bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
+                std::optional<std::tm>& moment) {
+  if (options.check || options.diff) return true;
+  if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
+    return true;
+  }
+  std::string message;
+  moment = RunMoment(message);
+  if (!moment) std::fputs(message.c_str(), stderr);
+  return moment.has_value();
 }
 
 }  // namespace
@@ -289,7 +396,7 @@ int Main(int argc, char** argv) {
     try {
       WriteAll(stdout, parse.message);
     } catch (const std::exception& error) {
-      ReportError(MessageOf(error));
+      ReportError(Described(error));
       return 1;
     }
     return 0;
@@ -297,50 +404,33 @@ int Main(int argc, char** argv) {
   const CliOptions& options = parse.options;
   // An interrupted run leaves no temporary file behind, and says so by its exit code.
   RemoveTemporariesOnSignals();
-  // One moment for the whole run, so that every file of it carries the same banner.
-  std::optional<std::tm> moment;
-  if (options.format.banner && !options.check) {
-    std::string message;
-    moment = RunMoment(message);
-    if (!moment) {
-      std::fputs(message.c_str(), stderr);
-      return 2;
-    }
-  }
   std::vector<Job> jobs = Jobs(options);
+  SettingsLookup lookup(options.given, options.settings_file);
+  std::optional<std::tm> moment;
+  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
   bool failed = false;
   bool any_would_change = false;
-  OrderedOutput output(jobs.size());
+  StandardOutput standard_output;
+  OrderedOutput output(standard_output, jobs.size(), kHeldBytes);
   // The threads shared out: fewer files than threads each get their share of the rest for
-  // their own parts, so that no more than --jobs threads work at once.
+  // their own parts, so that no more than --jobs threads work at once; only a file too
+  // large to wait beside others takes them all in its turn, beside the small files after it.
   const auto threads_per_job = static_cast<unsigned>(
       std::max<std::size_t>(1, options.jobs / std::max<std::size_t>(1, jobs.size())));
   RunInOrder(
       jobs.size(), options.jobs,
       [&](std::size_t i) {
-        Run(jobs[i], options, moment, OrderedOutput::Sink(output, i), threads_per_job);
+        Run(jobs[i], options, moment, output, i, threads_per_job, options.jobs);
+        // A failed job's held bytes go at once, to make room for the others.
+        if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
-      [&](std::size_t i) {
-        Job& job = jobs[i];
-        const bool done = job.kind != Job::Kind::kFailed;
-        if (!done) {
-          ReportError(job.error);
-          failed = true;
-        }
-        if (job.would_change) {
-          const std::string named(job.Shown());
-          std::fprintf(stderr, "%s would change\n", named.c_str());
-          any_would_change = true;
-        }
-        try {
-          output.Finish(i, done);
-        } catch (const std::exception& error) {
-          ReportError(MessageOf(error));
-          failed = true;
-        }
-        // Standard output is gone; nothing more can be delivered.
-        return !output.Broken();
-      });
+      [&](std::size_t i) { return Report(jobs[i], options, output, i, failed, any_would_change); });
+  // Said once, where it explains why a file just beautified is named.
+  if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
+        return job.would_change && job.format->settings.rules == RuleSet::kClassic;
+      })) {
+    std::fputs(kClassicCheckNote, stderr);
+  }
   return failed || any_would_change ? 1 : 0;
 }
 

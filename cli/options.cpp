@@ -22,7 +22,10 @@ unsigned DefaultJobs() {
 // the options the parser takes.
 constexpr const char* kUsage = R"(Usage: quillmark-cli [OPTION]... [FILE]...
 Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to standard output,
-in the order of the files; with no FILE, or with -, standard input is read.
+in the order of the files; with no FILE, or with -, standard input is read. The file whose
+turn it is writes its result a part at a time, as it is made; later results wait in memory,
+64 MiB in all, until their turn. A file that fails leaves nothing of itself there, unless
+part of its result went out already: standard output then ends with that part.
 
 Indentation:
       --html            indent HTML by its tags (default: off)
@@ -30,28 +33,52 @@ Indentation:
       --script          indent script by its keywords (default: on)
       --no-script       leave script as it stands
       --classic         indent by the keyword lists (default)
-      --structured      indent matched pairs of VBScript and HTML constructs; only margins
-                        change
+      --structured      indent matched pairs of VBScript and HTML constructs; only margins,
+                        trailing blanks and tabs, and the line breaks (as --eol says) change
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
+      --body-indent WHEN
+                        structured: the children of <head> and <body> one level in: on,
+                        off, or auto, as the text's own margins show it (default: auto;
+                        on for a text without margins)
+      --block-indent WHEN
+                        structured: the code inside a multi-line <% %> block one level in:
+                        on, off, or auto (default: auto; off for a text without margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
-      --eol EOL         line breaks: crlf, lf, or keep each input's own (default: crlf)
+      --banner          put it on top (default)
+      --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
   -s, --save            write each result next to its file, named "beautified " and the
                         file's name
-  -i, --in-place        write each result over its own file
-      --check           write nothing; name each file whose result would differ from it
-  Of --save, --in-place and --check one at most; standard input's result always goes to
-  standard output.
+  -i, --in-place        write each result over its own file, which keeps its owner, group,
+                        bits, attributes and ACLs; a file that is no regular file, has other
+                        hard links or is written by another program meanwhile stays as it is
+      --check           write nothing; name each file whose result would differ from it (the
+                        classic rules move their own results again: check with --structured)
+      --diff            write nothing; show how each file's result would differ from it, as
+                        a unified diff on standard output (as diff -u, a/FILE and b/FILE)
+  Of --save, --in-place, --check and --diff one at most; standard input's result always goes
+  to standard output.
 
 Files:
   -r, --recursive       a folder stands for the files below it whose names end in one of
-                        the extensions, in any letter case, without earlier results
+                        the extensions, in any letter case, without earlier results; no
+                        symbolic link below it is followed, and no file is taken twice
       --ext LIST        the extensions for -r, separated by commas
                         (default: asp,asa,inc,htm,html,vbs)
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long
                         file alone, the parts of it (default: the number of cores)
+
+Settings file:
+  Each input takes the settings of the nearest file named .quillmark in its folder or a
+  folder above it (standard input: from the working folder up); the options given here win
+  over it. One setting a line, "name = value", "#" for a comment; the names are those of
+  the options above without their dashes, with their values, yes or no for a flag: html,
+  script, structured, unit, body-indent, block-indent, banner, eol. An unknown name or
+  value is a usage error that names the file and the line.
+      --config FILE     the settings of FILE for every input instead
+      --no-config       no settings file
 
   -h, --help            show this help and exit
       --version         show the version and exit
@@ -60,8 +87,8 @@ Environment:
   SOURCE_DATE_EPOCH     seconds since 1970-01-01 00:00 UTC: the banner shows that moment, in
                         UTC, so that results can be reproduced; empty counts as unset
 
-Exit status: 0 when every file succeeded; 1 when a file failed, or with --check when one
-would change; 2 for a usage error; 128 + N when signal N ended the run.
+Exit status: 0 when every file succeeded; 1 when a file failed, or with --check or --diff
+when one would change; 2 for a usage error; 128 + N when signal N ended the run.
 )";
 
 // The extensions of --ext: each with its dot; none of them empty.
@@ -124,11 +151,13 @@ class SettingOptions {
   std::vector<std::string> values_;
 };
 
-// What becomes of the results: printed, saved, put in place, or only compared.
+// What becomes of the results: printed, saved, put in place, or only compared with their
+// files, by name or line by line.
 void AddResultOptions(CLI::App& app, CliOptions& options) {
   CLI::Option* save = app.add_flag("-s,--save", options.save);
   CLI::Option* in_place = app.add_flag("-i,--in-place", options.in_place)->excludes(save);
-  app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+  CLI::Option* check = app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
+  app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
 }
 
 // Which files, and how many at once. `extensions` takes --ext's text, parsed afterwards.
@@ -138,6 +167,12 @@ void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions)
   options.jobs = DefaultJobs();
   app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 4096u));
   app.add_option("FILE", options.files);
+}
+
+// Which settings file the inputs take: `config` for all, or with `no_config` none.
+void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config) {
+  CLI::Option* given = app.add_option("--config", config);
+  app.add_flag("--no-config", no_config)->excludes(given);
 }
 
 // What the parser cannot check itself; empty when all is well.
@@ -173,6 +208,9 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   AddResultOptions(app, options);
   std::string extensions = "asp,asa,inc,htm,html,vbs";
   AddFileOptions(app, options, extensions);
+  std::string config;
+  bool no_config = false;
+  AddSettingsFileOptions(app, config, no_config);
   std::string refusal;
   try {
     app.parse(argc, argv);
@@ -185,7 +223,10 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     refusal = error.what();
   }
   if (!refusal.empty()) return Stop(2, "quillmark-cli: " + refusal + " (see --help)\n");
-  options.format = Applied(FormatSettings(), settings.Given());
+  options.given = settings.Given();
+  options.format = Applied(FormatSettings(), options.given);
+  if (!config.empty()) options.settings_file = {SettingsSource::Kind::kGiven, config};
+  if (no_config) options.settings_file = {SettingsSource::Kind::kNone, {}};
   return parse;
 }
 

@@ -5,17 +5,21 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/settings_lookup.h"
 #include "cli/settings_table.h"
 
 namespace quillmark {
 
 struct CliOptions {
-  FormatSettings format;           ///< the defaults, with the settings the command line gives
-  std::vector<std::string> files;  ///< "-" stands for standard input; none means "-"
-  bool save = false;               ///< each result to its TargetName instead of standard output
-  bool in_place = false;           ///< each result over its own file
-  bool check = false;              ///< nothing written; files that would change are named
-  bool recursive = false;          ///< a folder stands for the pages below it
+  FormatSettings format;            ///< the defaults, with the settings the command line gives
+  std::vector<SettingValue> given;  ///< the settings the command line gives, which win
+  SettingsSource settings_file;     ///< where each input's settings file comes from
+  std::vector<std::string> files;   ///< "-" stands for standard input; none means "-"
+  bool save = false;                ///< each result to its TargetName instead of standard output
+  bool in_place = false;            ///< each result over its own file
+  bool check = false;               ///< nothing written; files that would change are named
+  bool diff = false;                ///< nothing written; what would change is shown as a diff
+  bool recursive = false;           ///< a folder stands for the pages below it
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
   unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given
 };

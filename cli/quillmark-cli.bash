@@ -1,5 +1,5 @@
-# Bash completion of quillmark-cli: its options, the values of --unit, --eol and --ext, and
-# files and folders for the rest.
+# Bash completion of quillmark-cli: its options, the values of --unit, --eol, --ext and the
+# structured conventions, and files and folders for the rest.
 _quillmark_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -10,6 +10,10 @@ _quillmark_cli() {
       ;;
     --eol)
       mapfile -t COMPREPLY < <(compgen -W 'crlf lf keep' -- "$cur")
+      return
+      ;;
+    --body-indent | --block-indent)
+      mapfile -t COMPREPLY < <(compgen -W 'auto on off' -- "$cur")
       return
       ;;
     --ext)
@@ -23,8 +27,9 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --no-banner --eol -s --save -i --in-place --check -r --recursive
-      --ext -j --jobs -h --help --version' -- "$cur")
+      --structured --unit --body-indent --block-indent --no-banner --banner --eol -s --save
+      -i --in-place --check --diff -r --recursive --ext -j --jobs --config --no-config -h --help
+      --version' -- "$cur")
     return
   fi
   COMPREPLY=()  # files and folders, by the default completion

@@ -12,6 +12,8 @@ const std::vector<std::string_view> kNoYes = {"no", "yes"};
 constexpr TIndentUnit kUnits[] = {TIndentUnit::iuSpace1, TIndentUnit::iuSpace2,
                                   TIndentUnit::iuSpace3, TIndentUnit::iuTab1, TIndentUnit::iuTab2};
 
+constexpr Convention kConventions[] = {Convention::kAuto, Convention::kIndent, Convention::kFlat};
+
 constexpr LineBreakChoice kLineBreaks[] = {LineBreakChoice::kCrLf, LineBreakChoice::kLf,
                                            LineBreakChoice::kKeep};
 
@@ -35,7 +37,19 @@ const std::vector<Setting>& Rows() {
        [](FormatSettings& format, std::size_t value) {
          format.settings.IndentUnit = kUnits[value];
        }},
-      {"banner", "!--no-banner", kNoYes,
+      {"body-indent",
+       "",
+       {"auto", "on", "off"},
+       [](FormatSettings& format, std::size_t value) {
+         format.settings.body_children = kConventions[value];
+       }},
+      {"block-indent",
+       "",
+       {"auto", "on", "off"},
+       [](FormatSettings& format, std::size_t value) {
+         format.settings.block_code = kConventions[value];
+       }},
+      {"banner", "--banner,!--no-banner", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.banner = value == 1; }},
       {"eol",
        "",

@@ -83,8 +83,11 @@ std::optional<std::tm> UtcMoment(long long seconds) {
 }
 
 std::optional<std::tm> UtcMomentOf(std::string_view text) {
+  // Digits only: strtoll alone would also take leading blanks, a sign and "-0".
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
   const std::string value(text);
-  if (value.empty()) return std::nullopt;
   char* end = nullptr;
   errno = 0;
   const long long parsed = std::strtoll(value.c_str(), &end, 10);

@@ -25,8 +25,9 @@ inline constexpr std::string_view kBannerNotice = "(c) 2026 Orven, https://orven
 /// or so far out that no calendar date holds it.
 [[nodiscard]] std::optional<std::tm> UtcMoment(long long seconds);
 
-/// The moment `text` stands for when it is a decimal count of seconds (UtcMoment); none when
-/// it is empty, no such count or no calendar date.
+/// The moment `text` stands for when it is a plain decimal count of seconds, digits alone
+/// (UtcMoment); none when it is empty, holds anything else (a blank, a sign) or is no
+/// calendar date.
 [[nodiscard]] std::optional<std::tm> UtcMomentOf(std::string_view text);
 
 /// Where a front end gets the moment of each banner it builds: LocalTimeNow, or a fixed

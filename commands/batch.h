@@ -1,14 +1,11 @@
-// Batches of files: the pages a folder stands for, one file's beautification, and the runner
-// that beautifies several files at once while reporting them in their given order.
+// One file's beautification, each way a batch can give its result: as bytes, to a sink, as
+// a saved target, or as the answer whether it would change.
 #pragma once
 
-#include <cstddef>
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "commands/line_breaks.h"
 #include "engine/settings.h"
@@ -16,33 +13,17 @@
 
 namespace quillmark {
 
-/// The endings of the files a folder of a Classic ASP site is beautified for: its pages, its
-/// application file, its include files and its scripts.
-inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc",
-                                                         ".htm", ".html", ".vbs"};
-
-/// True when `file_name` ends in one of `extensions` (each with its dot), in any letter case.
-[[nodiscard]] bool HasExtension(std::string_view file_name,
-                                const std::vector<std::string>& extensions);
-
-/// The regular files below `folder`, in every depth, whose names end in one of `extensions`
-/// (HasExtension) and do not begin with "beautified " (earlier results) or with the
-/// temporary files' prefix, sorted by their full names byte by byte. Each name is `folder`
-/// joined with the path below it. Throws "Cannot open file NAME" when `folder` or a folder
-/// below it cannot be read.
-[[nodiscard]] std::vector<std::string> CollectPages(
-    const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
-
-/// The result the bytes `text` beautify to: BeautifyBytes with the banner for
-/// `banner_moment` (none when it is empty), its lines ending as `line_breaks` asks.
-[[nodiscard]] std::string BeautifyText(std::string_view text, const TBeautifySettings& settings,
-                                       const std::optional<std::tm>& banner_moment,
-                                       LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+/// The result the bytes `text` beautify to by the streaming driver on one thread
+/// (WriteResult): the lines BeautifyStaged gives, with the banner for `banner_moment` (none
+/// when it is empty), ending as `line_breaks` asks.
+[[nodiscard]] std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                                           const std::optional<std::tm>& banner_moment,
+                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
 /// The functions below that read a file refuse one that is no text, with the message of
 /// RefusalOf; nothing is written for it.
 
-/// The result the file `source` beautifies to, as BeautifyText gives it. Throws "Cannot
+/// The result the file `source` beautifies to, as BeautifyStreamed gives it. Throws "Cannot
 /// open file NAME".
 [[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                                        const std::optional<std::tm>& banner_moment,
@@ -69,24 +50,19 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 [[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
                                       LineBreakChoice line_breaks);
 
-/// Beautifies the file `source` and puts the result in its place with WriteFileAtomically,
-/// so it keeps its permission bits; through a symbolic link, the file it names is replaced.
-/// A result equal to the file's bytes is not written: returns false then, true when it
-/// replaced the file. Under the structured rules the result must pass MarginsOnlyFault
-/// first, or the file stays as it was: "NAME not replaced: " and the fault. Throws besides
-/// "Cannot open file NAME", "Cannot create file NAME" or "Stream write error".
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
+/// What beautifying `text` (without banner) would change in it, as a unified diff
+/// (UnifiedDiff) of `text` and ComparedResult of the two, labelled `before_label` and
+/// `after_label`; empty exactly when WouldChange says it would not change.
+[[nodiscard]] std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
+                                          LineBreakChoice line_breaks,
+                                          std::string_view before_label,
+                                          std::string_view after_label);
 
-/// Calls `work(i)` for every i below `count` on up to `jobs` threads (as many as the system
-/// gives; when it gives none, the calling thread does each work before its report), and
-/// `report(i)` on the calling thread for every i in ascending order, each as soon as
-/// `work(i)` and every earlier report are done. Everything `work(i)` wrote is visible to
-/// `report(i)`. When `report` returns false no further work starts and the run ends once the
-/// work under way is done. At most a few items per thread run ahead of the report, so the
-/// results waiting to be reported stay few. `work` must not throw; an exception from
-/// `report` ends the run (after the work under way) and leaves RunInOrder.
-void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
-                const std::function<bool(std::size_t)>& report);
+/// BeautifyingDiff of the file `source`, labelled "a/" and "b/" before its name, and a tab
+/// after it when it holds a blank, so that patch reads the whole name. Only reads. Throws
+/// "Cannot open file NAME".
+[[nodiscard]] std::string FileBeautifyingDiff(const std::string& source,
+                                              const TBeautifySettings& settings,
+                                              LineBreakChoice line_breaks);
 
 }  // namespace quillmark

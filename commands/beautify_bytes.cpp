@@ -36,9 +36,9 @@ std::string StampResult(WorkingText& text, const std::optional<std::tm>& banner_
   return result;
 }
 
-std::string BeautifyBytes(std::string_view bytes, const TBeautifySettings& settings,
-                          TBeautifyProgress& progress,
-                          const std::optional<std::tm>& banner_moment) {
+std::string BeautifyStaged(std::string_view bytes, const TBeautifySettings& settings,
+                           TBeautifyProgress& progress,
+                           const std::optional<std::tm>& banner_moment) {
   WorkingText text = ToWorkingText(bytes);
   BeautifyLines(text.lines, settings, progress);
   return StampResult(text, banner_moment);

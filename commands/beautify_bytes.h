@@ -37,9 +37,10 @@ struct WorkingText {
 [[nodiscard]] std::string StampResult(WorkingText& text,
                                       const std::optional<std::tm>& banner_moment);
 
-/// The beautified form of `bytes`: WorkingText, BeautifyLines over its lines, StampResult.
-[[nodiscard]] std::string BeautifyBytes(std::string_view bytes, const TBeautifySettings& settings,
-                                        TBeautifyProgress& progress,
-                                        const std::optional<std::tm>& banner_moment);
+/// The beautified form of `bytes` by the staged driver: WorkingText, BeautifyLines over its
+/// lines (reporting to `progress`), StampResult.
+[[nodiscard]] std::string BeautifyStaged(std::string_view bytes, const TBeautifySettings& settings,
+                                         TBeautifyProgress& progress,
+                                         const std::optional<std::tm>& banner_moment);
 
 }  // namespace quillmark

@@ -17,6 +17,9 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 
 #include "commands/in_flight_names.h"
@@ -27,6 +30,7 @@ namespace quillmark {
 
 namespace {
 
+#ifdef _WIN32
 // A name no other save of this or another process uses at the same moment; O_EXCL (or the
 // link's EEXIST) settles the rare clash.
 std::string TemporaryFileName(int process) {
@@ -42,7 +46,6 @@ std::string TemporaryFileName(int process) {
   return name;
 }
 
-#ifdef _WIN32
 using FileSize = unsigned int;
 int OpenNew(const std::string& name) {
   return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -54,7 +57,7 @@ long long WriteSome(int fd, const char* data, std::size_t size) {
 // Owns the temporary file until it has been renamed: every other way out removes it.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) {
+  explicit TemporaryFile(const std::string& target) : target_(target) {
     const std::string folder = FolderPart(target);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       name_ = folder + TemporaryFileName(_getpid());
@@ -74,7 +77,7 @@ class TemporaryFile {
     while (!bytes.empty()) {
       const long long written = WriteSome(fd_, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) throw QuillmarkError("Stream write error");
+      if (written <= 0) throw StreamWriteError(target_);
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
   }
@@ -85,7 +88,7 @@ class TemporaryFile {
     const bool flushed = _commit(fd_) == 0;
     const bool closed = _close(fd_) == 0;
     fd_ = -1;
-    if (!flushed || !closed) throw QuillmarkError("Stream write error");
+    if (!flushed || !closed) throw StreamWriteError(target_);
   }
 
   void RenameTo(const std::string& target) {
@@ -98,6 +101,7 @@ class TemporaryFile {
   }
 
  private:
+  std::string target_;
   std::string name_;
   int fd_ = -1;
   bool renamed_ = false;
@@ -110,7 +114,8 @@ bool RefusesWriting(const std::string&) { return false; }
 
 class ReplacingFile::Temporary {
  public:
-  Temporary(const std::string& target, unsigned, TemporaryKind) : target_(target), file_(target) {}
+  Temporary(const std::string& target, unsigned, TemporaryKind, const ReplacedFile*)
+      : target_(target), file_(target) {}
   void Write(std::string_view bytes) { file_.WriteAll(bytes); }
   void Commit() {
     file_.Finish();
@@ -140,9 +145,9 @@ struct Descriptor {
 
 // A replaced target keeps the bits its owner gave it. Best effort: a file system without
 // permission bits refuses fchmod, and the save is still good.
-void KeepPermissions(int fd, const std::string& target) {
+void KeepPermissions(int fd, int folder, const std::string& file_name) {
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(folder, file_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
     static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   }
 }
@@ -175,6 +180,109 @@ bool CanUseUnnamedFiles() {
 #endif
 }
 
+[[noreturn]] void LeftAsItIs(const std::string& shown, std::string_view why) {
+  throw QuillmarkError(shown + std::string(why) + "; left as it is");
+}
+
+#ifdef __linux__
+// The names of the extended attributes of `fd`, each ended by a NUL; empty when it has none
+// or the file system keeps none.
+std::string AttributeNames(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size <= 0) return {};
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return names;
+    }
+    if (errno != ERANGE) return {};
+  }
+}
+
+std::optional<std::string> AttributeValue(int fd, const char* name) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
+template <typename Each>
+void ForEachName(const std::string& names, Each&& each) {
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = names.find('\0', at);
+    const std::string name = names.substr(at, end - at);
+    if (!name.empty()) each(name);
+    at = end == std::string::npos ? names.size() : end + 1;
+  }
+}
+
+// The new file gets exactly the old one's extended attributes: the ones it inherited from
+// its folder (a default ACL) and the old one lacks go, the old one's are set where they
+// differ. An ACL sets the group bits to its mask, as it did on the old file.
+void CopyAttributes(int from, int to, const std::string& shown) {
+  const std::string old_names = AttributeNames(from);
+  ForEachName(AttributeNames(to), [&](const std::string& name) {
+    if (old_names.find(name + '\0') == std::string::npos && ::fremovexattr(to, name.c_str()) != 0) {
+      LeftAsItIs(shown, " has an extended attribute that cannot be kept (" + name + ")");
+    }
+  });
+  ForEachName(old_names, [&](const std::string& name) {
+    const std::optional<std::string> value = AttributeValue(from, name.c_str());
+    if (!value) LeftAsItIs(shown, " has an extended attribute that cannot be kept (" + name + ")");
+    if (AttributeValue(to, name.c_str()) == value) return;
+    if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) {
+      LeftAsItIs(shown, " has an extended attribute that cannot be kept (" + name + ")");
+    }
+  });
+}
+#else
+void CopyAttributes(int, int, const std::string&) {}
+#endif
+
+// The new file becomes what the old one was to its users: owner and group first (a change
+// of owner clears the set-id bits), then the permission bits, then the attributes.
+void TakeOver(int fd, const ReplacedFile& replaced) {
+  struct stat old {};
+  struct stat now {};
+  if (::fstat(replaced.descriptor, &old) != 0 || ::fstat(fd, &now) != 0) {
+    throw QuillmarkError("Cannot create file " + replaced.shown);
+  }
+  if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    LeftAsItIs(replaced.shown,
+               " belongs to another user or group than this run can give a new file");
+  }
+  static_cast<void>(::fchmod(fd, old.st_mode & 07777));
+  CopyAttributes(replaced.descriptor, fd, replaced.shown);
+}
+
+// Just before the rename: the name still stands for the file as it was read, and no other
+// program has opened it for writing since (which would have broken the lease).
+void ExpectUnchanged(int folder, const std::string& file_name, const ReplacedFile& replaced) {
+#ifdef F_GETLEASE
+  if (replaced.leased && ::fcntl(replaced.descriptor, F_GETLEASE) != F_RDLCK) {
+    LeftAsItIs(replaced.shown, " was opened for writing while it was being beautified");
+  }
+#endif
+  struct stat now {};
+  const bool same = ::fstatat(folder, file_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    static_cast<unsigned long long>(now.st_dev) == replaced.device &&
+                    static_cast<unsigned long long>(now.st_ino) == replaced.inode &&
+                    static_cast<unsigned long long>(now.st_size) == replaced.size &&
+                    static_cast<long long>(now.st_mtim.tv_sec) == replaced.modified_seconds &&
+                    static_cast<long long>(now.st_mtim.tv_nsec) == replaced.modified_nanoseconds;
+  if (!same) LeftAsItIs(replaced.shown, " changed while it was being beautified");
+}
+
 }  // namespace
 
 // The file the bytes go to until Commit gives it the target's name. Unnamed where the file
@@ -183,8 +291,9 @@ bool CanUseUnnamedFiles() {
 // long as the file may stand under it.
 class ReplacingFile::Temporary {
  public:
-  Temporary(const std::string& target, unsigned permissions, TemporaryKind kind)
-      : target_(target), file_name_(FileNamePart(target)) {
+  Temporary(const std::string& target, unsigned permissions, TemporaryKind kind,
+            const ReplacedFile* replaced)
+      : target_(target), file_name_(FileNamePart(target)), replaced_(replaced) {
     const std::string folder_name = FolderPart(target);
 #ifdef O_PATH
     constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -193,6 +302,8 @@ class ReplacingFile::Temporary {
 #endif
     folder_.fd = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
     if (folder_.fd < 0 || file_name_.empty()) Fail();
+    RefuseOtherKinds();
+    RemoveStaleTemporariesOnce(folder_.fd);
     const auto mode = static_cast<mode_t>(permissions);
 #ifdef O_TMPFILE
     if (kind == TemporaryKind::kUnnamedFirst && CanUseUnnamedFiles()) {
@@ -203,7 +314,7 @@ class ReplacingFile::Temporary {
     static_cast<void>(kind);
 #endif
     for (int attempt = 0; attempt < 100 && file_.fd < 0; ++attempt) {
-      temporary_ = TemporaryFileName(static_cast<int>(::getpid()));
+      temporary_ = TemporaryNameOf(ThisProcess());
       // In the table before the name exists, so that no moment passes unknown to it.
       in_flight_.emplace(folder_.fd, temporary_);
       {
@@ -218,7 +329,7 @@ class ReplacingFile::Temporary {
       if (error != EEXIST) break;
     }
     if (file_.fd < 0) Fail();
-    KeepPermissions(file_.fd, target);
+    if (replaced_ == nullptr) KeepPermissions(file_.fd, folder_.fd, file_name_);
   }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
@@ -233,25 +344,43 @@ class ReplacingFile::Temporary {
     while (!bytes.empty()) {
       const ssize_t written = ::write(file_.fd, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) throw QuillmarkError("Stream write error");
+      if (written <= 0) throw StreamWriteError(Shown());
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
   }
 
-  // The bytes are on the disk before the name moves, so after a crash the target is either
-  // the old file or the whole new one.
+  // Everything the new file is to be (its bytes, its owner, its attributes) is on the disk
+  // before the name moves, so after a crash the target is either the old file or the whole
+  // new one, and the moment a name of its own stands for it is as short as it can be.
   void Commit() {
-    if (::fsync(file_.fd) != 0) throw QuillmarkError("Stream write error");
+    if (replaced_ != nullptr) TakeOver(file_.fd, *replaced_);
+    if (::fsync(file_.fd) != 0) throw StreamWriteError(Shown());
     if (unnamed_) {
       NameUnnamed();
     } else {
-      if (!file_.Close()) throw QuillmarkError("Stream write error");
+      if (!file_.Close()) throw StreamWriteError(Shown());
+      if (replaced_ != nullptr) ExpectUnchanged(folder_.fd, file_name_, *replaced_);
       Rename();
     }
   }
 
  private:
-  [[noreturn]] void Fail() const { throw QuillmarkError("Cannot create file " + target_); }
+  [[noreturn]] void Fail() const { throw QuillmarkError("Cannot create file " + Shown()); }
+
+  [[nodiscard]] const std::string& Shown() const {
+    return replaced_ != nullptr ? replaced_->shown : target_;
+  }
+
+  // Only a regular file is replaced: a rename over a device or a FIFO would put a plain file
+  // where the system or another program expects its own. A symbolic link is replaced itself,
+  // and a folder refuses the rename by itself.
+  void RefuseOtherKinds() const {
+    struct stat old {};
+    if (::fstatat(folder_.fd, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && !S_ISDIR(old.st_mode)) {
+      LeftAsItIs(Shown(), " is not a regular file");
+    }
+  }
 
   void Rename() {
     if (::renameat(folder_.fd, temporary_.c_str(), folder_.fd, file_name_.c_str()) != 0) Fail();
@@ -261,18 +390,24 @@ class ReplacingFile::Temporary {
 
 #ifdef O_TMPFILE
   // A new target takes its name at once; an old one is replaced through a temporary name
-  // held for the instant between the link and the rename.
+  // held for the instant between the link and the rename, which come back to back.
   void NameUnnamed() {
+    if (replaced_ != nullptr) ExpectUnchanged(folder_.fd, file_name_, *replaced_);
     struct stat old {};
     const bool exists = ::fstatat(folder_.fd, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     bool named = !exists && Link(file_.fd, folder_.fd, file_name_);
     for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-      const std::string temporary = TemporaryFileName(static_cast<int>(::getpid()));
+      const std::string temporary = TemporaryNameOf(ThisProcess());
       in_flight_.emplace(folder_.fd, temporary);
       bool linked = false;
       {
         const Naming naming;
         linked = Link(file_.fd, folder_.fd, temporary);
+        if (linked) {
+          temporary_ = temporary;
+          Rename();
+          named = true;
+        }
       }
       if (!linked) {
         const int error = errno;
@@ -280,12 +415,9 @@ class ReplacingFile::Temporary {
         if (error == EEXIST) continue;
         break;
       }
-      temporary_ = temporary;
-      Rename();
-      named = true;
     }
     if (!named) Fail();
-    if (!file_.Close()) throw QuillmarkError("Stream write error");
+    if (!file_.Close()) throw StreamWriteError(Shown());
   }
 #else
   void NameUnnamed() { Fail(); }
@@ -293,6 +425,7 @@ class ReplacingFile::Temporary {
 
   std::string target_;
   std::string file_name_;
+  const ReplacedFile* replaced_;
   Descriptor folder_;  // first made, last closed
   Descriptor file_;
   bool unnamed_ = false;
@@ -304,8 +437,17 @@ class ReplacingFile::Temporary {
 ReplacingFile::ReplacingFile(const std::string& name, unsigned new_permissions, TemporaryKind kind)
     : name_(name) {
   if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);
-  temporary_ = std::make_unique<Temporary>(name, new_permissions & 0777u, kind);
+  temporary_ = std::make_unique<Temporary>(name, new_permissions & 0777u, kind, nullptr);
 }
+
+#ifndef _WIN32
+ReplacingFile::ReplacingFile(const std::string& name, const ReplacedFile& replaced,
+                             TemporaryKind kind)
+    : name_(name), replaced_(std::make_unique<ReplacedFile>(replaced)) {
+  if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + replaced.shown);
+  temporary_ = std::make_unique<Temporary>(name, 0600u, kind, replaced_.get());
+}
+#endif
 
 ReplacingFile::~ReplacingFile() = default;
 

@@ -21,7 +21,7 @@ namespace quillmark {
 namespace {
 
 constexpr std::size_t kSlots = 4096 + 64;  // every job of the largest -j, and the caller
-constexpr std::size_t kNameSize = 64;      // kTemporaryPrefix, two numbers and ".tmp"
+constexpr std::size_t kNameSize = 128;     // TemporaryNameOf: the prefix, the maker, two numbers
 
 }  // namespace
 

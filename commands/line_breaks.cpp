@@ -1,21 +1,14 @@
-// Line breaks of a result.
+// The line breaks of a result.
 #include "commands/line_breaks.h"
 
 namespace quillmark {
 
-LineBreak FirstLineBreak(std::string_view bytes) {
-  const std::size_t at = bytes.find_first_of("\r\n");
-  if (at == std::string_view::npos) return LineBreak::kCrLf;
-  if (bytes[at] == '\n') return LineBreak::kLf;
-  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? LineBreak::kCrLf : LineBreak::kCr;
-}
-
-LineBreak ChosenLineBreak(LineBreakChoice choice, std::string_view source) {
+LineBreak ChosenLineBreak(LineBreakChoice choice) {
   switch (choice) {
     case LineBreakChoice::kLf:
       return LineBreak::kLf;
     case LineBreakChoice::kKeep:
-      return FirstLineBreak(source);
+      return LineBreak::kOwn;
     case LineBreakChoice::kCrLf:
       break;
   }
@@ -23,7 +16,7 @@ LineBreak ChosenLineBreak(LineBreakChoice choice, std::string_view source) {
 }
 
 std::string WithLineBreak(std::string result, LineBreak line_break) {
-  if (line_break == LineBreak::kCrLf) return result;
+  if (line_break == LineBreak::kCrLf || line_break == LineBreak::kOwn) return result;
   // Each CR LF pair becomes the one byte that stays; the text shrinks in place.
   const char single = line_break == LineBreak::kLf ? '\n' : '\r';
   std::size_t kept = 0;

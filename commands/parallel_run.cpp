@@ -3,15 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "commands/ordered_delivery.h"
+#include "commands/thread_group.h"
 
 namespace quillmark {
 
@@ -23,31 +22,15 @@ constexpr std::size_t kSmallestStretch = std::size_t{256} << 10;
 // Blocks in which a result goes out.
 constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 
-// Runs `body` on up to `threads` threads, the calling one included, and joins them. Where
-// the system gives no further thread, the ones made do the work.
-void OnThreads(unsigned threads, const std::function<void()>& body) {
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads > 0 ? threads - 1 : 0);
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back(body);
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;  // no room for the thread's own state
-    }
-  }
-  body();
-  for (std::thread& helper : helpers) helper.join();
-}
-
 // The first failure of any thread, kept for the calling thread to rethrow.
 class Failure {
  public:
   void Keep(std::exception_ptr error) {
     const std::lock_guard lock(mutex_);
     if (!error_) error_ = std::move(error);
+    failed_ = true;
   }
+  [[nodiscard]] bool Happened() const { return failed_; }
   void Rethrow() {
     if (error_) std::rethrow_exception(error_);
   }
@@ -55,114 +38,34 @@ class Failure {
  private:
   std::mutex mutex_;
   std::exception_ptr error_;
+  std::atomic<bool> failed_{false};
 };
 
-// Puts the stretches' results out in stretch order. A stretch's result is held once it is
-// made, and goes out as soon as every stretch before it has gone, by whichever thread finds
-// it ready: no thread waits for an earlier stretch before it takes the next one. A stretch
-// whose result grows far past its input (deep levels put long margins) cannot be held: it
-// waits until every stretch before it is out, then writes straight to the sink. A stretch
-// is only begun while fewer than `window` results stand between it and the next to go out,
-// which bounds what is held.
-class OrderedResults {
- public:
-  // Thrown in a stretch that is given up because another one failed.
-  struct Abandoned {};
-
-  OrderedResults(ByteSink& sink, std::size_t count, std::size_t window)
-      : sink_(sink), held_(count), done_(count, 0), window_(window) {}
-
-  // The next stretch to work on; `count` when there is none.
-  std::size_t Claim() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || next_ < next_out_ + window_; });
-    if (failed_) throw Abandoned{};
-    return next_ < held_.size() ? next_++ : held_.size();
-  }
-
-  // Blocks until stretch `k` may write to the sink itself: every stretch before it is out.
-  void WaitUntilFirst(std::size_t k) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || (next_out_ == k && !putting_out_); });
-    if (failed_) throw Abandoned{};
-  }
-
-  // Stretch `k` is made; `rest` is what it did not write itself. Puts out every result that
-  // is ready, in order, unless another thread is already at it.
-  void Done(std::size_t k, std::string rest) {
-    std::unique_lock lock(mutex_);
-    held_[k] = std::move(rest);
-    done_[k] = 1;
-    if (putting_out_) return;
-    putting_out_ = true;
-    while (next_out_ < held_.size() && done_[next_out_] != 0) {
-      const std::string bytes = std::move(held_[next_out_]);
-      lock.unlock();
-      try {
-        if (!bytes.empty()) sink_.Write(bytes);
-      } catch (...) {
-        lock.lock();
-        putting_out_ = false;
-        throw;
-      }
-      lock.lock();
-      ++next_out_;
-      changed_.notify_all();
-    }
-    putting_out_ = false;
-    changed_.notify_all();
-  }
-
-  void Fail() {
-    const std::lock_guard lock(mutex_);
-    failed_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  ByteSink& sink_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> held_;
-  std::vector<char> done_;
-  std::size_t window_;
-  std::size_t next_ = 0;      // the next stretch to begin
-  std::size_t next_out_ = 0;  // the next stretch to go out
-  bool putting_out_ = false;
-  bool failed_ = false;
-};
-
-// The sink as a stretch too long to hold sees it: its first write waits until it is first.
-class StretchSink final : public ByteSink {
- public:
-  StretchSink(ByteSink& sink, OrderedResults& results, std::size_t stretch)
-      : sink_(sink), results_(results), stretch_(stretch) {}
-  void Write(std::string_view bytes) override {
-    if (!first_) results_.WaitUntilFirst(stretch_);
-    first_ = true;
-    sink_.Write(bytes);
-  }
-
- private:
-  ByteSink& sink_;
-  OrderedResults& results_;
-  std::size_t stretch_;
-  bool first_ = false;
-};
-
-// Line starts that cut `run`'s text into about `count` stretches of like size.
-std::vector<std::size_t> StretchStarts(const TextRun& run, std::size_t count) {
-  const std::size_t size = run.Text().size();
-  std::vector<std::size_t> starts{0};
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::size_t at = run.NextLineStart(size / count * k);
-    if (at > starts.back() && at < size) starts.push_back(at);
-  }
-  starts.push_back(size);
-  return starts;
+// Runs `body` on the calling thread and on up to `threads` - 1 more, and joins them.
+void OnThreads(unsigned threads, const std::function<void()>& body) {
+  const ThreadGroup helpers(threads > 0 ? threads - 1 : 0, body);
+  body();
 }
 
 }  // namespace
+
+std::vector<std::size_t> RunThreads::ScanStarts(std::string_view text) const {
+  const std::size_t wanted = std::min<std::size_t>(threads_, text.size() / kSmallestStretch);
+  return StretchStarts(text, threads_ <= 1 ? 1 : wanted);
+}
+
+void RunThreads::Run(std::size_t count, const std::function<void(std::size_t)>& task) const {
+  Failure failure;
+  std::atomic<std::size_t> next{0};
+  OnThreads(static_cast<unsigned>(std::min<std::size_t>(threads_, count)), [&] {
+    try {
+      for (std::size_t k = next++; k < count && !failure.Happened(); k = next++) task(k);
+    } catch (...) {
+      failure.Keep(std::current_exception());
+    }
+  });
+  failure.Rethrow();
+}
 
 void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
   const std::size_t size = run.Text().size();
@@ -172,53 +75,47 @@ void WriteTextRun(const TextRun& run, ByteSink& sink, unsigned threads) {
     run.WriteAll(sink, kBlockBytes);
     return;
   }
-  const std::vector<std::size_t> starts = StretchStarts(run, wanted);
-  const std::size_t count = starts.size() - 1;
+  Stretches stretches = run.CutInto(wanted);
+  const std::size_t count = stretches.Count();
+  if (count < 2) {
+    // A text that is one long line: held whole as one stretch, it would gain nothing.
+    run.WriteAll(sink, kBlockBytes);
+    return;
+  }
   const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
-  // Each stretch surveyed from a zero carry: what it does to the levels and quotes does not
-  // depend on where they stand.
-  std::vector<StretchSurvey> surveys(count);
+  // Each stretch surveyed on its own: what it does to the levels and quotes does not depend
+  // on where they stand.
+  RunThreads(workers).Run(count, [&](std::size_t k) { stretches.Survey(k); });
   Failure failure;
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  OnThreads(workers, [&] {
-    try {
-      for (std::size_t k = next++; k < count && !failed; k = next++) {
-        run.Survey(starts[k], starts[k + 1], surveys[k]);
-      }
-    } catch (...) {
-      failed = true;
-      failure.Keep(std::current_exception());
-    }
-  });
-  failure.Rethrow();
+  stretches.Join();
 
-  std::vector<LineCarry> carries(count);
-  carries[0] = run.StartCarry();
-  for (std::size_t k = 1; k < count; ++k) {
-    carries[k] = run.CarryPast(carries[k - 1], surveys[k - 1], starts[k]);
-  }
-
-  OrderedResults results(sink, count, 2 * std::size_t{workers});
-  OnThreads(workers, [&] {
-    try {
-      for (std::size_t k = results.Claim(); k < count; k = results.Claim()) {
-        const std::size_t bytes = starts[k + 1] - starts[k];
-        StretchSink stretch_sink(sink, results, k);
-        std::string block;
-        block.reserve(bytes + bytes / 8 + 64);
-        run.Write(starts[k], starts[k + 1], carries[k], &surveys[k], block, stretch_sink,
-                  2 * bytes + kBlockBytes);
-        std::vector<std::uint8_t>().swap(surveys[k].effects);
-        results.Done(k, std::move(block));
-      }
-    } catch (const OrderedResults::Abandoned&) {
-    } catch (...) {
-      failure.Keep(std::current_exception());
-      results.Fail();
-    }
-  });
+  // A stretch's result is made whole in its block unless it grows far past its input (deep
+  // levels put long margins); the results of about two stretches a thread wait for their
+  // turn, and a thread whose result would pass them waits too.
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < count; ++k) longest = std::max(longest, stretches.Bytes(k));
+  OrderedOutput output(sink, count, 2 * std::size_t{workers} * (longest + longest / 8 + 64));
+  RunInOrder(
+      count, workers,
+      [&](std::size_t k) {
+        if (failure.Happened()) return;
+        try {
+          const std::size_t bytes = stretches.Bytes(k);
+          OrderedOutput::ItemSink stretch_sink = output.SinkFor(k);
+          std::string block;
+          block.reserve(bytes + bytes / 8 + 64);
+          stretches.Write(k, block, stretch_sink, 2 * bytes + kBlockBytes);
+          stretch_sink.Take(std::move(block));
+        } catch (...) {
+          failure.Keep(std::current_exception());
+          output.Stop();
+        }
+      },
+      [&](std::size_t k) {
+        static_cast<void>(output.Finish(k, !failure.Happened()));
+        return !failure.Happened();
+      });
   failure.Rethrow();
 }
 

@@ -17,6 +17,8 @@ std::string_view BreakText(LineBreak line_break) {
       return "\n";
     case LineBreak::kCr:
       return "\r";
+    case LineBreak::kOwn:
+      return {};  // the engine's word for "each line its own"
     case LineBreak::kCrLf:
       break;
   }
@@ -25,7 +27,9 @@ std::string_view BreakText(LineBreak line_break) {
 
 // Puts the banner in front of what passes through: in place of the first line when that
 // line is the banner of an earlier run, else in front of it. Only the first line is held,
-// until its break has come.
+// until its break has come. With each line's own break (`line_break` empty), the banner
+// ends as the first line does: a banner in its place takes its break (none when the line
+// had none), a banner in front of it the same break, or CR LF when it had none.
 class BannerSink final : public ByteSink {
  public:
   BannerSink(ByteSink& sink, std::string banner, std::string_view line_break)
@@ -37,32 +41,55 @@ class BannerSink final : public ByteSink {
       return;
     }
     first_.append(bytes);
-    // A line holds no CR and no LF, so the first break ends the first line.
-    const std::size_t end = first_.find(line_break_);
-    if (end == std::string::npos) return;
-    const bool replaces = IsEarlierBanner(std::string_view(first_).substr(0, end));
+    Stamp(false);
+  }
+
+  // The end of the result: a text without lines gets the banner alone, and a first line
+  // without a break is complete now.
+  void Finish() {
+    if (!stamped_) Stamp(true);
+  }
+
+ private:
+  // The first line's end and its break in what is held; `end` npos while it has not come.
+  struct FirstBreak {
+    std::size_t end = std::string::npos;
+    std::string_view text;
+  };
+
+  FirstBreak Find(bool at_end) const {
+    const std::string_view held = first_;
+    if (!line_break_.empty()) {
+      // A line holds no CR and no LF, so the first break ends the first line.
+      return {held.find(line_break_), line_break_};
+    }
+    const std::size_t end = held.find_first_of("\r\n");
+    if (end == std::string_view::npos) return {at_end ? held.size() : end, {}};
+    // A CR at the end of what came so far may be the first half of a CR LF.
+    if (held[end] == '\r' && end + 1 == held.size() && !at_end) return {};
+    const bool cr_lf = held[end] == '\r' && end + 1 < held.size() && held[end + 1] == '\n';
+    return {end, held.substr(end, cr_lf ? 2 : 1)};
+  }
+
+  void Stamp(bool at_end) {
+    const FirstBreak first = Find(at_end);
+    if (first.end == std::string::npos && !at_end) return;
+    const std::string_view held = first_;
+    const bool has_line = first.end != std::string::npos && !held.empty();
     std::string out = banner_;
-    if (replaces) {
-      out.append(first_, end);
+    if (has_line && IsEarlierBanner(held.substr(0, first.end))) {
+      out.append(held.substr(first.end));
     } else {
-      out.append(line_break_);
-      out.append(first_);
+      out.append(first.text.empty() ? std::string_view(kCrLf) : first.text);
+      out.append(held);
     }
     stamped_ = true;
     std::string().swap(first_);
     sink_.Write(out);
   }
 
-  // A text without lines gets the banner alone.
-  void Finish() {
-    if (stamped_) return;
-    std::string out = banner_;
-    out.append(line_break_);
-    stamped_ = true;
-    sink_.Write(out);
-  }
+  static constexpr std::string_view kCrLf = "\r\n";
 
- private:
   ByteSink& sink_;
   std::string banner_;
   std::string_view line_break_;
@@ -77,7 +104,8 @@ void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  unsigned threads) {
   const std::string_view break_text = BreakText(line_break);
   if (TakeByteOrderMark(bytes)) sink.Write(kUtf8Bom);
-  const TextRun run(bytes, settings, break_text);
+  const RunThreads tasks(threads);
+  const TextRun run(bytes, settings, break_text, &tasks);
   if (!banner_moment) {
     WriteTextRun(run, sink, threads);
     return;

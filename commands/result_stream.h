@@ -1,5 +1,5 @@
 // A result written out as it is made: the byte-order mark, the banner and the beautified
-// lines, in blocks, never held whole.
+// lines, in blocks.
 #pragma once
 
 #include <ctime>
@@ -12,8 +12,9 @@
 
 namespace quillmark {
 
-/// Writes to `sink` the bytes BeautifyText gives for `bytes` with the banner for
-/// `banner_moment` (none when it is empty), every line ending in `line_break`, as they are
+/// Writes to `sink` the bytes BeautifyStreamed gives for `bytes` with the banner for
+/// `banner_moment` (none when it is empty), every line ending in `line_break` (with kOwn,
+/// in the break it has in `bytes`, the banner line in that of the first line), as they are
 /// made: the byte-order mark and the banner first, then the lines in blocks. Up to `threads`
 /// threads on a long text. An exception of the sink ends the run and passes on; what went
 /// out before it stays out.

@@ -7,6 +7,7 @@
 
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/line_cut.h"
 
 namespace quillmark {
 
@@ -89,9 +90,7 @@ std::string TLineList::Text() const {
 }
 
 void TLineList::SetText(std::string_view text) {
-  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-  }
+  text = UpToNul(text);
   // `text` may view our own buffer (one of our lines), so the new bytes are copied out
   // before the old ones go.
   std::string bytes;
@@ -100,30 +99,9 @@ void TLineList::SetText(std::string_view text) {
   Clear();
   bytes_.swap(bytes);
   const char* const begin = bytes_.data();
-  const char* const end = begin + bytes_.size();
-  const char* line = begin;
-  auto end_line = [&](const char* at) {
-    spans_.push_back(
-        Span{static_cast<std::size_t>(line - begin), static_cast<std::size_t>(at - line)});
-  };
-  while (line < end) {
-    const char* lf = static_cast<const char*>(std::memchr(line, '\n', end - line));
-    const char* stop = lf ? lf : end;
-    // Lone carriage returns in front of the next line feed are breaks of their own.
-    bool cr_lf = false;
-    while (const char* cr = static_cast<const char*>(std::memchr(line, '\r', stop - line))) {
-      end_line(cr);
-      line = cr + 1;
-      if (line == lf) {
-        cr_lf = true;
-        break;
-      }
-    }
-    if (lf == nullptr) break;
-    if (!cr_lf) end_line(lf);
-    line = lf + 1;
-  }
-  if (line < end) end_line(end);
+  ForEachTextLine(bytes_, [&](const TextLine& line) {
+    spans_.push_back(Span{static_cast<std::size_t>(line.line.data() - begin), line.line.size()});
+  });
 }
 
 void TLineList::LoadFile(const std::string& name) { SetText(ReadFileBytes(name)); }

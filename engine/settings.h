@@ -20,6 +20,11 @@ enum class TIndentUnit { iuSpace1, iuSpace2, iuSpace3, iuTab1, iuTab2 };
 /// VBScript and HTML constructs that change nothing but margins.
 enum class RuleSet { kClassic, kStructured };
 
+/// How the structured rules settle a point on which authors differ: one level in, none, or
+/// as the text's own margins show it (by their majority on the lines where the choice shows;
+/// a text without such margins gets the rules' own choice). A second run chooses the same.
+enum class Convention { kAuto, kIndent, kFlat };
+
 /// The default keyword lists, entry by entry; `WordMark` separates the words.
 [[nodiscard]] std::vector<std::string> DefaultIndent();
 [[nodiscard]] std::vector<std::string> DefaultOutdent();
@@ -33,6 +38,11 @@ struct TBeautifySettings {
   bool ScriptIndention = true;
   TIndentUnit IndentUnit = TIndentUnit::iuSpace2;
   RuleSet rules = RuleSet::kClassic;
+  /// Structured rules: the children of <head> and <body> (their own choice: indented).
+  Convention body_children = Convention::kAuto;
+  /// Structured rules: the code inside a multi-line "<% %>" block (their own choice: at the
+  /// level of its "<%").
+  Convention block_code = Convention::kAuto;
   std::vector<std::string> indent = DefaultIndent();      ///< script words opening a level
   std::vector<std::string> outdent = DefaultOutdent();    ///< script words closing a level
   std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level

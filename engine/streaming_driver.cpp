@@ -1,249 +1,268 @@
-// A run over a whole text, one line at a time with every stage, its result in blocks.
+// The streaming driver: every step of a rule set on each line before the next, the result
+// in blocks, the text in stretches when asked.
 #include "engine/streaming_driver.h"
 
-#include <cstring>
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-#include "engine/structured/construct_match.h"
-#include "engine/structured/line_scan.h"
-#include "engine/structured/structured_rules.h"
+#include "engine/line_cut.h"
+#include "engine/rule_set.h"
+#include "engine/rule_sets.h"
 
 namespace quillmark {
 
+// What a run does, apart from which rule set it runs.
+class TextRun::Run {
+ public:
+  virtual ~Run() = default;
+  [[nodiscard]] virtual bool CutsIntoStretches() const = 0;
+  virtual void WriteAll(ByteSink& sink, std::size_t block_bytes) const = 0;
+  [[nodiscard]] virtual std::unique_ptr<Stretches::Work> Cut(
+      std::vector<std::size_t> starts) const = 0;
+};
+
+class Stretches::Work {
+ public:
+  explicit Work(std::vector<std::size_t> starts) : starts_(std::move(starts)) {}
+  virtual ~Work() = default;
+  [[nodiscard]] std::size_t Count() const { return starts_.size() - 1; }
+  [[nodiscard]] std::size_t Bytes(std::size_t k) const { return starts_[k + 1] - starts_[k]; }
+  virtual void Survey(std::size_t k) = 0;
+  virtual void Join() = 0;
+  virtual void Write(std::size_t k, std::string& block, ByteSink& sink, std::size_t block_bytes,
+                     bool use_survey) = 0;
+
+ protected:
+  std::vector<std::size_t> starts_;  // one more than stretches: the text's end
+};
+
 namespace {
 
-std::string_view UpToNul(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
-RunState MakeRunState(std::string_view text, const TBeautifySettings& settings) {
-  RunState run;
-  run.LevelWidth = LevelWidth(settings.IndentUnit);
-  run.UseTabs = IndentsWithTabs(settings.IndentUnit);
-  run.Encoding = MarkEncoding(text);
-  return run;
-}
-
-// A line effect in one byte: the kind, the change before (-1 to 1) and after (0 or 1) and
-// the two padding flags.
-std::uint8_t Pack(const LineEffect& effect) {
-  return static_cast<std::uint8_t>(
-      static_cast<unsigned>(effect.kind) | static_cast<unsigned>(effect.before + 1) << 2 |
-      static_cast<unsigned>(effect.after) << 4 | (effect.repad ? 1u << 5 : 0u) |
-      (effect.pad_opening ? 1u << 6 : 0u));
-}
-
-LineEffect Unpack(std::uint8_t packed) {
-  LineEffect effect;
-  effect.kind = static_cast<LineKind>(packed & 3u);
-  effect.before = static_cast<std::int8_t>(static_cast<int>((packed >> 2) & 3u) - 1);
-  effect.after = static_cast<std::int8_t>((packed >> 4) & 1u);
-  effect.repad = (packed & (1u << 5)) != 0;
-  effect.pad_opening = (packed & (1u << 6)) != 0;
-  return effect;
-}
-
-// Walks the lines from `begin` to `end` as a line list cuts them, normalising each: calls
-// `each(normalised, facts)` for every line.
-template <typename Each>
-void ForEachLine(std::string_view text, std::size_t begin, std::size_t end, TextEncoding encoding,
-                 Each&& each) {
-  std::string normalised;
-  std::string spare;
-  const char* at = text.data() + begin;
-  const char* const stop = text.data() + end;
-  while (at < stop) {
-    // Normalisation stops at the line's break, so the lines are found on the way.
-    const LineFacts facts = NormaliseLine(
-        normalised, std::string_view(at, static_cast<std::size_t>(stop - at)), encoding, spare);
-    const char* const line_end = at + facts.length;  // a CR, an LF or `stop`
-    each(facts.line, facts);
-    if (line_end == stop) break;
-    at = line_end + 1;
-    if (*line_end == '\r' && at < stop && *at == '\n') ++at;
+// Sends `block` to `sink` once it has reached `block_bytes`.
+void FlushFull(std::string& block, ByteSink& sink, std::size_t block_bytes) {
+  if (block.size() >= block_bytes) {
+    sink.Write(block);
+    block.clear();
   }
 }
 
-// Walks the lines from `begin` to `end` as a line list cuts them, as they stand: calls
-// `each(line)` for every line.
-template <typename Each>
-void ForEachRawLine(std::string_view text, std::size_t begin, std::size_t end, Each&& each) {
-  const char* at = text.data() + begin;
-  const char* const stop = text.data() + end;
-  while (at < stop) {
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(stop - at));
-    const char* const line_feed = found == nullptr ? stop : static_cast<const char*>(found);
-    const void* return_found = std::memchr(at, '\r', static_cast<std::size_t>(line_feed - at));
-    const char* const line_end =
-        return_found == nullptr ? line_feed : static_cast<const char*>(return_found);
-    each(std::string_view(at, static_cast<std::size_t>(line_end - at)));
-    if (line_end == stop) break;
-    at = line_end + 1;
-    if (*line_end == '\r' && at < stop && *at == '\n') ++at;
+// What a survey of a stretch keeps, for rules that can be cut into stretches; nothing for
+// any other.
+template <typename Rules, bool = Rules::kCutsIntoStretches>
+struct SurveyTypes {
+  using Mark = char;
+  struct Survey {};
+};
+
+template <typename Rules>
+struct SurveyTypes<Rules, true> {
+  using Mark = typename Rules::Mark;
+  using Survey = typename Rules::Survey;
+};
+
+template <typename Rules>
+class RunOf final : public TextRun::Run {
+ public:
+  RunOf(std::string_view text, Rules rules, std::string_view line_break, const TaskRunner* tasks)
+      : text_(text),
+        line_break_(line_break),
+        keep_breaks_(line_break.empty()),
+        rules_(std::move(rules)) {
+    rules_.Look(text_);
+    if constexpr (Rules::kScansFirst) {
+      if (!ScannedInStretches(tasks)) {
+        std::string buffer;
+        ForEachTextLine(text_, [&](const TextLine& line) { (void)rules_.Scan(line.line, buffer); });
+      }
+    }
+    rules_.Pair();
+    rules_.StartWriting();
   }
+
+  [[nodiscard]] bool CutsIntoStretches() const override { return Rules::kCutsIntoStretches; }
+
+  // Scans the text in the stretches `tasks` cuts it into, when the rules can and there is
+  // more than one; false when it is left to the scan line by line.
+  bool ScannedInStretches(const TaskRunner* tasks) {
+    if constexpr (requires { Rules::kScansInStretches; }) {
+      if (tasks == nullptr) return false;
+      const std::vector<std::size_t> starts = tasks->ScanStarts(text_);
+      if (starts.size() <= 2) return false;
+      rules_.ScanInStretches(text_, starts, *tasks);
+      return true;
+    } else {
+      static_cast<void>(tasks);
+      return false;
+    }
+  }
+
+  void WriteAll(ByteSink& sink, std::size_t block_bytes) const override {
+    std::string block;
+    block.reserve(block_bytes + (block_bytes >> 2));
+    WriteLines(0, text_.size(), rules_.StartCarry(0), nullptr, block, sink, block_bytes);
+    if (!block.empty()) sink.Write(block);
+  }
+
+  [[nodiscard]] std::unique_ptr<Stretches::Work> Cut(
+      std::vector<std::size_t> starts) const override;
+
+  using Carry = typename Rules::Carry;
+  using Marks = std::vector<typename SurveyTypes<Rules>::Mark>;
+
+  // The lines from `begin` to `end` (line starts, or `end` the text's end) with `carry`,
+  // each line's effect from `marks` when they are given.
+  void WriteLines(std::size_t begin, std::size_t end, Carry carry, const Marks* marks,
+                  std::string& block, ByteSink& sink, std::size_t block_bytes) const {
+    typename Rules::Scratch scratch;
+    LineCutter cutter(text_.substr(0, end), begin);
+    TextLine line;
+    std::size_t index = 0;
+    // A stretch may begin right after a lone CR.
+    bool after_lone_cr = begin > 0 && text_[begin - 1] == '\r';
+    while (cutter.Next(line)) {
+      const std::size_t before = block.size();
+      if constexpr (Rules::kCutsIntoStretches) {
+        if (marks != nullptr) {
+          rules_.WriteMarked(block, line.line, (*marks)[index++], carry, scratch);
+        } else {
+          rules_.Write(block, line.line, carry, scratch);
+        }
+      } else {
+        rules_.Write(block, line.line, carry, scratch);
+      }
+      if (keep_breaks_) {
+        // An empty line between a lone CR and an LF would join the two breaks into one CR LF
+        // and the line would be gone: such a line keeps its bytes.
+        if (after_lone_cr && block.size() == before && line.line_break == "\n") {
+          block.append(line.line);
+        }
+        after_lone_cr = line.line_break == "\r";
+      }
+      block.append(keep_breaks_ ? line.line_break : line_break_);
+      FlushFull(block, sink, block_bytes);
+    }
+  }
+
+  [[nodiscard]] std::string_view Text() const { return text_; }
+  [[nodiscard]] const Rules& Rule() const { return rules_; }
+
+ private:
+  std::string_view text_;
+  std::string line_break_;
+  bool keep_breaks_;
+  Rules rules_;
+};
+
+// The stretches of a run whose rules can be cut; of any other, one stretch that is all of it.
+template <typename Rules>
+class WorkOf final : public Stretches::Work {
+ public:
+  WorkOf(const RunOf<Rules>& run, std::vector<std::size_t> starts)
+      : Work(std::move(starts)), run_(run), surveys_(Count()), marks_(Count()), carries_(Count()) {}
+
+  static constexpr bool kSurveysWhole = requires(const Rules& rules) {
+    rules.SurveyStretch(std::size_t{}, std::size_t{});
+  };
+
+  void Survey(std::size_t k) override {
+    if constexpr (kSurveysWhole) {
+      surveys_[k] = run_.Rule().SurveyStretch(starts_[k], starts_[k + 1]);
+    } else if constexpr (Rules::kCutsIntoStretches) {
+      const Rules& rules = run_.Rule();
+      typename Rules::Scratch scratch;
+      auto survey = rules.StartSurvey(starts_[k]);
+      LineCutter cutter(run_.Text().substr(0, starts_[k + 1]), starts_[k]);
+      TextLine line;
+      while (cutter.Next(line)) marks_[k].push_back(rules.SurveyLine(line.line, survey, scratch));
+      surveys_[k] = survey;
+    }
+  }
+
+  void Join() override {
+    const Rules& rules = run_.Rule();
+    carries_[0] = rules.StartCarry(0);
+    if constexpr (Rules::kCutsIntoStretches) {
+      for (std::size_t k = 1; k < Count(); ++k) {
+        carries_[k] = rules.CarryPast(carries_[k - 1], surveys_[k - 1], starts_[k]);
+      }
+    }
+  }
+
+  void Write(std::size_t k, std::string& block, ByteSink& sink, std::size_t block_bytes,
+             bool use_survey) override {
+    const bool surveyed = Rules::kCutsIntoStretches && !kSurveysWhole && use_survey;
+    run_.WriteLines(starts_[k], starts_[k + 1], carries_[k], surveyed ? &marks_[k] : nullptr, block,
+                    sink, block_bytes);
+    typename RunOf<Rules>::Marks().swap(marks_[k]);
+  }
+
+ private:
+  const RunOf<Rules>& run_;
+  std::vector<typename SurveyTypes<Rules>::Survey> surveys_;
+  std::vector<typename RunOf<Rules>::Marks> marks_;
+  std::vector<typename Rules::Carry> carries_;
+};
+
+template <typename Rules>
+std::unique_ptr<Stretches::Work> RunOf<Rules>::Cut(std::vector<std::size_t> starts) const {
+  if (!Rules::kCutsIntoStretches) starts = {0, text_.size()};
+  return std::make_unique<WorkOf<Rules>>(*this, std::move(starts));
 }
 
 }  // namespace
 
-// What the structured rules found in the whole text: every construct event, paired, and
-// per line where its events begin and how it begins.
-struct TextRun::Structured {
-  std::vector<ConstructEvent> events;
-  std::vector<std::uint32_t> first_event;  // one more entry than lines: the end of the last
-  std::vector<LineStart> starts;
-  int width = 2;
-  bool tabs = false;
-};
+std::vector<std::size_t> StretchStarts(std::string_view text, std::size_t count) {
+  const std::size_t size = text.size();
+  std::vector<std::size_t> starts{0};
+  // Each byte is read once at most, whatever the breaks: a search that ran past the next
+  // stretch's goal (a long line) is where the next search goes on from.
+  std::size_t searched = 0;
+  for (std::size_t k = 1; k < count && searched < size; ++k) {
+    const std::size_t goal = size / count * k;
+    const std::size_t at = LineStartFrom(text, std::max(goal, searched));
+    searched = at;
+    if (at > starts.back() && at < size) starts.push_back(at);
+  }
+  starts.push_back(size);
+  return starts;
+}
+
+Stretches::Stretches(std::unique_ptr<Work> work) : work_(std::move(work)) {}
+Stretches::~Stretches() = default;
+Stretches::Stretches(Stretches&&) noexcept = default;
+Stretches& Stretches::operator=(Stretches&&) noexcept = default;
+std::size_t Stretches::Count() const { return work_->Count(); }
+std::size_t Stretches::Bytes(std::size_t k) const { return work_->Bytes(k); }
+void Stretches::Survey(std::size_t k) { work_->Survey(k); }
+void Stretches::Join() { work_->Join(); }
+void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::size_t block_bytes,
+                      bool use_survey) {
+  work_->Write(k, block, sink, block_bytes, use_survey);
+}
+
+TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
+                 std::string_view line_break, const TaskRunner* tasks)
+    : text_(UpToNul(text)) {
+  run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
+    using Rules = std::remove_reference_t<decltype(rules)>;
+    return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break, tasks);
+  });
+}
 
 TextRun::~TextRun() = default;
 
-TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
-                 std::string_view line_break)
-    : text_(UpToNul(text)),
-      line_break_(line_break),
-      run_(MakeRunState(text_, settings)),
-      rules_(settings, run_) {
-  if (settings.rules == RuleSet::kStructured) {
-    structured_ = std::make_unique<Structured>();
-    Structured& shape = *structured_;
-    shape.width = run_.LevelWidth;
-    shape.tabs = run_.UseTabs;
-    StructuredScan scan(settings, IsScriptOnlyText(text_), shape.events);
-    ForEachRawLine(text_, 0, text_.size(), [&](std::string_view line) {
-      shape.first_event.push_back(static_cast<std::uint32_t>(shape.events.size()));
-      shape.starts.push_back(scan.Next(line));
-    });
-    shape.first_event.push_back(static_cast<std::uint32_t>(shape.events.size()));
-    MatchConstructs(shape.events);
-    return;
-  }
-  // Only lines with a percent sign can hold the opener once normalised.
-  std::string normalised;
-  std::string spare;
-  for (std::size_t at = text_.find('%'); at != std::string_view::npos;) {
-    std::size_t start = at;
-    while (start > 0 && text_[start - 1] != '\n' && text_[start - 1] != '\r') --start;
-    const std::size_t feed = text_.find('\n', at);
-    const std::size_t line_feed = feed == std::string_view::npos ? text_.size() : feed;
-    const LineFacts facts =
-        NormaliseLine(normalised, text_.substr(start, line_feed - start), run_.Encoding, spare);
-    if (HoldsScriptOpener(facts.line)) {
-      holds_opener_ = true;
-      first_opener_ = start;
-      break;
-    }
-    const std::size_t line_end = start + facts.length;
-    at = line_end >= text_.size() ? std::string_view::npos : text_.find('%', line_end);
-  }
-}
-
-bool TextRun::InScriptAt(std::size_t line_start) const {
-  // A text without a script opener is script from its first line.
-  return !holds_opener_ || line_start > first_opener_;
-}
-
-LineCarry TextRun::StartCarry() const {
-  LineCarry carry;
-  carry.InScript = InScriptAt(0);
-  return carry;
-}
-
-std::size_t TextRun::NextLineStart(std::size_t at) const {
-  if (at >= text_.size()) return text_.size();
-  const std::size_t feed = text_.find('\n', at);
-  return feed == std::string_view::npos ? text_.size() : feed + 1;
-}
-
-void TextRun::Survey(std::size_t begin, std::size_t end, StretchSurvey& survey) const {
-  survey = StretchSurvey();
-  bool in_script = InScriptAt(begin);
-  std::string signature;
-  ForEachLine(text_, begin, end, run_.Encoding, [&](std::string_view line, const LineFacts& facts) {
-    const LineEffect effect = rules_.Classify(line, facts.percent, in_script, signature);
-    survey.effects.push_back(Pack(effect));
-    if (effect.kind == LineKind::kOpener) in_script = true;
-    if (effect.kind == LineKind::kScript) survey.script_change += effect.Change();
-    if (effect.kind == LineKind::kHtml) survey.html_change += effect.Change();
-    survey.odd_quotes ^= facts.odd_quotes;
-  });
-}
-
-LineCarry TextRun::CarryPast(const LineCarry& carry, const StretchSurvey& survey,
-                             std::size_t end) const {
-  LineCarry past = carry;
-  past.HtmlLevel += survey.html_change;
-  past.ScriptLevel += survey.script_change;
-  past.InQuotes = carry.InQuotes != survey.odd_quotes;
-  past.InScript = InScriptAt(end);
-  return past;
-}
-
-void TextRun::Write(std::size_t begin, std::size_t end, LineCarry carry,
-                    const StretchSurvey* survey, std::string& block, ByteSink& sink,
-                    std::size_t block_bytes) const {
-  std::string signature;
-  std::string line;
-  std::string spare;
-  std::size_t index = 0;
-  ForEachLine(
-      text_, begin, end, run_.Encoding, [&](std::string_view normalised, const LineFacts& facts) {
-        const LineEffect effect = survey != nullptr ? Unpack(survey->effects[index++])
-                                                    : rules_.Classify(normalised, facts.percent,
-                                                                      carry.InScript, signature);
-        if (facts.percent || facts.endif) {
-          line.clear();
-          rules_.Reindent(line, normalised, effect, carry);
-          RepairLine(block, line, carry.InQuotes, spare);
-        } else {
-          // Nothing to repair: the line goes straight into the block.
-          rules_.Reindent(block, normalised, effect, carry);
-          carry.InQuotes = carry.InQuotes != facts.odd_quotes;
-        }
-        block.append(line_break_);
-        if (block.size() >= block_bytes) {
-          sink.Write(block);
-          block.clear();
-        }
-      });
-}
-
-void TextRun::WriteStructured(ByteSink& sink, std::size_t block_bytes) const {
-  const Structured& shape = *structured_;
-  std::string block;
-  block.reserve(block_bytes + (block_bytes >> 2));
-  std::size_t index = 0;
-  std::int64_t depth = 0;
-  ForEachRawLine(text_, 0, text_.size(), [&](std::string_view line) {
-    const std::uint32_t first = shape.first_event[index];
-    const LineStart start = shape.starts[index];
-    const std::int64_t level =
-        LineLevel(shape.events.data() + first, shape.first_event[index + 1] - first, start, depth);
-    ++index;
-    if (start == kLineVerbatim) {
-      block.append(line);
-    } else {
-      const std::string_view words = WithoutMargin(line);
-      if (!words.empty()) AppendMargin(block, level, shape.width, shape.tabs);
-      block.append(words);
-    }
-    block.append(line_break_);
-    if (block.size() >= block_bytes) {
-      sink.Write(block);
-      block.clear();
-    }
-  });
-  if (!block.empty()) sink.Write(block);
-}
+bool TextRun::CutsIntoStretches() const { return run_->CutsIntoStretches(); }
 
 void TextRun::WriteAll(ByteSink& sink, std::size_t block_bytes) const {
-  if (structured_ != nullptr) {
-    WriteStructured(sink, block_bytes);
-    return;
-  }
-  std::string block;
-  block.reserve(block_bytes + (block_bytes >> 2));
-  Write(0, text_.size(), StartCarry(), nullptr, block, sink, block_bytes);
-  if (!block.empty()) sink.Write(block);
+  run_->WriteAll(sink, block_bytes);
+}
+
+Stretches TextRun::CutInto(std::size_t count) const { return CutAt(StretchStarts(text_, count)); }
+
+Stretches TextRun::CutAt(std::vector<std::size_t> starts) const {
+  return Stretches(run_->Cut(std::move(starts)));
 }
 
 }  // namespace quillmark

@@ -1,18 +1,18 @@
-// A beautify run over a whole text with every stage on each line before the next line, its
-// result written out in blocks as it is made: the same rules as BeautifyLines, for front
-// ends that show no progress between stages. A run can also be cut into stretches of lines
-// that are worked on apart (on several threads) and joined by a cheap pass in between: what
-// a stretch does to the levels and the quote state does not depend on where they stand.
+// The streaming driver: a run of either rule set over a whole text with every step on each
+// line before the next line, its result written out in blocks as it is made, for front ends
+// that show no progress between stages. A run of a rule set that can be cut into stretches
+// of lines can also be worked on in stretches apart (on several threads): each stretch
+// surveyed on its own, the surveys joined by a cheap pass in order, then each stretch
+// written on its own.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/classic/line_rules.h"
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -32,38 +32,73 @@ class StringSink final : public ByteSink {
   std::string text;
 };
 
-/// What a stretch of lines does, found without knowing the levels it starts at: the sums of
-/// its level changes, whether it holds an odd number of quotes, and each line's effect.
-struct StretchSurvey {
-  std::int64_t html_change = 0;
-  std::int64_t script_change = 0;
-  bool odd_quotes = false;
-  std::vector<std::uint8_t> effects;  ///< one per line, packed
+/// A run's text cut at line starts into stretches that are worked on apart, in three steps:
+/// Survey of every stretch (in any order, distinct stretches on any threads at once), Join
+/// once, then Write of every stretch (likewise). Keeps a reference to its run.
+class Stretches {
+ public:
+  class Work;
+  explicit Stretches(std::unique_ptr<Work> work);
+  ~Stretches();
+  Stretches(Stretches&&) noexcept;
+  Stretches& operator=(Stretches&&) noexcept;
+
+  /// Number of stretches, at least 1.
+  [[nodiscard]] std::size_t Count() const;
+
+  /// Bytes of the text that stretch `k` covers.
+  [[nodiscard]] std::size_t Bytes(std::size_t k) const;
+
+  /// What the lines of stretch `k` do, found without knowing what stands before them.
+  void Survey(std::size_t k);
+
+  /// What each stretch starts with, from the surveys of the stretches before it.
+  void Join();
+
+  /// The result of stretch `k` appended to `block`; whenever `block` reaches `block_bytes`
+  /// it goes to `sink` and is emptied (what is left at the end stays in it). Frees what the
+  /// survey kept of the stretch. With `use_survey` false the lines' effects are found again
+  /// instead of taken from the survey (the same result).
+  void Write(std::size_t k, std::string& block, ByteSink& sink, std::size_t block_bytes,
+             bool use_survey = true);
+
+ private:
+  std::unique_ptr<Work> work_;
 };
 
-/// One run over `text`: the lines a line list cuts it into (at CR LF, lone CR and lone LF,
-/// up to its first NUL), beautified as BeautifyLines does it, each followed by `line_break`,
-/// by either rule set. The unit, the toggles and the lists of `settings` are read when the
-/// run is made; the lists must outlive it unchanged. `text` must too.
+/// Where a text is cut into about `count` stretches of like size: 0, then line starts (after
+/// any break: CR LF, lone CR or lone LF) in ascending order, then the text's end. One
+/// stretch when `count` is below 2 or no line begins past the first stretch's goal. Time is
+/// linear in the text's length.
+[[nodiscard]] std::vector<std::size_t> StretchStarts(std::string_view text, std::size_t count);
+
+/// One run over `text`: the lines it is cut into (at CR LF, lone CR and lone LF, up to its
+/// first NUL), beautified as BeautifyLines does it by the rule set `settings` chooses, each
+/// followed by `line_break`, or, when `line_break` is empty, by its own break as the text has
+/// it (a last line without one then stays without, and a line whose result is empty keeps
+/// its bytes where it stands between a lone CR and an LF, which would otherwise read as one
+/// CR LF). The unit, the toggles and the lists of
+/// `settings` are read when the run is made; the lists must outlive it unchanged. `text`
+/// must too.
 ///
-/// The structured rules pair constructs over the whole text before any margin is known: a
-/// structured run scans and pairs every line when it is made, keeping the constructs of the
-/// text but none of its lines, and its result is then written line by line like a classic
-/// one. Only a classic run cuts into stretches.
+/// A rule set that pairs constructs over the whole text (the structured rules) scans and
+/// pairs every line when the run is made, keeping what it found but none of the lines; the
+/// result is then written line by line like any other.
 class TextRun {
  public:
+  /// With `tasks`, a rule set that scans every line first (the structured rules) scans the
+  /// text in the stretches `tasks` cuts it into, on its threads; the result is the same.
   TextRun(std::string_view text, const TBeautifySettings& settings,
-          std::string_view line_break = "\r\n");
+          std::string_view line_break = "\r\n", const TaskRunner* tasks = nullptr);
   /// The run keeps references to the settings' lists: a temporary record would be gone.
-  TextRun(std::string_view text, TBeautifySettings&& settings,
-          std::string_view line_break = "\r\n") = delete;
+  TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
+          const TaskRunner* tasks = nullptr) = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
-  /// True when the run can be cut into stretches (Survey, CarryPast, Write): the classic
-  /// rules.
-  [[nodiscard]] bool CutsIntoStretches() const { return structured_ == nullptr; }
+  /// True when the run can be cut into more than one stretch.
+  [[nodiscard]] bool CutsIntoStretches() const;
 
   /// The text up to its first NUL.
   [[nodiscard]] std::string_view Text() const { return text_; }
@@ -71,42 +106,19 @@ class TextRun {
   /// The whole result, written to `sink` in blocks of about `block_bytes`.
   void WriteAll(ByteSink& sink, std::size_t block_bytes = std::size_t{1} << 18) const;
 
-  /// Where the line that holds byte `at` (or begins there) ends, its break included: the
-  /// start of the next line, or the text's end. A stretch begins at 0 or at such a place.
-  [[nodiscard]] std::size_t NextLineStart(std::size_t at) const;
+  /// The text cut at line starts into about `count` stretches of like size; one when the
+  /// run cannot be cut or `count` is below 2. The stretches keep a reference to the run.
+  [[nodiscard]] Stretches CutInto(std::size_t count) const;
 
-  /// The effects of the lines from `begin` to `end` (both line starts, or `end` the text's
-  /// end) and what they sum to.
-  void Survey(std::size_t begin, std::size_t end, StretchSurvey& survey) const;
+  /// The text cut at `starts`: 0, then line starts in ascending order, then the text's end.
+  /// One stretch, all of the text, when the run cannot be cut.
+  [[nodiscard]] Stretches CutAt(std::vector<std::size_t> starts) const;
 
-  /// The carry in front of the first line.
-  [[nodiscard]] LineCarry StartCarry() const;
-
-  /// The carry in front of the line at `end`, from the carry in front of the line at
-  /// `begin` and the survey of the lines between.
-  [[nodiscard]] LineCarry CarryPast(const LineCarry& carry, const StretchSurvey& survey,
-                                    std::size_t end) const;
-
-  /// The result of the lines from `begin` to `end`, starting with `carry`, appended to
-  /// `block`; whenever `block` reaches `block_bytes` it goes to `sink` and is emptied (what
-  /// is left at the end stays in it). With `survey` (of the same lines) the lines are not
-  /// classified again.
-  void Write(std::size_t begin, std::size_t end, LineCarry carry, const StretchSurvey* survey,
-             std::string& block, ByteSink& sink, std::size_t block_bytes) const;
+  class Run;
 
  private:
-  [[nodiscard]] bool InScriptAt(std::size_t line_start) const;
-  void WriteStructured(ByteSink& sink, std::size_t block_bytes) const;
-
-  struct Structured;
-
   std::string_view text_;
-  std::string line_break_;
-  RunState run_;
-  LineRules rules_;
-  bool holds_opener_ = false;
-  std::size_t first_opener_ = 0;  ///< start of the first line holding "<%", when there is one
-  std::unique_ptr<Structured> structured_;
+  std::unique_ptr<const Run> run_;
 };
 
 }  // namespace quillmark

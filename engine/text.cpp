@@ -68,12 +68,25 @@ std::string PadLeft(std::string_view text, int width, char fill) {
   return padded;
 }
 
-std::string_view TrimEnds(std::string_view text) {
+namespace {
+
+template <typename Trims>
+std::string_view TrimmedBy(std::string_view text, Trims&& trims) {
   std::size_t first = 0;
   std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  while (first < last && trims(text[first])) ++first;
+  while (last > first && trims(text[last - 1])) --last;
   return text.substr(first, last - first);
+}
+
+}  // namespace
+
+std::string_view TrimEnds(std::string_view text) {
+  return TrimmedBy(text, [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+std::string_view WithoutMargin(std::string_view line) {
+  return TrimmedBy(line, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 std::string UpperText(std::string_view text) {

@@ -38,6 +38,10 @@ enum class TextEncoding { kCp1252, kUtf8 };
 /// `text` without its leading and trailing characters of code 0 to 32.
 [[nodiscard]] std::string_view TrimEnds(std::string_view text);
 
+/// `line` without its margin and its trailing blanks: without the blanks and tabs at both
+/// ends.
+[[nodiscard]] std::string_view WithoutMargin(std::string_view line);
+
 namespace text_detail {
 // Code page 1252 as the system's ANSI upper-casing gives it: a to z, then the small
 // letters whose capital the code page holds (š œ ž ÿ and à to þ except ÷).

@@ -98,7 +98,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     moment = fixed;
   }
   SilentProgress progress;
-  const std::string result = BeautifyBytes(bytes, settings, progress, moment);
+  const std::string result = BeautifyStaged(bytes, settings, progress, moment);
 
   const bool has_bom = bytes.starts_with(kUtf8Bom);
   std::string_view body = result;
@@ -122,7 +122,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   }
 
   if (banner) {
-    const std::string again = BeautifyBytes(result, settings, progress, moment);
+    const std::string again = BeautifyStaged(result, settings, progress, moment);
     std::string_view again_body = again;
     if (has_bom) again_body.remove_prefix(kUtf8Bom.size());
     Expect(ResultLines(again_body).size() == lines.size(), "a second run added a banner");
@@ -132,13 +132,13 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   // theirs through (a text with a NUL is refused before it), and --check finds nothing to
   // change in a result.
   if (structured) {
-    Expect(BeautifyBytes(result, settings, progress, moment) == result,
+    Expect(BeautifyStaged(result, settings, progress, moment) == result,
            "a second structured run changed the result");
     if (bytes.find('\0') == std::string_view::npos) {
       Expect(MarginsOnlyFault(bytes, result).empty(),
              "the in-place check refuses a structured result");
     }
-    Expect(!WouldChange(result, BeautifyBytes(result, settings, progress, std::nullopt)),
+    Expect(!WouldChange(result, BeautifyStaged(result, settings, progress, std::nullopt)),
            "--check would change a structured result");
   }
 
@@ -147,8 +147,8 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     const std::string name = folder.File("result.asp");
     WriteFileAtomically(name, result);
     Expect(ReadFileBytes(name) == result, "file round trip changed the bytes");
-    Expect(BeautifyBytes(ReadFileBytes(name), settings, progress, moment) ==
-               BeautifyBytes(result, settings, progress, moment),
+    Expect(BeautifyStaged(ReadFileBytes(name), settings, progress, moment) ==
+               BeautifyStaged(result, settings, progress, moment),
            "a result read back beautifies differently");
   }
   return 0;

@@ -1,24 +1,29 @@
 // The two ways of running the rules against each other on any bytes with any settings: the
 // stage-by-stage run over a line list (BeautifyLines, as the window runs it) and the run
 // with every stage on each line before the next (TextRun, as the command line runs it),
-// whole, in blocks of any size and (classic rules) cut into stretches that are surveyed apart and
-// joined by their carries; and the streamed result with banner and byte-order mark (WriteResult)
-// against BeautifyBytes. The first byte picks the toggles and the unit (bit 5: keyword lists
-// taken from the bytes after the text's first NUL; bit 6: the structured rules), the second where
-// the text is cut into stretches and how large the blocks are; the rest is the text.
+// whole, in blocks of any size, scanned in stretches apart (structured rules) and cut into
+// stretches that are surveyed apart and joined by their carries; and the streamed result
+// with banner and byte-order mark (WriteResult) against BeautifyStaged. The first byte picks
+// the toggles and the unit (bit 5: keyword lists taken from the bytes after the text's first
+// NUL; bit 6: the structured rules), the second where the text is cut into stretches (for
+// the scan and for the writing) and how large the blocks are; the rest is the text.
 //
-// What must hold for every input: the same bytes from every way, for every line break.
+// What must hold for every input: the same bytes from every way, for every line break; with
+// each line's own break, the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/beautify_bytes.h"
+#include "commands/encoding.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
+#include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
@@ -31,30 +36,44 @@ namespace quillmark {
 namespace {
 
 // Every `every`th line start, from the `first`th on, begins a stretch.
-std::vector<std::size_t> Cuts(const TextRun& run, std::size_t every, std::size_t first) {
+std::vector<std::size_t> Cuts(std::string_view text, std::size_t every, std::size_t first) {
   std::vector<std::size_t> starts{0};
-  std::size_t line = 0;
-  for (std::size_t at = run.NextLineStart(0); at < run.Text().size(); at = run.NextLineStart(at)) {
-    ++line;
-    if (line >= first && (line - first) % every == 0) starts.push_back(at);
+  LineCutter cutter(text);
+  TextLine line;
+  for (std::size_t index = 1; cutter.Next(line) && cutter.Position() < text.size(); ++index) {
+    if (index >= first && (index - first) % every == 0) starts.push_back(cutter.Position());
   }
-  starts.push_back(run.Text().size());
+  starts.push_back(text.size());
   return starts;
 }
+
+// The stretches of a scan where a test puts them, worked on one after the other from the
+// last: a stretch's first scan must not depend on those before it.
+class CutTasks final : public TaskRunner {
+ public:
+  CutTasks(std::size_t every, std::size_t first) : every_(every), first_(first) {}
+  [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view text) const override {
+    return Cuts(text, every_, first_);
+  }
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
+    for (std::size_t k = count; k-- > 0;) task(k);
+  }
+
+ private:
+  std::size_t every_;
+  std::size_t first_;
+};
 
 std::string InStretches(const TextRun& run, const std::vector<std::size_t>& starts,
                         std::size_t block_bytes, bool surveyed) {
   StringSink sink;
-  std::vector<StretchSurvey> surveys(starts.size() - 1);
-  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-    run.Survey(starts[k], starts[k + 1], surveys[k]);
-  }
-  LineCarry carry = run.StartCarry();
+  Stretches stretches = run.CutAt(starts);
+  // Surveyed last to first: a stretch's survey must not depend on the ones before it.
+  for (std::size_t k = stretches.Count(); k-- > 0;) stretches.Survey(k);
+  stretches.Join();
   std::string block;
-  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-    run.Write(starts[k], starts[k + 1], carry, surveyed ? &surveys[k] : nullptr, block, sink,
-              block_bytes);
-    carry = run.CarryPast(carry, surveys[k], starts[k + 1]);
+  for (std::size_t k = 0; k < stretches.Count(); ++k) {
+    stretches.Write(k, block, sink, block_bytes, surveyed);
   }
   sink.Write(block);
   return sink.text;
@@ -93,8 +112,19 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   run.WriteAll(whole, block_bytes);
   Expect(whole.text == staged, "the line-by-line run differs from the staged run");
 
+  const std::size_t every = (shape >> 4) % 5 + 1;
+  const std::size_t first = (shape >> 4) / 5;
+  {
+    // Scanned in stretches where it is cut, when the rules scan every line first.
+    const CutTasks tasks(every, first);
+    const TextRun cut(text, settings, "\r\n", &tasks);
+    StringSink sink;
+    cut.WriteAll(sink, block_bytes);
+    Expect(sink.text == staged, "the run scanned in stretches differs from the staged run");
+  }
+
   if (run.CutsIntoStretches()) {
-    const std::vector<std::size_t> starts = Cuts(run, (shape >> 4) % 5 + 1, (shape >> 4) / 5);
+    const std::vector<std::size_t> starts = Cuts(run.Text(), every, first);
     Expect(InStretches(run, starts, block_bytes, true) == staged,
            "stretches joined by their carries differ from the staged run");
     Expect(InStretches(run, starts, block_bytes, false) == staged,
@@ -103,12 +133,41 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   const std::optional<std::tm> moment =
       (shape & 1) != 0 ? std::optional(FixedMoment()) : std::nullopt;
-  const std::string expected = BeautifyBytes(text, settings, progress, moment);
+  const std::string expected = BeautifyStaged(text, settings, progress, moment);
   for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
     StringSink streamed;
     WriteResult(text, settings, moment, line_break, streamed, 1);
     Expect(streamed.text == WithLineBreak(expected, line_break),
-           "the streamed result differs from BeautifyBytes");
+           "the streamed result differs from BeautifyStaged");
+  }
+  // Each line's own break: the lines of the staged result, each with the break it had, but
+  // an empty one between a lone CR and an LF as it stood.
+  SilentProgress quiet;
+  const std::string bare = BeautifyStaged(text, settings, quiet, std::nullopt);
+  std::string_view source = text;
+  std::string reference;
+  if (TakeByteOrderMark(source)) reference.append(kUtf8Bom);
+  std::vector<TextLine> source_lines;
+  ForEachTextLine(UpToNul(source), [&](const TextLine& line) { source_lines.push_back(line); });
+  std::size_t index = 0;
+  ForEachTextLine(std::string_view(bare).substr(reference.size()), [&](const TextLine& line) {
+    const TextLine& from = source_lines[index];
+    const bool joins = index > 0 && source_lines[index - 1].line_break == "\r" &&
+                       from.line_break == "\n" && line.line.empty();
+    reference.append(joins ? from.line : line.line);
+    reference.append(from.line_break);
+    ++index;
+  });
+  StringSink own;
+  WriteResult(text, settings, std::nullopt, LineBreak::kOwn, own, 1);
+  Expect(own.text == reference, "the result with each line's own break differs");
+  const TextRun own_run(text, settings, "");
+  if (own_run.CutsIntoStretches()) {
+    StringSink own_whole;
+    own_run.WriteAll(own_whole, block_bytes);
+    Expect(InStretches(own_run, Cuts(own_run.Text(), every, first), block_bytes, true) ==
+               own_whole.text,
+           "stretches with each line's own break differ from the whole run");
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // The structured rules on any bytes with any settings. The first byte picks the toggles and
-// the unit as in beautify_lines_fuzz; the rest is the text.
+// the unit as in beautify_lines_fuzz, and with its three high bits the conventions; the rest
+// is the text.
 //
 // What must hold for every input, line by line (input line = as the list took it in):
 //   - no exception, the number of lines unchanged, no CR, LF or NUL in any line;
@@ -7,11 +8,13 @@
 //     blanks and tabs at its two ends, under a margin of whole levels of the unit's character
 //     (blanks, or tabs for the tab units); a line of only blanks and tabs becomes empty;
 //   - with neither HTML nor script indentation, no line gets a margin;
-//   - a line's old margin changes no other line: the text with every margin taken off gives
-//     the same result, except on lines that keep their bytes;
+//   - with the conventions set, a line's old margin changes no other line: the text with
+//     every margin taken off gives the same result, except on lines that keep their bytes;
+//     with a convention on auto, the result is the one of that convention set on or off;
 //   - stable: a second run changes nothing;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
-//     closer at most, and the level never goes below 0 and ends at 0.
+//     closer at most (a block container's none, when it is closed in another file), and the
+//     level never goes below 0 and ends at the number of containers left open.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +25,10 @@
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
 #include "engine/structured/construct_match.h"
+#include "engine/structured/level_rules.h"
 #include "engine/structured/line_scan.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/text.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
 
@@ -65,27 +70,34 @@ model::Lines Run(const model::Lines& input, const TBeautifySettings& settings) {
 void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings) {
   std::vector<ConstructEvent> events;
   std::vector<std::size_t> first_event;
-  EventSink sink;
-  sink.events = &events;
-  sink.script_nests = settings.ScriptIndention;
-  sink.html_nests = settings.HtmlIndention;
   TLineList list;
   for (const std::string& line : input) list.Add(line);
-  ScanState state = PageStart(IsScriptOnly(list));
+  StructuredScan scan(settings, IsScriptOnly(list), events);
   std::vector<LineStart> starts;
   for (const std::string& line : input) {
     first_event.push_back(events.size());
-    starts.push_back(LineBeginning(state, sink));
-    sink.content = starts.back() == kLineContinued;
-    ScanLine(WithoutMargin(line), state, sink);
+    starts.push_back(scan.Next(line));
   }
   first_event.push_back(events.size());
   MatchConstructs(events);
 
   std::vector<int> closers(events.size(), 0);
+  std::int64_t outer = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ConstructEvent& event = events[i];
-    if (!event.matched || event.role == ConstructRole::kOpen) continue;
+    if (event.role == ConstructRole::kLift) {
+      Expect(i == 0, "a lift that is not the text's first event");
+      continue;
+    }
+    if (!event.matched || event.role == ConstructRole::kOpen ||
+        event.role == ConstructRole::kVote || event.role == ConstructRole::kWitness) {
+      continue;
+    }
+    if (event.opener < 0 && (event.traits & kTraitContainer) != 0 &&
+        event.role == ConstructRole::kClose) {
+      ++outer;  // closes what another file opened
+      continue;
+    }
     Expect(event.opener >= 0 && static_cast<std::size_t>(event.opener) < i,
            "a matched closer or middle without an earlier opener");
     const ConstructEvent& opener = events[static_cast<std::size_t>(event.opener)];
@@ -93,8 +105,16 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
            "paired with an event that is no matched opener of its kind");
     if (event.role != ConstructRole::kMiddle) ++closers[static_cast<std::size_t>(event.opener)];
   }
+  Expect(events.empty() || events.front().opener == outer,
+         "the text's lift is not the number of containers another file opened");
+  std::int64_t left_open = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (events[i].role != ConstructRole::kOpen) continue;
+    if (events[i].matched && closers[i] == 0) {
+      Expect((events[i].traits & kTraitContainer) != 0, "an opener without a closer counts");
+      ++left_open;
+      continue;
+    }
     Expect(closers[i] == (events[i].matched ? 1 : 0), "an opener without exactly one closer");
   }
   std::int64_t depth = 0;
@@ -103,7 +123,13 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
                                          first_event[i + 1] - first_event[i], starts[i], depth);
     Expect(level >= 0 && depth >= 0, "a level below 0");
   }
-  Expect(depth == 0, "the text ends inside a construct");
+  Expect(depth == left_open, "the text ends inside a construct that is not left open");
+}
+
+TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block) {
+  settings.body_children = body;
+  settings.block_code = block;
+  return settings;
 }
 
 }  // namespace
@@ -112,6 +138,14 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   TBeautifySettings settings = model::SettingsFromByte(data[0]);
   settings.rules = RuleSet::kStructured;
+  static constexpr Convention kA = Convention::kAuto;
+  static constexpr Convention kOn = Convention::kIndent;
+  static constexpr Convention kOff = Convention::kFlat;
+  static constexpr Convention kConventions[8][2] = {{kA, kA},     {kOn, kA},  {kOff, kA},
+                                                    {kA, kOn},    {kA, kOff}, {kOn, kOn},
+                                                    {kOff, kOff}, {kOn, kOff}};
+  settings.body_children = kConventions[data[0] >> 5][0];
+  settings.block_code = kConventions[data[0] >> 5][1];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const model::Lines input = model::SplitText(text);
 
@@ -134,12 +168,24 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   Expect(Run(output, settings) == output, "a second run changed the result");
 
-  const model::Lines from_unmargined = Run(unmargined, settings);
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    if (from_unmargined[i] == output[i]) continue;
-    Expect(output[i] == input[i] && from_unmargined[i] == unmargined[i],
-           "an old margin moved another line");
+  // Auto takes one of the two choices; set, neither depends on the old margins.
+  bool chosen = false;
+  for (const Convention body : {kOn, kOff}) {
+    for (const Convention block : {kOn, kOff}) {
+      if (settings.body_children != kA && settings.body_children != body) continue;
+      if (settings.block_code != kA && settings.block_code != block) continue;
+      const TBeautifySettings set = WithConventions(settings, body, block);
+      const model::Lines from_set = Run(input, set);
+      chosen = chosen || from_set == output;
+      const model::Lines from_unmargined = Run(unmargined, set);
+      for (std::size_t i = 0; i < input.size(); ++i) {
+        if (from_unmargined[i] == from_set[i]) continue;
+        Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
+               "an old margin moved another line");
+      }
+    }
   }
+  Expect(chosen, "auto made a choice that no setting makes");
 
   ExpectMatching(input, settings);
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/classic/line_rules.h"
 #include "engine/classic/signature.h"
 #include "engine/staged_driver.h"
 #include "engine/text.h"

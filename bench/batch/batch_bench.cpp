@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/corpus.h"
-#include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
+#include "commands/ordered_delivery.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 
@@ -91,7 +91,7 @@ int Main(int argc, char** argv) {
         pages.size(), jobs,
         [&](std::size_t i) {
           SilentProgress progress;
-          sizes_out[i] = BeautifyBytes(pages[i], settings, progress, moment).size();
+          sizes_out[i] = BeautifyStaged(pages[i], settings, progress, moment).size();
         },
         [](std::size_t) { return true; });
     return Seconds(Clock::now() - start);

@@ -76,7 +76,7 @@ int Main(int argc, char** argv) {
   // A page that stays its size when beautified: generated pages, beautified once.
   SilentProgress silent;
   const TBeautifySettings settings;
-  const std::string page = AfterBanner(BeautifyBytes(
+  const std::string page = AfterBanner(BeautifyStaged(
       MakeAspCorpus(static_cast<std::size_t>(mib) << 20), settings, silent, std::nullopt));
   const QString page_text = QString::fromStdU16String(DecodeCp1252(page));
   std::printf("page: %.1f MiB, %lld lines\n", static_cast<double>(page.size()) / (1 << 20),

@@ -14,12 +14,11 @@ namespace quillmark {
 /// Finds, for two keyword lists, the first entry of each (in list order) that occurs in a
 /// signature: the same answer as trying every entry with `TextPos(entry, signature) > 0`
 /// and stopping at the first hit. It exists for speed: that plain loop, run for both lists
-/// on every line, scans the signature once per entry and makes `BeautifyLines` 2.3 to 3.6
-/// times slower (bench/engine_bench, BeautifyLines on pages). Here each position of the signature
-/// tries only the entries that begin with the two bytes found there (the default entries all begin
-/// with the word mark, so one byte alone would tell them apart nowhere), and an entry later in its
-/// list than one already found is never tried. Keeps references to both lists: they must outlive
-/// the scan and stay unchanged.
+/// on every line, scans the signature once per entry. Here each position of the signature
+/// tries only the entries that begin with the two bytes found there (the default entries all
+/// begin with the word mark, so one byte alone would tell them apart nowhere), and an entry
+/// later in its list than one already found is never tried. Keeps references to both lists:
+/// they must outlive the scan and stay unchanged.
 class KeywordScan {
  public:
   /// The index that stands for "no entry": greater than every entry's index, so that any

@@ -105,6 +105,43 @@ constexpr std::array<unsigned char, 256> MakeNormaliseClasses(bool stop_at_break
 constexpr std::array<unsigned char, 256> kLineClasses = MakeNormaliseClasses(true);
 constexpr std::array<unsigned char, 256> kTextClasses = MakeNormaliseClasses(false);
 
+#if defined(__SSE2__)
+// How many of the 16 bytes at `at` need no closer look, and whether a tab is among them.
+struct PlainRun {
+  unsigned length;
+  bool tabs;
+};
+
+// Sixteen bytes at a time, as the signature reads them: copies the 16 bytes at `at` to `to`
+// with tabs as blanks, and tells how many of them come before the first that needs a closer
+// look (a quote, a percent sign, a word mark, an "f", a break, or, outside a string, a
+// blank after a blank). Only those many count as copied.
+inline PlainRun CopyPlainRun(const char* at, char* to, bool in_string, bool after_blank) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'));
+  __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
+  special =
+      _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(WordMark))));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('f')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+  if (!in_string) {
+    const auto blank_bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    mask |= blank_bits & ((blank_bits << 1) | (after_blank ? 1u : 0u));
+  }
+  const unsigned length = mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+  const __m128i copied =
+      _mm_or_si128(_mm_andnot_si128(tab, bytes), _mm_and_si128(tab, _mm_set1_epi8(' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), copied);
+  const auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(tab));
+  const bool tabs = length > 0 && (tab_bits & ((2u << (length - 1)) - 1)) != 0;
+  return {length, tabs};
+}
+#endif
+
 // Normalises the line at the start of `text` into `out` from position 0 on: every run of
 // blanks outside double-quoted strings shrunk to its first blank; with kLine every tab
 // also a blank, and the line ends at the first CR or LF (CollapseBlanks takes any text
@@ -128,34 +165,14 @@ LineFacts Collapse(std::string& out, std::string_view text, unsigned& seen) {
 #if defined(__SSE2__)
     if constexpr (kLine) {
       if (end - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'));
-        const __m128i blanks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-        __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
-        special = _mm_or_si128(special,
-                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(WordMark))));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('f')));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (!in_string) {
-          const auto blank_bits = static_cast<unsigned>(_mm_movemask_epi8(blanks));
-          mask |= blank_bits & ((blank_bits << 1) | (after_blank ? 1u : 0u));
-        }
-        // Up to the first byte that needs a closer look, tabs as blanks.
-        const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
-        const auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(tab));
-        const __m128i copied =
-            _mm_or_si128(_mm_andnot_si128(tab, bytes), _mm_and_si128(tab, _mm_set1_epi8(' ')));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + put), copied);
-        if (run > 0) {
-          if ((tab_bits & ((2u << (run - 1)) - 1)) != 0) facts.changed = true;
-          at += run;
-          put += run;
+        const PlainRun run = CopyPlainRun(at, out.data() + put, in_string, after_blank);
+        if (run.length > 0) {
+          facts.changed |= run.tabs;
+          at += run.length;
+          put += run.length;
           after_blank = !in_string && at[-1] == ' ';
         }
-        if (run == 16) continue;
+        if (run.length == 16) continue;
       }
     }
 #endif
@@ -260,10 +277,9 @@ LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding en
   return facts;
 }
 
-LineRules::LineRules(const TBeautifySettings& settings, const RunState& run)
-    : level_width_(run.LevelWidth),
-      use_tabs_(run.UseTabs),
-      encoding_(run.Encoding),
+LineRules::LineRules(const TBeautifySettings& settings, LevelFill fill, TextEncoding encoding)
+    : fill_(fill),
+      encoding_(encoding),
       script_indention_(settings.ScriptIndention),
       html_indention_(settings.HtmlIndention),
       script_(settings.outdent, settings.indent),
@@ -313,10 +329,6 @@ LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_scri
   return effect;
 }
 
-void LineRules::AppendFill(std::string& out, std::int64_t chars) const {
-  if (chars > 0) out.append(static_cast<std::size_t>(chars), use_tabs_ ? '\t' : ' ');
-}
-
 // The trimmed line with the level's characters in front of the blanks it keeps of its own
 // margin (one for each character that trimming took from either end). A negative level
 // takes those blanks away, down to none.
@@ -324,9 +336,9 @@ void LineRules::AppendRepadded(std::string& out, std::string_view line,
                                std::int64_t level_sum) const {
   const std::string_view trimmed = TrimEnds(line);
   const auto margin = static_cast<std::int64_t>(line.size() - trimmed.size());
-  const std::int64_t level_chars = level_width_ * level_sum;
+  const std::int64_t level_chars = fill_.width * level_sum;
   if (level_chars >= 0) {
-    AppendFill(out, level_chars);
+    fill_.Append(out, level_sum);
     out.append(static_cast<std::size_t>(margin), ' ');
   } else if (margin + level_chars > 0) {
     out.append(static_cast<std::size_t>(margin + level_chars), ' ');
@@ -342,7 +354,7 @@ void LineRules::Reindent(std::string& out, std::string_view line, const LineEffe
   if (effect.kind == LineKind::kOpener) carry.InScript = true;
   if (level != nullptr) *level += effect.before;
   // An HTML opener is padded as the line then stands, without trimming it first.
-  if (effect.pad_opening) AppendFill(out, level_width_ * carry.HtmlLevel);
+  if (effect.pad_opening) fill_.Append(out, carry.HtmlLevel);
   if (effect.repad) {
     AppendRepadded(out, line, carry.HtmlLevel + carry.ScriptLevel);
   } else {

@@ -1,8 +1,6 @@
-// The rules of a beautify run for one line at a time: what each stage does to a line, given
-// the few values a run carries from one line to the next. Two drivers run them in different
-// orders: BeautifyLines stage by stage over a whole list, for the window that shows each
-// stage, and BeautifyText every stage on each line before the next, for the front ends that
-// show no progress. The rules exist only here, so the two cannot drift apart.
+// The classic rules for one line at a time: what normalisation, indentation and repair do to
+// a line, given the few values a run carries from one line to the next. The classic rule
+// set (classic_rules.h) puts them together for both drivers.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/classic/indent_pass.h"
 #include "engine/classic/keyword_scan.h"
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 #include "engine/text.h"
 
@@ -84,7 +82,7 @@ struct LineCarry {
 /// to the lists of `settings`, which must outlive it unchanged.
 class LineRules {
  public:
-  LineRules(const TBeautifySettings& settings, const RunState& run);
+  LineRules(const TBeautifySettings& settings, LevelFill fill, TextEncoding encoding);
 
   /// The effect of the normalised `line` when it comes while `in_script` holds. `percent`
   /// says whether it holds a percent sign (false skips the bracket tests); `buffer` is
@@ -98,11 +96,9 @@ class LineRules {
                 LineCarry& carry) const;
 
  private:
-  void AppendFill(std::string& out, std::int64_t chars) const;
   void AppendRepadded(std::string& out, std::string_view line, std::int64_t level_sum) const;
 
-  int level_width_;
-  bool use_tabs_;
+  LevelFill fill_;
   TextEncoding encoding_;
   bool script_indention_;
   bool html_indention_;

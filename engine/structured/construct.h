@@ -28,6 +28,9 @@ inline constexpr ConstructKind kClass = 10;
 inline constexpr ConstructKind kWith = 11;
 /// A `{ }` pair in client-side script or a style sheet; nests with the elements.
 inline constexpr ConstructKind kBrace = kHtmlStack | 1u;
+/// A "<% %>" block over several lines: pairs on a stack of its own, so that it neither
+/// closes nor is closed by the statements inside it.
+inline constexpr ConstructKind kBlock = 12;
 }  // namespace construct
 
 /// The part an event plays in its construct.
@@ -42,6 +45,45 @@ enum class ConstructRole : std::uint8_t {
   /// Ends a Case arm, but only one of the innermost open Select: a nested Select's first
   /// Case must not end an arm of the outer one.
   kArmClose,
+  /// Pairs with nothing: the text's first event. Its `kind` holds how the conventions are
+  /// set (ConventionBits); the pairing sets it to lift every line by the number of
+  /// constructs that the text closes and another file opened.
+  kLift,
+  /// Pairs with nothing and moves no line: the author's margins show a convention on its
+  /// line (`kind` 1: one level in from the line before, 0: not), for the convention of the
+  /// event `opener` on the line before, which counts only when that event is matched.
+  kVote,
+  /// Pairs with nothing and moves no line: its line, whose first event is `opener`, gets a
+  /// margin when a construct that counts encloses it. A convention comes out against the
+  /// rules' own choice only where that leaves the text a margin somewhere: a text without
+  /// any gets the rules' own choice.
+  kWitness,
+};
+
+/// What else the pairing needs to know of an event, as bits.
+enum EventTrait : std::uint8_t {
+  /// The opener or closer of a block container (a table, a cell, a division, a form, ...):
+  /// when its pair is missing, it is taken to be in another file, as a header include opens
+  /// what its footer closes.
+  kTraitContainer = 1,
+  /// Counts for a level only when the convention on the children of <head> and <body>
+  /// comes out as one level in.
+  kTraitBodyChildren = 2,
+  /// Counts for a level only when the convention on the code inside multi-line blocks comes
+  /// out as one level in.
+  kTraitBlockCode = 4,
+};
+
+/// How the text's first event tells the pairing the conventions' settings: two bits each,
+/// 0 auto, 1 one level in, 2 none.
+enum ConventionBits : std::uint8_t {
+  kBodyChildrenShift = 0,
+  kBlockCodeShift = 2,
+  /// A line outside kept regions has a margin: the votes count (a text without any margin
+  /// shows no choice of its own).
+  kTextHasMargins = 16,
+  /// A line continues another: it gets a margin whatever the conventions.
+  kTextContinues = 32,
 };
 
 /// One construct event of a line, in the order of the line.
@@ -54,7 +96,10 @@ struct ConstructEvent {
   /// Set by matching: an opener whose closer was found, a closer or middle that found its
   /// opener (for a middle, one whose opener was then closed too).
   bool matched = false;
-  /// Set by matching for middles: the index of the opener's event.
+  /// EventTrait bits.
+  std::uint8_t traits = 0;
+  /// Set by matching for middles: the index of the opener's event. For kLift: the number of
+  /// levels.
   std::int32_t opener = -1;
 };
 
@@ -77,7 +122,7 @@ struct EventSink {
   bool content = false;      ///< something other than a closer already stands on the line
 
   /// An opener counts as content for what follows it, whether its family nests or not.
-  void Emit(ConstructKind kind, ConstructRole role) {
+  void Emit(ConstructKind kind, ConstructRole role, std::uint8_t traits = 0) {
     const bool leading = !content;
     if (role == ConstructRole::kOpen) content = true;
     if ((kind & kHtmlStack) != 0 ? !html_nests : !script_nests) return;
@@ -85,6 +130,7 @@ struct EventSink {
     event.kind = kind;
     event.role = role;
     event.leading = leading;
+    event.traits = traits;
     events->push_back(event);
   }
 };

@@ -1,6 +1,7 @@
 // Pairs the construct events of a whole text: which openers find their closers. Only
 // matched pairs move a margin, so a text that opens what another file closes, or closes what
-// it never opened, is indented as if those parts were plain statements.
+// it never opened, is indented as if those parts were plain statements; block containers
+// excepted, which an include opens for its footer to close.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,12 @@ class ConstructMatcher {
   void Feed(std::vector<ConstructEvent>& events, std::int32_t index);
 
   /// The text has ended: openers still open stay unmatched, and a middle counts only when
-  /// its opener was closed. Call once, after the last Feed.
+  /// its opener was closed. A block container still open is matched (it is closed in
+  /// another file, to the end of the text), and so is a closer of one that found no opener
+  /// while no container was open: the text's kLift event, when it has one first, lifts
+  /// every line by one level for each. The conventions are settled as that event says, by
+  /// the votes where it says auto: events of a convention that comes out flat count for no
+  /// level. Call once, after the last Feed.
   void Finish(std::vector<ConstructEvent>& events);
 
  private:
@@ -29,21 +35,27 @@ class ConstructMatcher {
     std::int32_t event;  // index of the opener
     ConstructKind kind;
     std::int32_t below_same;  // the next frame of the same kind below it; -1 for none
+    bool container;
   };
 
   struct Stack {
     std::vector<Frame> frames;
     std::unordered_map<ConstructKind, std::int32_t> top_of_kind;
+    std::int32_t containers = 0;  // frames of block containers
 
     [[nodiscard]] std::int32_t Top(ConstructKind kind) const;
-    void Push(std::int32_t event, ConstructKind kind);
+    void Push(std::int32_t event, ConstructKind kind, bool container);
     /// Drops every frame above `frame`, and `frame` too unless `keep`.
     void PopTo(std::int32_t frame, bool keep);
   };
 
   Stack script_;
   Stack html_;
+  Stack blocks_;
   std::vector<std::int32_t> middles_;
+  std::vector<std::int32_t> votes_;
+  std::vector<std::int32_t> witnesses_;
+  std::vector<std::int32_t> outer_closers_;  // closers of containers opened in another file
 };
 
 /// Matches all of `events` at once.

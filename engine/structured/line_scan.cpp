@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/structured/scan_chars.h"
+
 namespace quillmark {
 
 namespace {
@@ -17,16 +19,12 @@ enum TagContent : std::uint8_t {
   kTextareaContent
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-constexpr char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using scan_chars::IsBlank;
+using scan_chars::IsLetter;
+using scan_chars::Lower;
 
 bool IsNameChar(char c) {
-  return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '_' || c == '.';
+  return IsLetter(c) || scan_chars::IsDigit(c) || c == '-' || c == ':' || c == '_' || c == '.';
 }
 
 // A name of at most eight characters, lower case, as one number and its length, so that a
@@ -37,12 +35,7 @@ struct ShortName {
 };
 
 constexpr ShortName Short(std::string_view lower) {
-  ShortName name;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    name.packed |= std::uint64_t{static_cast<unsigned char>(lower[i])} << (8 * i);
-  }
-  name.size = lower.size();
-  return name;
+  return {scan_chars::PackLower(lower), lower.size()};
 }
 
 // A tag name: its end, its kind (FNV-1a of the lower-case name) and, when it is short, the
@@ -57,7 +50,7 @@ struct TagName {
   }
 };
 
-constexpr std::size_t kLongestName = 8;
+constexpr std::size_t kLongestName = scan_chars::kLongestPacked;
 
 constexpr std::uint32_t kHashStart = 2166136261u;
 
@@ -121,6 +114,31 @@ bool IsFlat(const TagName& name) {
     if (name.Is(element)) return true;
   }
   return false;
+}
+
+// Elements that hold a block of a page and that authors close, whose opener and closer an
+// include may leave to another file; not those authors leave open on purpose (p, li,
+// option) nor inline ones.
+constexpr ConstructKind kContainers[] = {
+    ElementKind("table"),      ElementKind("thead"),    ElementKind("tbody"),
+    ElementKind("tfoot"),      ElementKind("tr"),       ElementKind("td"),
+    ElementKind("th"),         ElementKind("div"),      ElementKind("form"),
+    ElementKind("ul"),         ElementKind("ol"),       ElementKind("dl"),
+    ElementKind("select"),     ElementKind("fieldset"), ElementKind("center"),
+    ElementKind("blockquote"), ElementKind("body"),     ElementKind("head"),
+    ElementKind("frameset"),   ElementKind("noscript"), ElementKind("nav"),
+    ElementKind("section"),    ElementKind("article"),  ElementKind("aside"),
+    ElementKind("header"),     ElementKind("footer"),   ElementKind("main"),
+    ElementKind("menu"),       ElementKind("map"),      ElementKind("object")};
+
+std::uint8_t TraitsOf(ConstructKind kind) {
+  if (kind == ElementKind("head") || kind == ElementKind("body")) {
+    return kTraitContainer | kTraitBodyChildren;
+  }
+  for (const ConstructKind container : kContainers) {
+    if (kind == container) return kTraitContainer;
+  }
+  return 0;
 }
 
 TagContent ContentOf(const TagName& name) {
@@ -202,6 +220,9 @@ class LineScanner {
                                          : (state_.mode == PageMode::kServerScript ||
                                             state_.mode == PageMode::kScriptOnly);
     if (in_code) EndVbLine(state_.vb, sink_);
+    if (state_.in_block && state_.block_code && opened_block_) {
+      sink_.Emit(construct::kBlock, ConstructRole::kOpen, kTraitBlockCode);
+    }
     state_.script_quote = 0;
     state_.line_comment = 0;
   }
@@ -214,6 +235,7 @@ class LineScanner {
     const char kind = at < line_.size() ? line_[at] : '\0';
     state_.block_code = kind != '=' && kind != '@';
     if (!state_.block_code) sink_.content = true;
+    opened_block_ = true;
     return at;
   }
 
@@ -229,8 +251,12 @@ class LineScanner {
       sink_.content = true;
     }
     if (close == std::string_view::npos) return line_.size();
-    if (state_.block_code) EndVbBlock(state_.vb, sink_);
+    if (state_.block_code) {
+      EndVbBlock(state_.vb, sink_);
+      if (!opened_block_) sink_.Emit(construct::kBlock, ConstructRole::kClose, kTraitBlockCode);
+    }
     state_.in_block = false;
+    opened_block_ = false;
     return close + 2;
   }
 
@@ -252,7 +278,7 @@ class LineScanner {
   std::size_t CloseRaw(std::size_t at, ConstructKind kind, std::size_t name_size) {
     sink_.Emit(kind, ConstructRole::kClose);
     EnterTag(0, kMarkup);
-    state_.script_comment = 0;
+    state_.script_comment = ScriptComment::kNone;
     state_.script_quote = 0;
     state_.line_comment = 0;
     return at + 2 + name_size;
@@ -265,7 +291,7 @@ class LineScanner {
     state_.tag_slash = false;
     state_.tag_runat_server = false;
     state_.tag_other_language = false;
-    state_.attr_phase = 0;
+    state_.attr_phase = AttrPhase::kName;
     state_.attr_name_size = 0;
     state_.attr_value_size = 0;
     state_.attr_quote = 0;
@@ -306,7 +332,9 @@ class LineScanner {
       }
       if (next == '/' && at + 2 < size && IsLetter(line_[at + 2])) {
         const TagName name = ReadTagName(line_, at + 2);
-        if (!IsVoid(name) && !IsFlat(name)) sink_.Emit(name.kind, ConstructRole::kClose);
+        if (!IsVoid(name) && !IsFlat(name)) {
+          sink_.Emit(name.kind, ConstructRole::kClose, TraitsOf(name.kind));
+        }
         EnterTag(0, kMarkup);
         return name.end;
       }
@@ -345,8 +373,9 @@ class LineScanner {
       ++at;
       if (IsBlank(c)) {
         if (!script_tag) continue;
-        if (state_.attr_phase == 2) FinishValue();
-        if (state_.attr_phase == 0 && state_.attr_name_size > 0) state_.attr_phase = 3;
+        if (state_.attr_phase == AttrPhase::kUnquotedValue) FinishValue();
+        if (state_.attr_phase == AttrPhase::kName && state_.attr_name_size > 0)
+          state_.attr_phase = AttrPhase::kAfterName;
         continue;
       }
       state_.tag_slash = c == '/';
@@ -357,24 +386,24 @@ class LineScanner {
       }
       if (!script_tag) continue;
       if (c == '=') {
-        state_.attr_phase = 1;
+        state_.attr_phase = AttrPhase::kAfterEquals;
         continue;
       }
       switch (state_.attr_phase) {
-        case 1:
-          state_.attr_phase = 2;
+        case AttrPhase::kAfterEquals:
+          state_.attr_phase = AttrPhase::kUnquotedValue;
           state_.attr_value_size = 0;
           AddValue(c);
           break;
-        case 2:
+        case AttrPhase::kUnquotedValue:
           AddValue(c);
           break;
-        case 3:
-          state_.attr_phase = 0;
+        case AttrPhase::kAfterName:
+          state_.attr_phase = AttrPhase::kName;
           state_.attr_name_size = 0;
           AddName(c);
           break;
-        default:
+        case AttrPhase::kName:
           AddName(c);
           break;
       }
@@ -412,15 +441,18 @@ class LineScanner {
         value.find("vbscript") == std::string_view::npos) {
       state_.tag_other_language = true;
     }
-    state_.attr_phase = 0;
+    state_.attr_phase = AttrPhase::kName;
     state_.attr_name_size = 0;
     state_.attr_value_size = 0;
   }
 
   void FinishTag() {
-    if (state_.tag_content == kScriptContent && state_.attr_phase == 2) FinishValue();
+    if (state_.tag_content == kScriptContent && state_.attr_phase == AttrPhase::kUnquotedValue)
+      FinishValue();
     const bool closed = state_.tag_slash;
-    if (state_.tag_kind != 0 && !closed) sink_.Emit(state_.tag_kind, ConstructRole::kOpen);
+    if (state_.tag_kind != 0 && !closed) {
+      sink_.Emit(state_.tag_kind, ConstructRole::kOpen, TraitsOf(state_.tag_kind));
+    }
     PageMode next = PageMode::kText;
     if (!closed) {
       switch (state_.tag_content) {
@@ -477,23 +509,24 @@ class LineScanner {
         ++at;
         continue;
       }
-      if (state_.script_comment == 1) {
+      if (state_.script_comment == ScriptComment::kBlock) {
         if (c == '*' && next == '/') {
-          state_.script_comment = 0;
+          state_.script_comment = ScriptComment::kNone;
           at += 2;
         } else {
           ++at;
         }
         continue;
       }
-      if (state_.script_comment == 2 || state_.script_quote != 0) {
-        const char end = state_.script_comment == 2 ? '`' : state_.script_quote;
+      if (state_.script_comment == ScriptComment::kTemplate || state_.script_quote != 0) {
+        const char end =
+            state_.script_comment == ScriptComment::kTemplate ? '`' : state_.script_quote;
         if (c == '\\') {
           at += 2;
           continue;
         }
         if (c == end) {
-          state_.script_comment = 0;
+          state_.script_comment = ScriptComment::kNone;
           state_.script_quote = 0;
         }
         ++at;
@@ -512,9 +545,9 @@ class LineScanner {
       if (c == '"' || c == '\'') {
         state_.script_quote = c;
       } else if (c == '`' && script) {
-        state_.script_comment = 2;
+        state_.script_comment = ScriptComment::kTemplate;
       } else if (c == '/' && next == '*') {
-        state_.script_comment = 1;
+        state_.script_comment = ScriptComment::kBlock;
         ++at;
       } else if (script && ((c == '/' && next == '/') || line_.substr(at, 4) == "<!--")) {
         state_.line_comment = 1;
@@ -542,6 +575,7 @@ class LineScanner {
   std::string_view line_;
   ScanState& state_;
   EventSink& sink_;
+  bool opened_block_ = false;  // the script block that is open began on this line
 };
 
 }  // namespace
@@ -562,7 +596,7 @@ LineStart LineBeginning(const ScanState& state, const EventSink& sink) {
       if (state.attr_quote != 0) return kLineVerbatim;
       break;
     case PageMode::kClientScript:
-      if (state.script_comment == 2) return kLineVerbatim;
+      if (state.script_comment == ScriptComment::kTemplate) return kLineVerbatim;
       break;
     default:
       break;

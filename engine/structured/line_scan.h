@@ -26,6 +26,14 @@ enum class PageMode : std::uint8_t {
   kScriptOnly,    ///< a text without any "<%": all of it is VBScript
 };
 
+/// What client-side code stands in, besides plain code: a block comment, or a template string
+/// (whose lines keep their margins).
+enum class ScriptComment : std::uint8_t { kNone, kBlock, kTemplate };
+
+/// Where a script tag's attribute stands: its name, right after its "=", its unquoted value,
+/// or past its name with blanks read, where "=" may still come.
+enum class AttrPhase : std::uint8_t { kName, kAfterEquals, kUnquotedValue, kAfterName };
+
 /// Everything a line needs to know of the lines before it. Small and trivially copied, so
 /// that a caller can keep it per line or per chunk.
 struct ScanState {
@@ -35,20 +43,24 @@ struct ScanState {
   bool bogus_comment = false;  ///< the comment is a "<!" declaration that ends at ">"
   char attr_quote = 0;         ///< in a tag: the quote of the attribute value being read
   char script_quote = 0;  ///< client script or style: the quote of a string (ends with its line)
-  std::uint8_t script_comment = 0;  ///< client script or style: 1 block comment, 2 template
-  std::uint8_t line_comment = 0;    ///< client script: the rest of the line is a comment
+  ScriptComment script_comment = ScriptComment::kNone;  ///< client script or style
+  std::uint8_t line_comment = 0;  ///< client script: the rest of the line is a comment
   // The tag being read.
   ConstructKind tag_kind = 0;       ///< opener to report at its ">" (0: none)
   std::uint8_t tag_content = 0;     ///< what follows its ">": markup, script, style, pre ...
   bool tag_slash = false;           ///< its last character so far is "/"
   bool tag_runat_server = false;    ///< a script tag with runat="server"
   bool tag_other_language = false;  ///< a script tag whose language is not VBScript
-  std::uint8_t attr_phase = 0;      ///< 0 name, 1 after "=", 2 unquoted value
+  AttrPhase attr_phase = AttrPhase::kName;  ///< of the script tag's attribute being read
   std::uint8_t attr_name_size = 0;
   std::uint8_t attr_value_size = 0;
   char attr_name[8] = {};
   char attr_value[16] = {};
   VbState vb;
+
+  /// Equal states scan every line that follows alike: a scan begun elsewhere that reaches
+  /// the state of another has caught up with it.
+  bool operator==(const ScanState&) const = default;
 };
 
 /// The state a page starts in; a text without any "<%" is all VBScript.

@@ -1,213 +1,142 @@
-// The structured rule set's run.
+// The structured rule set's steps.
 #include "engine/structured/structured_rules.h"
 
 #include <algorithm>
 
 #include "engine/earlier_banner.h"
+#include "engine/line_cut.h"
 #include "engine/structured/construct_match.h"
-#include "engine/structured/line_scan.h"
 #include "engine/text.h"
 
 namespace quillmark {
-
-namespace {
-
-// What the scan leaves of a text: every event in text order, and per line where its events
-// begin and how the line begins.
-struct TextShape {
-  std::vector<ConstructEvent> events;
-  std::vector<std::size_t> first_event;  // one more entry than lines: the end of the last
-  std::vector<LineStart> starts;
-  std::vector<std::int64_t> levels;  // per line; -1 where the line keeps its bytes
-};
-
-void Report(TBeautifyProgress& progress, std::string_view status) {
-  progress.Pump();
-  progress.SetStatus(status);
-}
-
-void ScanLines(const TLineList& lines, const TBeautifySettings& settings, TextShape& shape) {
-  const int count = lines.Count();
-  shape.first_event.reserve(static_cast<std::size_t>(count) + 1);
-  shape.starts.reserve(static_cast<std::size_t>(count));
-  StructuredScan scan(settings, IsScriptOnly(lines), shape.events);
-  for (int i = 0; i < count; ++i) {
-    shape.first_event.push_back(shape.events.size());
-    shape.starts.push_back(scan.Next(lines.View(i)));
-  }
-  shape.first_event.push_back(shape.events.size());
-}
-
-// The script-only rule over lines handed in order by `each_line`, which calls its argument
-// with every line until that returns false.
-template <typename EachLine>
-bool ScriptOnlyLines(EachLine&& each_line) {
-  bool script_only = true;
-  bool decided = false;
-  bool opener = false;
-  std::size_t index = 0;
-  each_line([&](std::string_view line) {
-    if (IsStampLine(line, index++)) return true;
-    if (line.find("<%") != std::string_view::npos) {
-      opener = true;
-      return false;
-    }
-    if (decided) return true;
-    // VBScript never begins with "<": a text that does is a page without script blocks (a
-    // server-side script element, or plain HTML). Lines that are whole HTML comments, a
-    // banner among them, say nothing either way.
-    const std::string_view text = WithoutMargin(line);
-    if (text.empty() || (text.starts_with("<!--") && text.find("-->") != std::string_view::npos)) {
-      return true;
-    }
-    script_only = !text.starts_with('<');
-    decided = true;
-    return true;
-  });
-  return !opener && script_only;
-}
-
-void WorkOutLevels(TextShape& shape) {
-  const std::size_t count = shape.starts.size();
-  shape.levels.resize(count);
-  std::int64_t depth = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t first = shape.first_event[i];
-    const std::int64_t level = LineLevel(shape.events.data() + first,
-                                         shape.first_event[i + 1] - first, shape.starts[i], depth);
-    shape.levels[i] = shape.starts[i] == kLineVerbatim ? -1 : level;
-  }
-}
-
-void WriteMargins(TLineList& lines, const TextShape& shape, int width, bool tabs) {
-  std::string line;
-  const int count = lines.Count();
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t level = shape.levels[static_cast<std::size_t>(i)];
-    if (level < 0) continue;
-    const std::string_view original = lines.View(i);
-    const std::string_view text = WithoutMargin(original);
-    line.clear();
-    if (!text.empty()) AppendMargin(line, level, width, tabs);
-    line.append(text);
-    if (line != original) lines.Put(i, line);
-  }
-}
-
-}  // namespace
-
-std::string_view WithoutMargin(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = line.find_last_not_of(" \t");
-  return line.substr(first, last + 1 - first);
-}
 
 bool IsStampLine(std::string_view line, std::size_t index) {
   return index == 0 && IsEarlierBanner(line);
 }
 
-bool IsScriptOnly(const TLineList& lines) {
-  return ScriptOnlyLines([&](auto&& take) {
-    const int count = lines.Count();
-    for (int i = 0; i < count; ++i) {
-      if (!take(lines.View(i))) return;
-    }
-  });
+StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fill)
+    : settings_(settings), fill_(fill) {}
+
+void StructuredRules::Look(std::string_view text) {
+  text_ = text;
+  script_only_ = IsScriptOnlyText(text);
+  scan_.emplace(settings_, script_only_, events_);
 }
 
-bool IsScriptOnlyText(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  return ScriptOnlyLines([&](auto&& take) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t end = text.find_first_of("\r\n", at);
-      const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-      if (!take(text.substr(at, stop - at)) || stop == text.size()) return;
-      at = stop + 1;
-      if (text[stop] == '\r' && at < text.size() && text[at] == '\n') ++at;
-    }
-  });
+void StructuredRules::Look(const TLineList& lines) {
+  const auto count = static_cast<std::size_t>(lines.Count());
+  first_event_.reserve(count + 1);
+  starts_.reserve(count);
+  scan_.emplace(settings_, IsScriptOnly(lines), events_);
 }
 
-StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
-                               std::vector<ConstructEvent>& events)
-    : state_(PageStart(script_only)) {
-  sink_.events = &events;
-  sink_.script_nests = settings.ScriptIndention;
-  sink_.html_nests = settings.HtmlIndention;
-}
-
-LineStart StructuredScan::Next(std::string_view line) {
-  const std::size_t index = index_++;
-  const std::string_view text = WithoutMargin(line);
-  LineStart start = LineBeginning(state_, sink_);
-  const bool stamp = IsStampLine(line, index);
-  // An old banner, and the first line after it, keep their margins when their text begins
-  // with a byte-order mark: without it the mark could come first in a result, and the next
-  // run would take it for one.
-  if ((stamp || index == first_text_) && text.starts_with(kUtf8Bom)) start = kLineVerbatim;
-  if (stamp) ++first_text_;
-  // A continued line's first words are never the first of a statement.
-  sink_.content = start == kLineContinued;
-  if (!stamp) ScanLine(text, state_, sink_);
-  return start;
-}
-
-std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStart start,
-                       std::int64_t& depth) {
-  std::int64_t level = depth;
-  for (std::size_t i = 0; i < count; ++i) {
-    const ConstructEvent& event = events[i];
-    if (!event.matched) continue;
-    switch (event.role) {
-      case ConstructRole::kOpen:
-        ++depth;
-        break;
-      case ConstructRole::kClose:
-      case ConstructRole::kArmClose:
-        --depth;
-        if (event.leading) level = std::min(level, depth);
-        break;
-      case ConstructRole::kMiddle:
-        if (event.leading) level = std::min(level, depth - 1);
-        break;
+ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
+  if (!text_.empty()) {
+    // A line of the text Look was given (the streaming driver's): keep a place now and then.
+    const auto position = static_cast<std::size_t>(line.data() - text_.data());
+    if (position >= next_place_) {
+      places_.push_back({position, starts_.size()});
+      next_place_ = position + kPlaceEvery;
     }
   }
-  // A closer anywhere on the line takes the line out with it: "text</p>" stands with its
-  // "<p>".
-  level = std::min(level, depth);
-  return start == kLineContinued ? level + 1 : level;
+  first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
+  starts_.push_back(scan_->Next(line));
+  return {line, false};
 }
 
-void AppendMargin(std::string& out, std::int64_t level, int width, bool tabs) {
-  if (level <= 0) return;
-  out.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(width), tabs ? '\t' : ' ');
+void StructuredRules::ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
+                                      const TaskRunner& tasks) {
+  ScannedText scanned = quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks);
+  events_ = std::move(scanned.events);
+  first_event_ = std::move(scanned.first_event);
+  first_event_.pop_back();  // Pair puts the end back
+  starts_ = std::move(scanned.starts);
+  places_ = std::move(scanned.places);
+  rescanned_lines_ = scanned.rescanned_lines;
 }
 
-void BeautifyStructured(TLineList& lines, const TBeautifySettings& settings,
-                        TBeautifyProgress& progress) {
-  progress.SetBusy(true);
-  const int width = LevelWidth(settings.IndentUnit);
-  const bool tabs = IndentsWithTabs(settings.IndentUnit);
-  TextShape shape;
-  Report(progress, "Working: Step 1");
-  progress.SetBarVisible(true);
-  progress.StepBar();
-  Report(progress, "Working: Step 2");
-  progress.StepBar();
-  ScanLines(lines, settings, shape);
-  Report(progress, "Working: Step 3");
-  progress.StepBar();
-  MatchConstructs(shape.events);
-  Report(progress, "Working: Step 4");
-  progress.StepBar();
-  WorkOutLevels(shape);
-  Report(progress, "Working: Step 5");
-  progress.StepBar();
-  WriteMargins(lines, shape, width, tabs);
-  progress.SetBarVisible(false);
-  progress.SetBusy(false);
+void StructuredRules::Pair() {
+  first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
+  scan_.reset();
+  MatchConstructs(events_);
+}
+
+void StructuredRules::StartWriting() {}
+
+StructuredRules::Carry StructuredRules::StartCarry(std::size_t) const { return Carry(); }
+
+std::int64_t StructuredRules::NextLevel(Carry& carry) const {
+  const std::size_t line = carry.line++;
+  const std::uint32_t first = first_event_[line];
+  const LineStart start = starts_[line];
+  const std::int64_t level =
+      LineLevel(events_.data() + first, first_event_[line + 1] - first, start, carry.depth);
+  return start == kLineVerbatim ? -1 : level;
+}
+
+void StructuredRules::AppendLine(std::string& out, std::string_view line,
+                                 std::int64_t level) const {
+  if (level < 0) {
+    out.append(line);
+    return;
+  }
+  const std::string_view words = WithoutMargin(line);
+  if (!words.empty()) fill_.Append(out, level);
+  out.append(words);
+}
+
+ScannedLine StructuredRules::Indent(std::string_view scanned, Carry& carry, std::string&) {
+  if (carry.line == 0) levels_.assign(starts_.size(), 0);
+  const std::size_t line = carry.line;
+  levels_[line] = NextLevel(carry);
+  return {scanned, false};
+}
+
+ScannedLine StructuredRules::Finish(std::string_view indented, Carry& carry, std::string& buffer) {
+  const std::int64_t level = levels_[carry.line++];
+  if (level < 0) return {indented, false};
+  buffer.clear();
+  AppendLine(buffer, indented, level);
+  return {buffer, buffer != indented};
+}
+
+void StructuredRules::Write(std::string& out, std::string_view line, Carry& carry, Scratch&) const {
+  AppendLine(out, line, NextLevel(carry));
+}
+
+std::size_t StructuredRules::LineAt(std::size_t position) const {
+  // From the nearest place before it, counting the lines in between.
+  auto place = std::upper_bound(places_.begin(), places_.end(), position,
+                                [](std::size_t at, const LinePlace& p) { return at < p.position; });
+  if (place == places_.begin()) return 0;
+  --place;
+  std::size_t line = place->line;
+  LineCutter cutter(text_.substr(0, position), place->position);
+  TextLine cut;
+  while (cutter.Next(cut)) ++line;
+  return line;
+}
+
+StructuredRules::Survey StructuredRules::SurveyStretch(std::size_t begin, std::size_t end) const {
+  Survey survey;
+  survey.line = LineAt(begin);
+  survey.lines = LineAt(end) - survey.line;
+  // The depth moves by the events alone, whichever lines they stand on.
+  const std::uint32_t first = first_event_[survey.line];
+  static_cast<void>(LineLevel(events_.data() + first,
+                              first_event_[survey.line + survey.lines] - first, kLineCode,
+                              survey.depth));
+  return survey;
+}
+
+StructuredRules::Carry StructuredRules::CarryPast(const Carry& carry, const Survey& survey,
+                                                  std::size_t) const {
+  return {carry.depth + survey.depth, carry.line + survey.lines};
+}
+
+void StructuredRules::WriteMarked(std::string& out, std::string_view line, Mark, Carry& carry,
+                                  Scratch& scratch) const {
+  Write(out, line, carry, scratch);
 }
 
 }  // namespace quillmark

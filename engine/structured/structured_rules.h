@@ -4,15 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/line_list.h"
-#include "engine/progress.h"
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 #include "engine/structured/construct.h"
-#include "engine/structured/line_scan.h"
+#include "engine/structured/level_rules.h"
+#include "engine/structured/stretch_scan.h"
 
 namespace quillmark {
 
@@ -21,48 +23,97 @@ namespace quillmark {
 /// stamped result then sees what the run that stamped it saw.
 [[nodiscard]] bool IsStampLine(std::string_view line, std::size_t index);
 
-/// `line` without its leading and trailing blanks and tabs.
-[[nodiscard]] std::string_view WithoutMargin(std::string_view line);
-
-/// True when no line holds "<%" and the first line that says anything does not begin with
-/// "<": such a text is all VBScript. A stamp line says nothing.
-[[nodiscard]] bool IsScriptOnly(const TLineList& lines);
-
-/// IsScriptOnly of the lines a line list cuts `text` into (it ends at its first NUL).
-[[nodiscard]] bool IsScriptOnlyText(std::string_view text);
-
-/// The structured scan of a text's lines, first to last, for every driver: each line's
-/// events are appended to `events` and its beginning is told. Keeps nothing of the lines.
-class StructuredScan {
+/// The structured rules behind the seam of rule_set.h. The scan finds each line's construct
+/// events (its state is the page scanner's, small and copied by value), pairing matches the
+/// events of the whole text, and writing carries the depth from line to line. Keeps the
+/// events of the text but none of its lines. Keeps a reference to `settings`, which must
+/// outlive it: the toggles are read when the scan starts.
+class StructuredRules {
  public:
-  /// `script_only`: IsScriptOnly of the whole text.
-  StructuredScan(const TBeautifySettings& settings, bool script_only,
-                 std::vector<ConstructEvent>& events);
+  static constexpr bool kScansFirst = true;
+  static constexpr bool kScansInStretches = true;
+  static constexpr bool kCutsIntoStretches = true;
 
-  /// Scans the text's next line as it stands, margin included; returns how it begins.
-  LineStart Next(std::string_view line);
+  /// The depth the next line starts at, and its index.
+  struct Carry {
+    std::int64_t depth = 0;
+    std::size_t line = 0;
+  };
+
+  struct Scratch {};
+
+  /// Nothing of a line is kept by the survey of a stretch: its events are kept already.
+  using Mark = std::uint8_t;
+
+  /// What a stretch of lines does: where it begins, how many lines it has and how far the
+  /// depth moves over them.
+  struct Survey {
+    std::size_t line = 0;
+    std::size_t lines = 0;
+    std::int64_t depth = 0;
+  };
+
+  StructuredRules(const TBeautifySettings& settings, LevelFill fill);
+
+  /// Whether the text is all VBScript; the scan starts.
+  void Look(std::string_view text);
+  void Look(const TLineList& lines);
+
+  /// Finds the line's events; the line stays as it is.
+  ScannedLine Scan(std::string_view line, std::string& buffer);
+
+  /// Finds the events of every line of `text`, the text Look was given, scanning the
+  /// stretches from `starts` on `tasks`' threads.
+  void ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
+                       const TaskRunner& tasks);
+
+  /// Lines scanned twice by ScanInStretches, where a stretch's scan from the page's start
+  /// state had to be redone from the state the stretch before it ended in.
+  [[nodiscard]] std::size_t RescannedLines() const { return rescanned_lines_; }
+
+  /// Pairs the events of every line.
+  void Pair();
+
+  void StartWriting();
+
+  /// The carry in front of the first line; `position` is always that of the first line.
+  [[nodiscard]] Carry StartCarry(std::size_t position) const;
+
+  /// Works out the line's level; the line stays as it is.
+  ScannedLine Indent(std::string_view scanned, Carry& carry, std::string& buffer);
+
+  /// The line behind the margin of its level, or as it was where its margin is content.
+  ScannedLine Finish(std::string_view indented, Carry& carry, std::string& buffer);
+
+  /// Appends the line's result.
+  void Write(std::string& out, std::string_view line, Carry& carry, Scratch& scratch) const;
+
+  /// The survey of the lines from `begin` to `end` (line starts, or the text's end), from
+  /// their events alone.
+  [[nodiscard]] Survey SurveyStretch(std::size_t begin, std::size_t end) const;
+  [[nodiscard]] Carry CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const;
+  void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry,
+                   Scratch& scratch) const;
 
  private:
-  ScanState state_;
-  EventSink sink_;
-  std::size_t index_ = 0;
-  std::size_t first_text_ = 0;  // the first line that is no banner
+  // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
+  [[nodiscard]] std::int64_t NextLevel(Carry& carry) const;
+  // The index of the line that begins at `position`, a line start or the text's end.
+  [[nodiscard]] std::size_t LineAt(std::size_t position) const;
+  void AppendLine(std::string& out, std::string_view line, std::int64_t level) const;
+
+  const TBeautifySettings& settings_;
+  LevelFill fill_;
+  std::vector<ConstructEvent> events_;
+  std::vector<std::uint32_t> first_event_;  // one more entry than lines: the end of the last
+  std::vector<LineStart> starts_;
+  std::vector<std::int64_t> levels_;  // per line, from Indent to Finish
+  std::optional<StructuredScan> scan_;
+  bool script_only_ = false;
+  std::string_view text_;          // the text Look was given, for the places of its lines
+  std::vector<LinePlace> places_;  // some line starts of it with their lines' indexes
+  std::size_t next_place_ = 0;     // where the scan line by line keeps its next place
+  std::size_t rescanned_lines_ = 0;
 };
-
-/// The level a line stands at, given the level `depth` its line starts at, its events in
-/// order (only matched ones count) and how it begins; `depth` becomes the level after it.
-/// Never below 0 when the events come from matching.
-[[nodiscard]] std::int64_t LineLevel(const ConstructEvent* events, std::size_t count,
-                                     LineStart start, std::int64_t& depth);
-
-/// Appends the margin of `level` levels: `width` blanks per level, or `width` tabs per level.
-void AppendMargin(std::string& out, std::int64_t level, int width, bool tabs);
-
-/// Re-indents `lines` in place by the structured rules, reporting "Working: Step 1" to
-/// "Working: Step 5" through `progress` as the classic rules do: scanning the lines, pairing
-/// their constructs, working out each line's level and writing the margins are the steps.
-/// Never changes the number of lines; rejects no input.
-void BeautifyStructured(TLineList& lines, const TBeautifySettings& settings,
-                        TBeautifyProgress& progress);
 
 }  // namespace quillmark

@@ -1,7 +1,10 @@
 // The VBScript statement scanner.
 #include "engine/structured/vbscript_scan.h"
 
+#include <array>
 #include <cstddef>
+
+#include "engine/structured/scan_chars.h"
 
 namespace quillmark {
 
@@ -50,86 +53,71 @@ enum Word : std::uint8_t {
   kPrivate,
   kDefault,
   kRem,
+  kWordCount,
 };
 
-constexpr std::size_t kLongestKeyword = 8;
+using scan_chars::IsBlank;
+using scan_chars::IsLetter;
+using scan_chars::PackLower;
 
-// A word of at most eight letters, lower case, packed into one number: a keyword is then
-// found by one comparison instead of a string compare per entry.
-constexpr std::uint64_t Pack(std::string_view lower) {
-  std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(lower[i])} << (8 * i);
-  }
-  return packed;
-}
+bool IsWordChar(char c) { return IsLetter(c) || scan_chars::IsDigit(c) || c == '_'; }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsWordChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
+// A keyword is found by one comparison of its packed letters instead of a string compare per
+// entry.
 Word Classify(std::string_view word) {
-  if (word.size() > kLongestKeyword) return kOther;
-  std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    packed |= std::uint64_t{static_cast<unsigned char>(lower)} << (8 * i);
-  }
-  switch (packed) {
-    case Pack("if"):
+  if (word.size() > scan_chars::kLongestPacked) return kOther;
+  switch (PackLower(word)) {
+    case PackLower("if"):
       return kIf;
-    case Pack("then"):
+    case PackLower("then"):
       return kThen;
-    case Pack("else"):
+    case PackLower("else"):
       return kElse;
-    case Pack("elseif"):
+    case PackLower("elseif"):
       return kElseIfWord;
-    case Pack("end"):
+    case PackLower("end"):
       return kEndWord;
-    case Pack("endif"):
+    case PackLower("endif"):
       return kEndIf;
-    case Pack("for"):
+    case PackLower("for"):
       return kFor;
-    case Pack("next"):
+    case PackLower("next"):
       return kNextWord;
-    case Pack("do"):
+    case PackLower("do"):
       return kDo;
-    case Pack("loop"):
+    case PackLower("loop"):
       return kLoop;
-    case Pack("while"):
+    case PackLower("while"):
       return kWhile;
-    case Pack("wend"):
+    case PackLower("wend"):
       return kWend;
-    case Pack("select"):
+    case PackLower("select"):
       return kSelectWord;
-    case Pack("case"):
+    case PackLower("case"):
       return kCase;
-    case Pack("sub"):
+    case PackLower("sub"):
       return kSub;
-    case Pack("function"):
+    case PackLower("function"):
       return kFunction;
-    case Pack("property"):
+    case PackLower("property"):
       return kPropertyWord;
-    case Pack("get"):
+    case PackLower("get"):
       return kGet;
-    case Pack("let"):
+    case PackLower("let"):
       return kLet;
-    case Pack("set"):
+    case PackLower("set"):
       return kSet;
-    case Pack("class"):
+    case PackLower("class"):
       return kClass;
-    case Pack("with"):
+    case PackLower("with"):
       return kWith;
-    case Pack("public"):
+    case PackLower("public"):
       return kPublic;
-    case Pack("private"):
+    case PackLower("private"):
       return kPrivate;
-    case Pack("default"):
+    case PackLower("default"):
       return kDefault;
-    case Pack("rem"):
+    case PackLower("rem"):
       return kRem;
     default:
       return kOther;
@@ -145,91 +133,131 @@ void EndStatement(VbState& state, EventSink& sink) {
   state.continued = false;
 }
 
+// What a word does to the block constructs: the one it opens as a statement's first word,
+// the one it ends after End, and the one it ends alone as a statement's first word.
+struct WordRole {
+  ConstructKind opens = 0;
+  ConstructKind ends = 0;
+  ConstructKind closes = 0;
+};
+
+constexpr std::array<WordRole, kWordCount> MakeRoles() {
+  std::array<WordRole, kWordCount> roles{};
+  roles[kIf] = {0, construct::kIf, 0};
+  roles[kFor] = {construct::kFor, 0, 0};
+  roles[kDo] = {construct::kDo, 0, 0};
+  roles[kWhile] = {construct::kWhile, construct::kWhile, 0};
+  roles[kSelectWord] = {0, construct::kSelect, 0};
+  roles[kSub] = {construct::kSub, construct::kSub, 0};
+  roles[kFunction] = {construct::kFunction, construct::kFunction, 0};
+  roles[kPropertyWord] = {0, construct::kProperty, 0};
+  roles[kClass] = {construct::kClass, construct::kClass, 0};
+  roles[kWith] = {construct::kWith, construct::kWith, 0};
+  roles[kEndIf] = {0, 0, construct::kIf};
+  roles[kNextWord] = {0, 0, construct::kFor};
+  roles[kLoop] = {0, 0, construct::kDo};
+  roles[kWend] = {0, 0, construct::kWhile};
+  return roles;
+}
+
+constexpr std::array<WordRole, kWordCount> kRoles = MakeRoles();
+
+// An opener whose statement holds nothing more that counts: it opens when the statement ends.
+void OpenAtEnd(ConstructKind kind, VbState& state, EventSink& sink) {
+  sink.content = true;
+  state.pending = kind;
+  state.phase = kSkip;
+}
+
+bool TakeFirstWord(Word word, VbState& state, EventSink& sink) {
+  const WordRole& role = kRoles[word];
+  if (role.opens != 0) {
+    OpenAtEnd(role.opens, state, sink);
+    return true;
+  }
+  if (role.closes != 0) {
+    sink.Emit(role.closes, ConstructRole::kClose);
+    // After Next every comma closes one more For.
+    state.phase = word == kNextWord ? kNext : kSkip;
+    return true;
+  }
+  switch (word) {
+    case kRem:
+      return false;
+    case kElseIfWord:
+      sink.Emit(construct::kIf, ConstructRole::kMiddle);
+      state.phase = kElseIf;
+      return true;
+    case kElse:
+      // Statements may follow on the line, a nested If among them.
+      sink.Emit(construct::kIf, ConstructRole::kMiddle);
+      return true;
+    case kEndWord:
+      state.phase = kEnd;
+      return true;
+    case kCase:
+      sink.Emit(construct::kCaseArm, ConstructRole::kArmClose);
+      state.pending = construct::kCaseArm;
+      state.phase = kSkip;
+      return true;
+    default:
+      break;
+  }
+  sink.content = true;
+  switch (word) {
+    case kIf:
+      state.phase = kIfCondition;
+      break;
+    case kSelectWord:
+      state.phase = kSelect;
+      break;
+    case kPublic:
+    case kPrivate:
+    case kDefault:
+      state.phase = kModifier;
+      break;
+    case kPropertyWord:
+      state.phase = kProperty;
+      break;
+    default:
+      state.phase = kSkip;
+      break;
+  }
+  return true;
+}
+
+// After Public, Private or Default: only Sub and Function open there.
+void TakeAfterModifier(Word word, VbState& state, EventSink& sink) {
+  if (word == kDefault) return;
+  if (word == kPropertyWord) {
+    state.phase = kProperty;
+  } else if (word == kSub || word == kFunction) {
+    OpenAtEnd(kRoles[word].opens, state, sink);
+  } else {
+    state.phase = kSkip;
+  }
+}
+
+void TakeAfterEnd(Word word, VbState& state, EventSink& sink) {
+  const ConstructKind ends = kRoles[word].ends;
+  if (ends == 0) {
+    sink.content = true;
+  } else {
+    if (word == kSelectWord) sink.Emit(construct::kCaseArm, ConstructRole::kArmClose);
+    sink.Emit(ends, ConstructRole::kClose);
+  }
+  state.phase = kSkip;
+}
+
 // A word that is not the name of a member (it follows no "."). Returns false when the word
 // starts a comment.
 bool TakeWord(Word word, VbState& state, EventSink& sink) {
-  const auto close = [&](ConstructKind kind) { sink.Emit(kind, ConstructRole::kClose); };
-  const auto content = [&] { sink.content = true; };
   switch (state.phase) {
     case kStart:
-      switch (word) {
-        case kRem:
-          return false;
-        case kIf:
-          content();
-          state.phase = kIfCondition;
-          return true;
-        case kElseIfWord:
-          sink.Emit(construct::kIf, ConstructRole::kMiddle);
-          state.phase = kElseIf;
-          return true;
-        case kElse:
-          // Statements may follow on the line, a nested If among them.
-          sink.Emit(construct::kIf, ConstructRole::kMiddle);
-          return true;
-        case kEndWord:
-          state.phase = kEnd;
-          return true;
-        case kEndIf:
-          close(construct::kIf);
-          state.phase = kSkip;
-          return true;
-        case kNextWord:
-          close(construct::kFor);
-          state.phase = kNext;
-          return true;
-        case kLoop:
-          close(construct::kDo);
-          state.phase = kSkip;
-          return true;
-        case kWend:
-          close(construct::kWhile);
-          state.phase = kSkip;
-          return true;
-        case kCase:
-          sink.Emit(construct::kCaseArm, ConstructRole::kArmClose);
-          state.pending = construct::kCaseArm;
-          state.phase = kSkip;
-          return true;
-        case kSelectWord:
-          content();
-          state.phase = kSelect;
-          return true;
-        case kPublic:
-        case kPrivate:
-        case kDefault:
-          content();
-          state.phase = kModifier;
-          return true;
-        case kPropertyWord:
-          content();
-          state.phase = kProperty;
-          return true;
-        case kFor:
-        case kDo:
-        case kWhile:
-        case kSub:
-        case kFunction:
-        case kClass:
-        case kWith:
-          break;
-        default:
-          content();
-          state.phase = kSkip;
-          return true;
-      }
-      break;
+      return TakeFirstWord(word, state, sink);
     case kModifier:
-      if (word == kDefault) return true;
-      if (word == kPropertyWord) {
-        state.phase = kProperty;
-        return true;
-      }
-      if (word != kSub && word != kFunction) {
-        state.phase = kSkip;
-        return true;
-      }
-      break;
+      TakeAfterModifier(word, state, sink);
+      return true;
     case kProperty:
       if (word == kGet || word == kLet || word == kSet) state.pending = construct::kProperty;
       state.phase = kSkip;
@@ -239,85 +267,27 @@ bool TakeWord(Word word, VbState& state, EventSink& sink) {
       state.phase = kSkip;
       return true;
     case kEnd:
-      switch (word) {
-        case kIf:
-          close(construct::kIf);
-          break;
-        case kSub:
-          close(construct::kSub);
-          break;
-        case kFunction:
-          close(construct::kFunction);
-          break;
-        case kPropertyWord:
-          close(construct::kProperty);
-          break;
-        case kClass:
-          close(construct::kClass);
-          break;
-        case kWith:
-          close(construct::kWith);
-          break;
-        case kWhile:
-          close(construct::kWhile);
-          break;
-        case kSelectWord:
-          sink.Emit(construct::kCaseArm, ConstructRole::kArmClose);
-          close(construct::kSelect);
-          break;
-        default:
-          content();
-          break;
-      }
-      state.phase = kSkip;
+      TakeAfterEnd(word, state, sink);
       return true;
     case kIfCondition:
-      content();
+      sink.content = true;
       if (word == kThen) state.phase = kIfThen;
       return true;
     case kElseIf:
-      content();
+      sink.content = true;
       if (word == kThen) state.phase = kStart;
       return true;
     case kNext:
       return true;  // the loop's variable: a line of closers stays one
     case kIfThen:
       if (word == kRem) return false;
-      content();
+      sink.content = true;
       state.phase = kOneLineIf;
       return true;
     default:
-      content();
+      sink.content = true;
       return true;
   }
-  // The openers whose statement holds nothing more that counts: For, Do, While, Sub,
-  // Function, Class, With, after their modifiers.
-  content();
-  switch (word) {
-    case kFor:
-      state.pending = construct::kFor;
-      break;
-    case kDo:
-      state.pending = construct::kDo;
-      break;
-    case kWhile:
-      state.pending = construct::kWhile;
-      break;
-    case kSub:
-      state.pending = construct::kSub;
-      break;
-    case kFunction:
-      state.pending = construct::kFunction;
-      break;
-    case kClass:
-      state.pending = construct::kClass;
-      break;
-    default:
-      state.pending = construct::kWith;
-      break;
-  }
-  state.phase = kSkip;
-  return true;
 }
 
 // Anything that is neither a word nor a statement break: it ends what a statement's first
@@ -340,6 +310,83 @@ void TakeOther(VbState& state, EventSink& sink) {
   }
 }
 
+// Where the string that opens at `at` ends, just past its closing quote: a doubled quote
+// stays inside, and a string without its end runs to the code's end.
+std::size_t StringEnd(std::string_view code, std::size_t at) {
+  const std::size_t size = code.size();
+  for (++at; at < size; ++at) {
+    if (code[at] != '"') continue;
+    if (at + 1 < size && code[at + 1] == '"') {
+      ++at;
+      continue;
+    }
+    break;
+  }
+  return at + 1;
+}
+
+// Whether the "_" at `at` is a continuation mark: nothing but blanks after it. Authors also
+// write the mark right after a string or a parenthesis ("a"_).
+bool IsContinuationMark(std::string_view code, std::size_t at) {
+  std::size_t rest = at + 1;
+  while (rest < code.size() && IsBlank(code[rest])) ++rest;
+  return rest == code.size();
+}
+
+// Where the escaped name that opens at `at` ("[" ... "]") ends: one word that is never a
+// keyword.
+std::size_t BracketedNameEnd(std::string_view code, std::size_t at) {
+  while (at < code.size() && code[at] != ']') ++at;
+  return at < code.size() ? at + 1 : at;
+}
+
+// What the scan of a piece of code does after a character that is no blank and no letter.
+enum class Next : std::uint8_t { kGoOn, kAfterDot, kPieceEnds };
+
+// One such character at `at`: moves `at` past what it begins.
+Next TakeMark(std::string_view code, std::size_t& at, VbState& state, EventSink& sink) {
+  const char c = code[at];
+  switch (c) {
+    case '"':
+      at = StringEnd(code, at);
+      break;
+    case '\'':
+      if (state.phase != kIfThen) TakeOther(state, sink);
+      sink.content = true;
+      return Next::kPieceEnds;  // a comment
+    case ':':
+      ++at;
+      // A one-line If runs to the line's end, its ":" and Else included.
+      if (state.phase != kOneLineIf && state.phase != kIfThen) {
+        EndStatement(state, sink);
+        return Next::kGoOn;
+      }
+      break;
+    case ',':
+      ++at;
+      if (state.phase == kNext) {
+        sink.Emit(construct::kFor, ConstructRole::kClose);
+        return Next::kGoOn;
+      }
+      break;
+    case '_':
+      if (IsContinuationMark(code, at)) {
+        state.continued = true;
+        return Next::kPieceEnds;
+      }
+      ++at;
+      break;
+    case '[':
+      at = BracketedNameEnd(code, at);
+      break;
+    default:
+      ++at;
+      break;
+  }
+  TakeOther(state, sink);
+  return c == '.' ? Next::kAfterDot : Next::kGoOn;
+}
+
 }  // namespace
 
 void ScanVbCode(std::string_view code, VbState& state, EventSink& sink) {
@@ -352,82 +399,20 @@ void ScanVbCode(std::string_view code, VbState& state, EventSink& sink) {
       continue;
     }
     state.continued = false;
-    if (IsLetter(c)) {
-      const std::size_t start = at;
-      while (at < size && IsWordChar(code[at])) ++at;
-      const std::string_view word = code.substr(start, at - start);
-      if (after_dot) {
-        after_dot = false;
-        TakeOther(state, sink);
-      } else if (!TakeWord(Classify(word), state, sink)) {
-        sink.content = true;
-        return;  // Rem: the rest is comment
-      }
+    if (!IsLetter(c)) {
+      const Next next = TakeMark(code, at, state, sink);
+      if (next == Next::kPieceEnds) return;
+      after_dot = next == Next::kAfterDot;
       continue;
     }
-    after_dot = false;
-    switch (c) {
-      case '"':
-        // A doubled quote stays inside; a string without its end runs to the piece's end.
-        for (++at; at < size; ++at) {
-          if (code[at] != '"') continue;
-          if (at + 1 < size && code[at + 1] == '"') {
-            ++at;
-            continue;
-          }
-          break;
-        }
-        ++at;
-        TakeOther(state, sink);
-        break;
-      case '\'':
-        if (state.phase != kIfThen) TakeOther(state, sink);
-        sink.content = true;
-        return;
-      case ':':
-        ++at;
-        if (state.phase == kOneLineIf || state.phase == kIfThen) {
-          // A one-line If runs to the line's end, its ":" and Else included.
-          TakeOther(state, sink);
-        } else {
-          EndStatement(state, sink);
-        }
-        break;
-      case ',':
-        ++at;
-        if (state.phase == kNext) {
-          sink.Emit(construct::kFor, ConstructRole::kClose);
-        } else {
-          TakeOther(state, sink);
-        }
-        break;
-      case '_': {
-        std::size_t rest = at + 1;
-        while (rest < size && IsBlank(code[rest])) ++rest;
-        // Authors also write the mark right after a string or a parenthesis ("a"_).
-        if (rest == size) {
-          state.continued = true;
-          return;
-        }
-        ++at;
-        TakeOther(state, sink);
-        break;
-      }
-      case '[':
-        // An escaped name: one word that is never a keyword.
-        while (at < size && code[at] != ']') ++at;
-        if (at < size) ++at;
-        TakeOther(state, sink);
-        break;
-      case '.':
-        ++at;
-        after_dot = true;
-        TakeOther(state, sink);
-        break;
-      default:
-        ++at;
-        TakeOther(state, sink);
-        break;
+    const std::size_t start = at;
+    while (at < size && IsWordChar(code[at])) ++at;
+    if (after_dot) {
+      after_dot = false;
+      TakeOther(state, sink);
+    } else if (!TakeWord(Classify(code.substr(start, at - start)), state, sink)) {
+      sink.content = true;
+      return;  // Rem: the rest is comment
     }
   }
 }

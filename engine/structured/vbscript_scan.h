@@ -15,6 +15,8 @@ struct VbState {
   std::uint8_t phase = 0;     ///< which words the statement has shown so far
   bool continued = false;     ///< the last piece ended in " _": the statement goes on
   ConstructKind pending = 0;  ///< opener to report when the statement ends (0: none)
+
+  bool operator==(const VbState&) const = default;
 };
 
 /// Scans one piece of VBScript (never holding a script closer) and reports the constructs

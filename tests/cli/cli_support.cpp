@@ -2,11 +2,14 @@
 #include "tests/cli/cli_support.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/commands/temp_folder.h"
 
@@ -17,6 +20,7 @@ namespace quillmark {
 namespace {
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
 }  // namespace
 
@@ -37,12 +41,17 @@ Outcome CliRun::Run() const {
   if (epoch_) environment.push_back("SOURCE_DATE_EPOCH=" + *epoch_);
 
   std::vector<std::string> words;
+  if (user_) {
+    words.insert(words.end(), {kSetpriv, "--reuid=" + std::to_string(user_->first),
+                               "--regid=" + std::to_string(user_->second), "--clear-groups",
+                               "--inh-caps=-all", "--"});
+  }
   if (!limits_.empty()) {
     words.push_back(kPrlimit);
     words.insert(words.end(), limits_.begin(), limits_.end());
     words.push_back("--");
   }
-  words.push_back(QUILLMARK_CLI);
+  words.push_back(program_);
   words.insert(words.end(), args_.begin(), args_.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -63,17 +72,26 @@ Outcome CliRun::Run() const {
   for (int fd = 0; fd <= 2; ++fd) {
     if (is_closed(fd)) posix_spawn_file_actions_addclose(&actions, fd);
   }
+  // The program starts as a copy of this process (a vfork) and inherits the peak of its
+  // memory: that peak is brought down to what this process holds now, as little as it can.
+  malloc_trim(0);
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
   pid_t pid = 0;
   const int spawned =
       posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   Outcome outcome;
   if (spawned != 0) {
-    outcome.err = "cannot start " + std::string(QUILLMARK_CLI);
+    outcome.err = "cannot start " + program_;
     return outcome;
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  outcome.peak_bytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
   if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   if (stdout_path_.empty() && !is_closed(1)) outcome.out = ReadBytes(out);
@@ -82,6 +100,8 @@ Outcome CliRun::Run() const {
 }
 
 bool CanLimit() { return ::access(kPrlimit, X_OK) == 0; }
+
+bool CanRunAsAnotherUser() { return ::geteuid() == 0 && ::access(kSetpriv, X_OK) == 0; }
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;

@@ -2,6 +2,7 @@
 // how it ended.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct Outcome {
   int signal = 0;      ///< the signal that ended it, if one did
   std::string out;     ///< standard output, unless `CliRun::StdoutTo` sent it elsewhere
   std::string err;
+  /// The most memory the program held at once (resident), or what this process held when it
+  /// started the program, if that was more.
+  std::size_t peak_bytes = 0;
 };
 
 /// One run of quillmark-cli: its arguments, then what it gets besides them, then `Run`.
@@ -27,6 +31,11 @@ class CliRun {
  public:
   explicit CliRun(std::vector<std::string> args) : args_(std::move(args)) {}
 
+  /// The program run instead of quillmark-cli, a build of it with other internal limits.
+  CliRun& Program(std::string path) {
+    program_ = std::move(path);
+    return *this;
+  }
   /// The bytes on standard input; none unless given.
   CliRun& Input(std::string bytes) {
     input_ = std::move(bytes);
@@ -65,10 +74,18 @@ class CliRun {
     return *this;
   }
 
+  /// The program runs as the user `uid` and the group `gid` alone, without root's
+  /// privileges, started through setpriv(1), which takes its place.
+  CliRun& As(unsigned uid, unsigned gid) {
+    user_ = {uid, gid};
+    return *this;
+  }
+
   [[nodiscard]] Outcome Run() const;
 
  private:
   std::vector<std::string> args_;
+  std::string program_ = QUILLMARK_CLI;
   std::string input_;
   std::optional<std::string> epoch_;
   std::filesystem::path folder_;
@@ -76,7 +93,20 @@ class CliRun {
   std::string stdout_path_;
   std::vector<int> closed_;
   std::vector<std::string> limits_;
+  std::optional<std::pair<unsigned, unsigned>> user_;
 };
+
+/// True when this test runs as root and setpriv(1) is there to run a program as another
+/// user.
+[[nodiscard]] bool CanRunAsAnotherUser();
+
+/// True when this build runs under AddressSanitizer, whose shadow memory ignores
+/// address-space limits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 /// True when prlimit(1) is there to start a program under limits.
 [[nodiscard]] bool CanLimit();

@@ -28,8 +28,11 @@ expect() {
 expect "units" "$(offered --unit '')" "space1 space2 space3 tab1 tab2 "
 expect "units from a prefix" "$(offered --html --unit t)" "tab1 tab2 "
 expect "line breaks" "$(offered --eol '')" "crlf keep lf "
+expect "conventions" "$(offered --structured --body-indent '')" "auto off on "
+expect "conventions from a prefix" "$(offered --block-indent o)" "off on "
 expect "extensions" "$(offered -r --ext '')" "asp,asa,inc,htm,html,vbs "
-expect "options from a prefix" "$(offered --no-)" "--no-banner --no-html --no-script "
+expect "options from a prefix" "$(offered --no-)" "--no-banner --no-config --no-html --no-script "
+expect "a settings file is the default completion's" "$(offered --config team)" ""
 expect "files are the default completion's" "$(offered page)" ""
 
 # Every option the help names, and no other.

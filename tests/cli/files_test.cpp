@@ -80,7 +80,7 @@ TEST(CliFiles, EveryByteValueAndALongLine) {
   // Every value but NUL, which makes input no text (FilesThatAreNoTextAreRefused).
   const std::string all = AllByteValues().substr(1);
   SilentProgress progress;
-  const std::string beautified = BeautifyBytes(all, TBeautifySettings{}, progress, std::nullopt);
+  const std::string beautified = BeautifyStaged(all, TBeautifySettings{}, progress, std::nullopt);
   for (int value = 128; value < 256; ++value) {
     ASSERT_NE(beautified.find(static_cast<char>(value)), std::string::npos) << value;
   }
@@ -200,10 +200,37 @@ TEST(CliFiles, FullDisk) {
   ASSERT_TRUE(Shell("unshare -m sh -c " + Quote(script)));
   EXPECT_EQ(ReadBytes(folder / "code"), "1\n");
   EXPECT_EQ(ReadBytes(folder / "out"), "");
-  EXPECT_EQ(ReadBytes(folder / "err"), "quillmark-cli: Stream write error\n");
+  EXPECT_EQ(ReadBytes(folder / "err"), "quillmark-cli: beautified page.asp: Stream write error\n");
   EXPECT_EQ(ReadBytes(folder / "entries"), "beautified page.asp\npage.asp\n");
   EXPECT_TRUE(ReadBytes(folder / "source.after") == source) << "source changed";
   EXPECT_EQ(ReadBytes(folder / "old.after"), "good earlier target");
+}
+
+// Several files replaced on a full disk: each failure says which file it left as it was.
+TEST(CliFiles, FullDiskNamesEachFileLeft) {
+  const TempFolder folder;
+  fs::create_directory(folder / "disk");
+  const std::string disk = Quote(folder / "disk");
+  if (!Shell("unshare -m sh -c " + Quote("mount -t tmpfs -o size=20k tmpfs " + disk) +
+             " 2>/dev/null")) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  // Two pages of two 4 KiB blocks each leave one block: too little for either result.
+  std::string source;
+  while (source.size() < 6000) source += Fixture("lf_only.asp");
+  WriteBytes(folder / "source", source);
+  const std::string script = "mount -t tmpfs -o size=20k tmpfs " + disk + " && cd " + disk +
+                             " && cp ../source f1.asp && cp ../source f2.asp && { " +
+                             Quote(QUILLMARK_CLI) +
+                             " -j 1 -i f1.asp f2.asp > ../out 2> ../err; echo $? > ../code; }"
+                             " && ls -A > ../entries && cat f1.asp f2.asp > ../after";
+  ASSERT_TRUE(Shell("unshare -m sh -c " + Quote(script)));
+  EXPECT_EQ(ReadBytes(folder / "code"), "1\n");
+  EXPECT_EQ(
+      ReadBytes(folder / "err"),
+      "quillmark-cli: f1.asp: Stream write error\nquillmark-cli: f2.asp: Stream write error\n");
+  EXPECT_EQ(ReadBytes(folder / "entries"), "f1.asp\nf2.asp\n");
+  EXPECT_TRUE(ReadBytes(folder / "after") == source + source) << "a file changed";
 }
 
 TEST(CliFiles, SeveralFilesInOrderWithFailuresBetween) {

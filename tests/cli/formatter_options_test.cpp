@@ -25,6 +25,11 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& input = 
   return CliRun(args).Input(input).Epoch("1798000000").Run();
 }
 
+// What --check says once after the names when the classic rules found files to change.
+const std::string kClassicNote =
+    "quillmark-cli: note: the classic rules move their own results again, so --check names "
+    "files they have beautified too; --structured leaves its results as they are\n";
+
 // The page that options which exclude each other must leave alone.
 const std::string kRefusedPage = "If a Then\r\nb\r\n";
 
@@ -48,7 +53,7 @@ std::string Beautified(const std::string& bytes, RuleSet rules, bool html = fals
   settings.rules = rules;
   settings.HtmlIndention = html;
   SilentProgress progress;
-  return BeautifyBytes(bytes, settings, progress, std::nullopt);
+  return BeautifyStaged(bytes, settings, progress, std::nullopt);
 }
 
 // A page on which the two rule sets differ once both exist: one-line Ifs, a Select, HTML
@@ -127,12 +132,15 @@ TEST(CliCheck, NamesTheFilesThatWouldChangeAndWritesNothing) {
   } cases[] = {
       {{"--check", stable, old_banner}, 0, ""},
       {{"--check", "--no-banner", stable}, 0, ""},
-      {{"--check", stable, changes, lf}, 1, changes + " would change\n" + lf + " would change\n"},
-      {{"--check", "-j", "1", lf, stable}, 1, lf + " would change\n"},
+      {{"--check", stable, changes, lf},
+       1,
+       changes + " would change\n" + lf + " would change\n" + kClassicNote},
+      {{"--check", "-j", "1", lf, stable}, 1, lf + " would change\n" + kClassicNote},
       {{"--check", "--eol", "keep", lf, stable}, 0, ""},
-      {{"--check", "--eol", "lf", lf, stable}, 1, stable + " would change\n"},
+      {{"--check", "--eol", "lf", lf, stable}, 1, stable + " would change\n" + kClassicNote},
+      {{"--check", "--structured", changes}, 1, changes + " would change\n"},
       {{"--check", missing, stable}, 1, "quillmark-cli: Cannot open file " + missing + "\n"},
-      {{"--check", "-r", (folder / "site")}, 1, inner + " would change\n"},
+      {{"--check", "-r", (folder / "site")}, 1, inner + " would change\n" + kClassicNote},
       {{"--check", (folder / "site")},
        1,
        "quillmark-cli: " + (folder / "site") +
@@ -170,8 +178,11 @@ TEST(CliCheck, StandardInputIsCheckedAsAFile) {
       {{"--check"}, "x = 1\r\ny\r\n", 0, ""},
       {{"--check", "-"}, "x = 1\r\ny\r\n", 0, ""},
       {{"--check"}, "<!-- Quillmark V1.0 -->\r\nx\r\n", 0, ""},
-      {{"--check"}, "If a Then\r\nb\r\nEnd If\r\n", 1, "standard input would change\n"},
-      {{"--check"}, "x\ny\n", 1, "standard input would change\n"},
+      {{"--check"},
+       "If a Then\r\nb\r\nEnd If\r\n",
+       1,
+       "standard input would change\n" + kClassicNote},
+      {{"--check"}, "x\ny\n", 1, "standard input would change\n" + kClassicNote},
       {{"--check", "--eol", "keep"}, "x\ny\n", 0, ""},
   };
   for (const auto& c : cases) {
@@ -183,14 +194,18 @@ TEST(CliCheck, StandardInputIsCheckedAsAFile) {
   }
 }
 
-TEST(CliCheck, ExcludesSavingAndReplacing) {
+TEST(CliCheck, CheckAndDiffExcludeSavingReplacingAndEachOther) {
   const TempFolder folder;
   const std::string page = folder / "page.asp";
   WriteBytes(page, kRefusedPage);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--save", page},
                                                {"--check", "-i", page},
                                                {"-i", "--check", page},
-                                               {"-s", "--check", page}}) {
+                                               {"-s", "--check", page},
+                                               {"--diff", "--save", page},
+                                               {"-i", "--diff", page},
+                                               {"--diff", "--check", page},
+                                               {"--check", "--diff", page}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     ExpectRefusedLeavingPage(args, folder, page);
   }
@@ -295,26 +310,26 @@ TEST(CliInPlace, StructuredReplacesOnlyWhenOnlyMarginsChanged) {
 }
 
 // The result of the test page in each break style, to standard output, saved and in place.
-TEST(CliLineBreaks, CrLfLfOrEachFilesOwn) {
+TEST(CliLineBreaks, CrLfLfOrEachLinesOwn) {
   const std::vector<std::string> result_lines = {"If a Then", "  b", "End If"};
-  auto joined = [&](const std::vector<std::string>& lines, const std::string& line_break) {
+  auto joined = [&](const std::vector<std::string>& breaks) {
     std::string text;
-    for (const std::string& line : lines) text += line + line_break;
+    for (std::size_t i = 0; i < result_lines.size(); ++i) text += result_lines[i] + breaks[i];
     return text;
   };
   const struct {
     const char* name;
     std::string bytes;
-    std::string own_break;
+    std::vector<std::string> own_breaks;
   } inputs[] = {
-      {"LF", "If a Then\nb\nEnd If\n", "\n"},
-      {"CR LF", "If a Then\r\nb\r\nEnd If\r\n", "\r\n"},
-      {"lone CR", "If a Then\rb\rEnd If", "\r"},
-      {"mixed, LF first", "If a Then\nb\r\nEnd If\r", "\n"},
+      {"LF", "If a Then\nb\nEnd If\n", {"\n", "\n", "\n"}},
+      {"CR LF", "If a Then\r\nb\r\nEnd If\r\n", {"\r\n", "\r\n", "\r\n"}},
+      {"lone CR, none at the end", "If a Then\rb\rEnd If", {"\r", "\r", ""}},
+      {"mixed, LF first", "If a Then\nb\r\nEnd If\r", {"\n", "\r\n", "\r"}},
   };
   const struct {
     std::vector<std::string> args;
-    const char* line_break;  // nullptr: the input's own
+    const char* line_break;  // nullptr: each line's own
   } choices[] = {
       {{}, "\r\n"},
       {{"--eol", "crlf"}, "\r\n"},
@@ -325,8 +340,9 @@ TEST(CliLineBreaks, CrLfLfOrEachFilesOwn) {
   const std::string page = folder / "page.asp";
   for (const auto& input : inputs) {
     for (const auto& choice : choices) {
-      const std::string line_break = choice.line_break ? choice.line_break : input.own_break;
-      const std::string expected = joined(result_lines, line_break);
+      const std::string expected =
+          choice.line_break ? joined({choice.line_break, choice.line_break, choice.line_break})
+                            : joined(input.own_breaks);
       std::vector<std::string> args = {"--no-banner"};
       args.insert(args.end(), choice.args.begin(), choice.args.end());
       SCOPED_TRACE(std::string(input.name) + " " + (choice.args.empty() ? "" : choice.args.back()));
@@ -344,13 +360,20 @@ TEST(CliLineBreaks, CrLfLfOrEachFilesOwn) {
       EXPECT_EQ(ReadBytes(page), expected);
     }
   }
-  // A text without a break: CR LF where it has none, the banner line included.
-  EXPECT_EQ(RunCli({"--eol", "keep"}, "x").out, kBanner + "\r\nx\r\n");
+  // A CR LF after a lone CR stays a CR LF, under both rule sets.
+  const std::string page_text = "<%\r\r\nIf a Then\r\nb\r\nEnd If\r\n%>\r\n";
+  for (const char* rules : {"--classic", "--structured"}) {
+    SCOPED_TRACE(rules);
+    EXPECT_EQ(RunCli({rules, "--no-banner", "--eol", "keep"}, page_text).out,
+              "<%\r\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n");
+  }
+  // The banner line ends as the first line does, with CR LF where the text has no break; a
+  // last line without a break stays without.
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "x").out, kBanner + "\r\nx");
   EXPECT_EQ(RunCli({"--eol", "keep"}, "").out, kBanner + "\r\n");
   EXPECT_EQ(RunCli({"--eol", "lf"}, "x").out, kBanner + "\nx\n");
-  EXPECT_EQ(RunCli({"--eol", "keep"}, "x\ny").out, kBanner + "\nx\ny\n");
-  EXPECT_EQ(RunCli({"--eol", "keep"}, "\xEF\xBB\xBFx\ry").out,
-            "\xEF\xBB\xBF" + kBanner + "\rx\ry\r");
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "x\ny").out, kBanner + "\nx\ny");
+  EXPECT_EQ(RunCli({"--eol", "keep"}, "\xEF\xBB\xBFx\ry").out, "\xEF\xBB\xBF" + kBanner + "\rx\ry");
   for (const char* bad : {"cr", "LF", "", "auto"}) {
     SCOPED_TRACE(bad);
     const Outcome outcome = RunCli({"--eol", bad}, "x");

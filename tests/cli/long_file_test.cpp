@@ -45,7 +45,7 @@ TEST(CliLongFile, EveryWayGivesTheBytesOfTheStagedRun) {
   const std::string page = LongPage();
   WriteBytes(folder / "long.asp", page);
   SilentProgress progress;
-  const std::string expected = BeautifyBytes(page, TBeautifySettings{}, progress, std::nullopt);
+  const std::string expected = BeautifyStaged(page, TBeautifySettings{}, progress, std::nullopt);
   for (const char* jobs : {"-j 1", "-j 4", "-j 16", ""}) {
     SCOPED_TRACE(jobs);
     const std::string options = std::string("--no-banner ") + jobs;

@@ -123,12 +123,6 @@ TEST(CliProcess, InputPastTheLimitIsRefusedUnread) {
   EXPECT_EQ(piped.out, "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;  // its shadow memory ignores address-space limits
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
 // When memory runs out on one file of several, the message names that file, and the others
 // go on.
 TEST(CliProcess, OutOfMemoryNamesTheFile) {
@@ -259,8 +253,9 @@ void WriteSite(const TempFolder& folder, int pages) {
   }
 }
 
-// Starts quillmark-cli in `folder` with its streams on /dev/null.
-pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
+// Starts quillmark-cli in `folder` with its streams on /dev/null, or standard input on
+// `input` when that is a descriptor.
+pid_t Start(const fs::path& folder, const std::vector<std::string>& args, int input = -1) {
   std::vector<std::string> words = {QUILLMARK_CLI};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -270,7 +265,11 @@ pid_t Start(const fs::path& folder, const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    if (fd == 0 && input >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, input, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    }
   }
   // The run must meet the terminating signals as a user's shell would give them, whatever
   // this test program was started with: a background job ignores INT, and an ignored
@@ -341,9 +340,30 @@ void ExpectNothingHalfDone(const TempFolder& folder, const std::string& result,
   }
 }
 
+// As ExpectNothingHalfDone, but a temporary file (which replacing an old target may leave)
+// is counted in `temporaries` instead.
+void ExpectNothingHalfDoneBut(const TempFolder& folder, const std::string& result,
+                              const std::string& old_target, int& whole, int& temporaries) {
+  for (const std::string& file : FilesBelow(folder / "site")) {
+    SCOPED_TRACE(file);
+    const std::string name = fs::path(file).filename().string();
+    if (name.starts_with(kTemporaryPrefix)) {
+      ++temporaries;
+      continue;
+    }
+    const std::string bytes = ReadBytes(folder / ("site/" + file));
+    if (name.starts_with("beautified ")) {
+      EXPECT_TRUE(bytes == result || bytes == old_target) << "a target of " << bytes.size();
+      whole += bytes == result;
+    } else {
+      EXPECT_TRUE(bytes == kBigPage) << "a source changed";
+    }
+  }
+}
+
 std::string BigResult() {
   SilentProgress progress;
-  return BeautifyBytes(kBigPage, TBeautifySettings{}, progress, std::nullopt);
+  return BeautifyStaged(kBigPage, TBeautifySettings{}, progress, std::nullopt);
 }
 
 // INT, TERM and HUP during a recursive save: the temporary files in flight go, the targets
@@ -380,8 +400,44 @@ TEST(CliProcess, ASignalEndsTheRunWithoutTemporaryFiles) {
   }
 }
 
-// A kill that no handler sees: new targets are made as unnamed files and named only when
-// complete, so nothing half-written and no temporary file is left, wherever the kill lands.
+// Waits until the run has made progress: a first target written or a temporary file made
+// (an old target, "old", does not count), or with -i a first page replaced.
+void AwaitProgress(const TempFolder& folder, bool in_place) {
+  if (!in_place) {
+    AwaitFirstTarget(folder);
+    return;
+  }
+  for (int wait = 0; wait < 100000; ++wait) {
+    for (const std::string& file : FilesBelow(folder / "site")) {
+      std::error_code ignored;
+      if (fs::file_size(folder / ("site/" + file), ignored) != kBigPage.size()) return;
+    }
+    ::usleep(100);
+  }
+}
+
+// What a run killed during -i may leave: each page as it was or as its whole result; any
+// temporary file is counted in `temporaries`.
+void ExpectEachPageWhole(const TempFolder& folder, const std::string& result, int& whole,
+                         int& temporaries) {
+  for (const std::string& file : FilesBelow(folder / "site")) {
+    SCOPED_TRACE(file);
+    if (fs::path(file).filename().string().starts_with(kTemporaryPrefix)) {
+      ++temporaries;
+      continue;
+    }
+    const std::string bytes = ReadBytes(folder / ("site/" + file));
+    EXPECT_TRUE(bytes == kBigPage || bytes == result) << "a page of " << bytes.size();
+    whole += bytes == result;
+  }
+}
+
+// A kill that no handler sees, at any moment of a run that is still going: the last input
+// (a FIFO, or standard input on a pipe) is never written, so the run cannot end before the
+// kill. New targets are made as unnamed files and named only when complete, so nothing
+// half-written and no temporary file is left. An old file is replaced through a name held
+// for the instant between its link and its rename; what a kill leaves there, the next run
+// that writes into the folder removes.
 TEST(CliProcess, AKillAtAnyMomentLeavesNoTemporaryFile) {
   {
     const TempFolder probe;
@@ -390,19 +446,64 @@ TEST(CliProcess, AKillAtAnyMomentLeavesNoTemporaryFile) {
     ::close(unnamed);
   }
   const std::string result = BigResult();
-  for (const int delay_us : {0, 2000, 15000, 40000}) {
-    SCOPED_TRACE(delay_us);
-    const TempFolder folder;
-    WriteSite(folder, 40);
-    const pid_t pid = Start(folder.Path(), Words("--no-banner --save -j 8 -r site"));
-    ASSERT_GT(pid, 0);
-    if (delay_us > 0) AwaitFirstTarget(folder);
-    ::usleep(static_cast<useconds_t>(delay_us));
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    int whole = 0;
-    ExpectNothingHalfDone(folder, result, result, whole);
+  constexpr int kPages = 200;
+  enum class Mode { kNewTargets, kOldTargets, kInPlace };
+  for (const Mode mode : {Mode::kNewTargets, Mode::kOldTargets, Mode::kInPlace}) {
+    for (const int delay_us : {0, 2000, 15000, 60000}) {
+      SCOPED_TRACE(std::string(mode == Mode::kNewTargets   ? "new targets"
+                               : mode == Mode::kOldTargets ? "old targets"
+                                                           : "in place") +
+                   ", " + std::to_string(delay_us) + " us");
+      const TempFolder folder;
+      WriteSite(folder, kPages);
+      if (mode == Mode::kOldTargets) {
+        for (int i = 0; i < kPages; ++i) {
+          WriteBytes(folder / ((i % 2 == 0 ? "site/beautified p" : "site/sub/beautified p") +
+                               std::to_string(i) + ".asp"),
+                     "old");
+        }
+      }
+      int held[2] = {-1, -1};
+      ASSERT_EQ(::pipe(held), 0);
+      ASSERT_EQ(::mkfifo((folder / "held.asp").c_str(), 0600), 0);
+      const bool in_place = mode == Mode::kInPlace;
+      const pid_t pid = Start(folder.Path(),
+                              Words(in_place ? "--no-banner -i -j 8 -r site -"
+                                             : "--no-banner --save -j 8 -r site held.asp"),
+                              held[0]);
+      ::close(held[0]);
+      ASSERT_GT(pid, 0);
+      if (delay_us > 0) AwaitProgress(folder, in_place);
+      ::usleep(static_cast<useconds_t>(delay_us));
+      int status = 0;
+      EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run had ended before the kill";
+      ASSERT_EQ(::kill(pid, SIGKILL), 0);
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ::close(held[1]);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      int whole = 0;
+      int temporaries = 0;
+      if (mode == Mode::kNewTargets) {
+        ExpectNothingHalfDone(folder, result, result, whole);
+      } else if (mode == Mode::kOldTargets) {
+        ExpectNothingHalfDoneBut(folder, result, "old", whole, temporaries);
+      } else {
+        ExpectEachPageWhole(folder, result, whole, temporaries);
+      }
+      if (delay_us == 0) {
+        EXPECT_LT(whole, kPages) << "a kill at the start finds the run at its start";
+      } else {
+        EXPECT_GE(whole, 1) << "the run was seen under way";
+        EXPECT_LE(whole, kPages);
+      }
+      // The next run into the folders leaves no temporary file of the killed one.
+      const Outcome later = CliRun(Words("--no-banner --save -r site")).In(folder.Path()).Run();
+      EXPECT_EQ(later.exit_code, 0);
+      for (const std::string& file : FilesBelow(folder / "site")) {
+        EXPECT_FALSE(fs::path(file).filename().string().starts_with(kTemporaryPrefix))
+            << file << " is left after a later run (" << temporaries << " after the kill)";
+      }
+    }
   }
 }
 

@@ -112,6 +112,26 @@ TEST(CliSettings, TheHelpAndTheManualPageNameEveryValue) {
   }
 }
 
+// Adding a row to the table needs its name in what tells of the settings file.
+TEST(CliSettings, TheSettingsFileIsToldOfEverySetting) {
+  const std::string help(UsageText());
+  const std::size_t help_from = help.find("Settings file:");
+  ASSERT_NE(help_from, std::string::npos);
+  const std::string help_part = help.substr(help_from, help.find("\n\n", help_from) - help_from);
+  const std::string page = Contents(QUILLMARK_MAN_PAGE);
+  const std::size_t page_from = page.find(".SH SETTINGS FILE");
+  ASSERT_NE(page_from, std::string::npos);
+  const std::string page_part =
+      page.substr(page_from, page.find(".SH ", page_from + 1) - page_from);
+  for (const Setting& setting : Settings()) {
+    SCOPED_TRACE(setting.name);
+    std::string roff;
+    for (const char c : setting.name) roff += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_NE(help_part.find(" " + std::string(setting.name)), std::string::npos);
+    EXPECT_NE(page_part.find("\\fB" + roff + "\\fR"), std::string::npos);
+  }
+}
+
 }  // namespace
 
 }  // namespace quillmark

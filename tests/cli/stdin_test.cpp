@@ -123,7 +123,7 @@ TEST(CliStandardInput, FullOutputExitsOneWithOneLine) {
     const Outcome outcome =
         CliRun(Words(args)).Input("If a Then\r\nb\r\n").StdoutTo("/dev/full").Run();
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "quillmark-cli: Stream write error\n");
+    EXPECT_EQ(outcome.err, "quillmark-cli: standard output: Stream write error\n");
   }
 }
 

@@ -82,6 +82,7 @@ TEST(UtcMomentOf, ACountOfSecondsIsThatMomentInUtc) {
   const Case cases[] = {
       {"1798000000", 2026, 12, 23, 4, 26, 40},
       {"0", 1970, 1, 1, 0, 0, 0},
+      {"007", 1970, 1, 1, 0, 0, 7},
       {"86399", 1970, 1, 1, 23, 59, 59},
   };
   for (const Case& c : cases) {
@@ -98,8 +99,10 @@ TEST(UtcMomentOf, ACountOfSecondsIsThatMomentInUtc) {
 }
 
 TEST(UtcMomentOf, WithoutANumberOrADateThereIsNone) {
-  // The last two are numbers, but too far out for any calendar year.
-  for (const char* value : {"", "soon", "12x", "-5", "67768036191676800", "9223372036854775807"}) {
+  // A count is digits alone, without blanks or a sign; the last two are counts, but too far
+  // out for any calendar year.
+  for (const char* value : {"", "soon", "12x", "-5", " 5", "5 ", "+5", "-0", "0x10", "1e3",
+                            "67768036191676800", "9223372036854775807"}) {
     SCOPED_TRACE(value);
     EXPECT_FALSE(UtcMomentOf(value).has_value());
   }
@@ -231,8 +234,8 @@ TEST(IsEarlierBanner, EveryWayToAResultAgrees) {
       TBeautifySettings settings;
       settings.rules = rules;
       SilentProgress progress;
-      const std::string staged = BeautifyBytes(text, settings, progress, moment);
-      const std::string streamed = BeautifyText(text, settings, moment);
+      const std::string staged = BeautifyStaged(text, settings, progress, moment);
+      const std::string streamed = BeautifyStreamed(text, settings, moment);
       EXPECT_EQ(staged, streamed);
       ASSERT_TRUE(staged.starts_with(banner + "\r\n" + kept)) << staged;
       EXPECT_EQ(staged.find("Quillmark V", banner.size()) != std::string::npos, !c.banner)

@@ -1,13 +1,9 @@
-// Batches: the pages a folder stands for, one file's result, and the ordered runner.
+// One file's beautification: its result as bytes, saved, in place, or compared.
 #include "commands/batch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 
 #include "commands/banner.h"
@@ -18,86 +14,6 @@
 namespace quillmark {
 
 namespace {
-
-TEST(HasExtension, TheOpenDialogsPatternsInAnyCase) {
-  struct Case {
-    const char* name;
-    bool page;
-  };
-  const Case cases[] = {
-      {"a.asp", true},    {"A.ASP", true}, {"a.Htm", true},   {"a.html", true},
-      {"a b.HTML", true}, {".asp", true},  {"a.aspx", false}, {"a.asp.bak", false},
-      {"a.txt", false},   {"asp", false},  {"a_asp", false},  {"a.ht", false},
-      {"a.shtml", false}, {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(HasExtension(c.name, {".asp", ".htm", ".html"}), c.page);
-  }
-}
-
-TEST(CollectPages, PagesBelowTheFolderSortedWithoutEarlierResults) {
-  TempFolder site;
-  namespace fs = std::filesystem;
-  fs::create_directories(site.Path() / "b" / "deep");
-  fs::create_directories(site.Path() / "a.asp");  // a folder with a page's name
-  for (const char* name : {"z.asp", "B.HTM", "index.html", "notes.txt", "beautified z.asp",
-                           "beautified", "b/deep/x.Asp", "b/deep/beautified x.Asp", "b/y.asp",
-                           "a.asp/inner.htm", "b/deep/.quillmark-1-2-3.tmp"}) {
-    WriteBytes(site / name, "x");
-  }
-  const std::string root = site.Path().string();
-  const auto at = [&](const char* name) {
-    return (site.Path() / fs::path(name).make_preferred()).string();
-  };
-  const std::vector<std::string> expected = {at("B.HTM"),        at("a.asp/inner.htm"),
-                                             at("b/deep/x.Asp"), at("b/y.asp"),
-                                             at("index.html"),   at("z.asp")};
-  EXPECT_EQ(CollectPages(root), expected);
-  EXPECT_EQ(CollectPages(at("b/deep")), std::vector<std::string>{at("b/deep/x.Asp")});
-}
-
-TEST(HasExtension, TheEndingsGivenInAnyCase) {
-  struct Case {
-    const char* name;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"global.asa", true}, {"HEADER.INC", true}, {"lib.Vbs", true}, {"a.asp", true},
-      {"a.HTM", true},      {"a.html", true},     {"a.aspx", false}, {"a.inc.bak", false},
-      {"a.vb", false},      {"asa", false},       {"a_inc", false},  {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(HasExtension(c.name, kSiteExtensions), c.taken);
-  }
-  EXPECT_TRUE(HasExtension("notes.TXT", {".txt"}));
-  EXPECT_FALSE(HasExtension("a.asp", {".txt"}));
-}
-
-TEST(CollectPages, TheFilesOfASiteOrTheExtensionsGiven) {
-  TempFolder site;
-  for (const char* name : {"global.asa", "inc.INC", "lib.vbs", "p.asp", "p.aspx", "notes.txt",
-                           "beautified lib.vbs", ".quillmark-1-2-3.tmp"}) {
-    WriteBytes(site / name, "x");
-  }
-  EXPECT_EQ(CollectPages(site.Path().string()),
-            (std::vector<std::string>{site / "global.asa", site / "inc.INC", site / "lib.vbs",
-                                      site / "p.asp"}));
-  EXPECT_EQ(CollectPages(site.Path().string(), {".txt", ".ASPX"}),
-            (std::vector<std::string>{site / "notes.txt", site / "p.aspx"}));
-}
-
-TEST(CollectPages, AFolderThatCannotBeReadFails) {
-  TempFolder site;
-  const std::string missing = site / "missing";
-  try {
-    static_cast<void>(CollectPages(missing));
-    ADD_FAILURE() << "no error";
-  } catch (const QuillmarkError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file " + missing);
-  }
-}
 
 TEST(SaveBeautifiedFile, WritesTheTargetAndOnlyReadsTheSource) {
   TempFolder folder;
@@ -129,22 +45,47 @@ TEST(SaveBeautifiedFile, AMissingSourceWritesNothing) {
   EXPECT_TRUE(EntriesOf(folder.Path()).empty());
 }
 
-TEST(BeautifyText, TheResultWithTheChosenBreaks) {
+TEST(BeautifyStreamed, TheResultWithTheChosenBreaks) {
   std::tm moment{};
   moment.tm_year = 126;
   moment.tm_mon = 11;
   moment.tm_mday = 22;
   const std::string banner = BannerLine(moment);
   const TBeautifySettings settings;
-  EXPECT_EQ(BeautifyText("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
-  EXPECT_EQ(BeautifyText("If a Then\nb", settings, moment, LineBreakChoice::kKeep),
-            banner + "\nIf a Then\n  b\n");
-  EXPECT_EQ(BeautifyText("If a Then\rb", settings, std::nullopt, LineBreakChoice::kKeep),
-            "If a Then\r  b\r");
-  EXPECT_EQ(BeautifyText("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
+  TBeautifySettings structured;
+  structured.rules = RuleSet::kStructured;
+  EXPECT_EQ(BeautifyStreamed("If a Then\nb", settings, std::nullopt), "If a Then\r\n  b\r\n");
+  EXPECT_EQ(BeautifyStreamed("If a Then\r\nb", settings, std::nullopt, LineBreakChoice::kLf),
             "If a Then\n  b\n");
-  EXPECT_EQ(BeautifyText("If a Then", settings, moment, LineBreakChoice::kKeep),
-            banner + "\r\nIf a Then\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool banner;
+    std::string expected;
+  };
+  // Keep: each line its own break, byte for byte; a last line without one stays without.
+  const Case kept[] = {
+      {"CR LF after a lone CR stays CR LF", "<%\r\r\nIf a Then\r\nb\r\nEnd If\r\n%>\r\n", false,
+       "<%\r\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n"},
+      {"every kind in one text", "If a Then\nb\r\nc\rEnd If", false,
+       "If a Then\n  b\r\n  c\rEnd If"},
+      {"a banner in front takes the first line's break", "If a Then\nb\r\nEnd If", true,
+       banner + "\nIf a Then\n  b\r\nEnd If"},
+      {"a lone CR too", "If a Then\rb\rEnd If", true, banner + "\rIf a Then\r  b\rEnd If"},
+      {"CR LF for a banner when the text has no break", "x = 1", true, banner + "\r\nx = 1"},
+      {"a banner in place of an earlier one keeps its break", "<!-- Quillmark V1 -->\rx\r\n", true,
+       banner + "\rx\r\n"},
+      {"and its lack of one", "<!-- Quillmark V1 -->", true, banner},
+      {"an empty text gets the banner with CR LF", "", true, banner + "\r\n"},
+  };
+  for (const TBeautifySettings& rules : {settings, structured}) {
+    for (const Case& c : kept) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(BeautifyStreamed(c.text, rules, c.banner ? std::optional(moment) : std::nullopt,
+                                 LineBreakChoice::kKeep),
+                c.expected);
+    }
+  }
 }
 
 TEST(BeautifyingChanges, ComparesWithoutBannerAndWritesNothing) {
@@ -177,155 +118,6 @@ TEST(BeautifyingChanges, ComparesWithoutBannerAndWritesNothing) {
                                                    LineBreakChoice::kCrLf));
             }),
             "Cannot open file " + folder / "missing.asp");
-}
-
-TEST(BeautifyInPlace, TheResultTakesTheFilesPlace) {
-  TempFolder folder;
-  const std::string source = folder / "page.asp";
-  WriteBytes(source, "If a Then\nb\nEnd If\n");
-#ifndef _WIN32  // permission bits
-  ASSERT_EQ(::chmod(source.c_str(), 0751), 0);
-#endif
-  for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
-    TBeautifySettings settings;
-    settings.rules = rules;
-    WriteBytes(source, "If a Then\nb\nEnd If\n");
-    const std::string expected =
-        BeautifyText(ReadBytes(source), settings, std::nullopt, LineBreakChoice::kKeep);
-    EXPECT_TRUE(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kKeep));
-    EXPECT_EQ(ReadBytes(source), expected);
-    EXPECT_EQ(ReadBytes(source), "If a Then\n  b\nEnd If\n");
-    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
-#ifndef _WIN32
-    struct stat info {};
-    ASSERT_EQ(::stat(source.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0751u);
-#endif
-  }
-  // A result equal to the file leaves the file alone.
-  WriteBytes(source, "x\r\n");
-  EXPECT_FALSE(BeautifyInPlace(source, TBeautifySettings{}, std::nullopt, LineBreakChoice::kCrLf));
-  EXPECT_EQ(ReadBytes(source), "x\r\n");
-  EXPECT_EQ(ErrorOf([&] {
-              static_cast<void>(BeautifyInPlace(folder / "missing.asp", TBeautifySettings{},
-                                                std::nullopt, LineBreakChoice::kCrLf));
-            }),
-            "Cannot open file " + folder / "missing.asp");
-}
-
-TEST(BeautifyInPlace, AFileTheResultCannotHoldWholeStaysAsItWas) {
-  TempFolder folder;
-  const std::string source = folder / "page.asp";
-  // The text behind a NUL would never reach a result.
-  const std::string bytes("If a Then\r\nb\0lost\r\nEnd If\r\n", 27);
-  for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
-    WriteBytes(source, bytes);
-    TBeautifySettings settings;
-    settings.rules = rules;
-    const std::string error = ErrorOf([&] {
-      static_cast<void>(BeautifyInPlace(source, settings, std::nullopt, LineBreakChoice::kCrLf));
-    });
-    EXPECT_NE(error.find(source), std::string::npos) << error;
-    EXPECT_EQ(ReadBytes(source), bytes);
-    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
-  }
-}
-
-#ifndef _WIN32  // symbolic links
-TEST(BeautifyInPlace, ThroughALinkTheFileItNames) {
-  TempFolder folder;
-  std::filesystem::create_directory(folder / "real");
-  const std::string real = folder / "real/page.asp";
-  WriteBytes(real, "If a Then\r\nb\r\n");
-  std::filesystem::create_symlink("real/page.asp", folder / "link.asp");
-  EXPECT_TRUE(BeautifyInPlace(folder / "link.asp", TBeautifySettings{}, std::nullopt,
-                              LineBreakChoice::kCrLf));
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.asp"));
-  EXPECT_EQ(ReadBytes(real), "If a Then\r\n  b\r\n");
-  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"link.asp", "real"}));
-  EXPECT_EQ(EntriesOf(folder / "real"), std::set<std::string>{"page.asp"});
-}
-#endif
-
-TEST(RunInOrder, ReportsEveryItemOnceInOrderWhateverFinishesFirst) {
-  for (const unsigned jobs : {1u, 3u, 8u}) {
-    SCOPED_TRACE(jobs);
-    constexpr std::size_t kCount = 200;
-    std::vector<std::size_t> results(kCount, 0);
-    std::atomic<int> calls{0};
-    std::vector<std::size_t> reported;
-    RunInOrder(
-        kCount, jobs,
-        [&](std::size_t i) {
-          // Uneven work, so that later items often finish first.
-          volatile std::size_t sum = 0;
-          for (std::size_t k = 0; k < (kCount - i) * 2000; ++k) sum = sum + k;
-          results[i] = i * i + 1;
-          ++calls;
-        },
-        [&](std::size_t i) {
-          EXPECT_EQ(results[i], i * i + 1);
-          reported.push_back(i);
-          return true;
-        });
-    EXPECT_EQ(calls.load(), static_cast<int>(kCount));
-    ASSERT_EQ(reported.size(), kCount);
-    for (std::size_t i = 0; i < kCount; ++i) EXPECT_EQ(reported[i], i);
-  }
-}
-
-TEST(RunInOrder, RunsUpToJobsItemsAtOnce) {
-  constexpr unsigned kJobs = 4;
-  std::mutex mutex;
-  std::condition_variable all_in;
-  unsigned inside = 0;
-  unsigned most = 0;
-  RunInOrder(
-      kJobs, kJobs,
-      [&](std::size_t) {
-        std::unique_lock lock(mutex);
-        most = std::max(most, ++inside);
-        all_in.notify_all();
-        // Waits for the others; the limit only keeps a broken runner from hanging the test.
-        all_in.wait_for(lock, std::chrono::seconds(30), [&] { return inside == kJobs; });
-      },
-      [](std::size_t) { return true; });
-  EXPECT_EQ(most, kJobs);
-}
-
-TEST(RunInOrder, StopsWhenAReportSaysSo) {
-  constexpr std::size_t kCount = 10000;
-  std::atomic<std::size_t> calls{0};
-  std::size_t reports = 0;
-  RunInOrder(
-      kCount, 4, [&](std::size_t) { ++calls; },
-      [&](std::size_t i) {
-        ++reports;
-        return i < 5;
-      });
-  EXPECT_EQ(reports, 6u);
-  EXPECT_LT(calls.load(), kCount);
-}
-
-TEST(RunInOrder, AThrowingReportLeavesTheRun) {
-  std::atomic<std::size_t> calls{0};
-  EXPECT_THROW(RunInOrder(
-                   1000, 4, [&](std::size_t) { ++calls; },
-                   [](std::size_t i) -> bool {
-                     if (i == 3) throw std::runtime_error("report failed");
-                     return true;
-                   }),
-               std::runtime_error);
-  EXPECT_LT(calls.load(), 1000u);
-}
-
-TEST(RunInOrder, NothingToDo) {
-  RunInOrder(
-      0, 4, [](std::size_t) { ADD_FAILURE() << "work"; },
-      [](std::size_t) {
-        ADD_FAILURE() << "report";
-        return true;
-      });
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ std::tm Morning() {
 std::string Bytes(const std::string& bytes, const std::optional<std::tm>& moment,
                   const TBeautifySettings& settings = TBeautifySettings{}) {
   SilentProgress progress;
-  return BeautifyBytes(bytes, settings, progress, moment);
+  return BeautifyStaged(bytes, settings, progress, moment);
 }
 
-TEST(BeautifyBytes, BannerOnTopAndCrLfAfterEveryLine) {
+TEST(BeautifyStaged, BannerOnTopAndCrLfAfterEveryLine) {
   std::setlocale(LC_ALL, "C");
   const std::string banner = BannerLine(Morning()) + "\r\n";
   const std::string bom = "\xEF\xBB\xBF";
@@ -58,7 +58,7 @@ TEST(BeautifyBytes, BannerOnTopAndCrLfAfterEveryLine) {
   }
 }
 
-TEST(BeautifyBytes, RunningItsOwnResultAgainKeepsOneBanner) {
+TEST(BeautifyStaged, RunningItsOwnResultAgainKeepsOneBanner) {
   std::setlocale(LC_ALL, "C");
   const std::string bom = "\xEF\xBB\xBF";
   std::tm later = Morning();
@@ -68,7 +68,7 @@ TEST(BeautifyBytes, RunningItsOwnResultAgainKeepsOneBanner) {
   EXPECT_EQ(Bytes(once, later), bom + BannerLine(later) + "\r\nx = 1\r\ny = 2\r\n");
 }
 
-TEST(BeautifyBytes, FollowsTheSettings) {
+TEST(BeautifyStaged, FollowsTheSettings) {
   TBeautifySettings settings;
   settings.HtmlIndention = true;
   settings.IndentUnit = TIndentUnit::iuTab1;

@@ -1,6 +1,6 @@
 // A long text on several threads gives the bytes of the run on one, and those of the staged
 // run, under both rule sets; a result streamed with banner and mark gives the bytes of
-// BeautifyBytes; a sink that fails ends the run.
+// BeautifyStaged; a sink that fails ends the run.
 #include "commands/parallel_run.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/line_breaks.h"
 #include "commands/result_stream.h"
+#include "engine/line_cut.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
 
@@ -50,6 +51,16 @@ std::string LongPage(std::size_t bytes, int html_lines) {
   return page;
 }
 
+// `text` with every break a lone CR.
+std::string WithLoneCrs(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
 class FailingSink final : public ByteSink {
  public:
   explicit FailingSink(std::size_t limit) : limit_(limit) {}
@@ -70,13 +81,15 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
     bool html;
     TIndentUnit unit;
     RuleSet rules;
+    bool lone_crs = false;  // every break a lone CR: a text without a line feed
   };
   const Case cases[] = {
       {"script from the first line", 0, false, TIndentUnit::iuSpace2, RuleSet::kClassic},
       {"HTML before the first opener", 20000, true, TIndentUnit::iuTab2, RuleSet::kClassic},
       {"HTML levels, script off", 5000, true, TIndentUnit::iuSpace3, RuleSet::kClassic},
-      {"structured, one thread whatever is asked", 20000, true, TIndentUnit::iuSpace2,
-       RuleSet::kStructured},
+      {"lone CRs only", 20000, true, TIndentUnit::iuSpace2, RuleSet::kClassic, true},
+      {"structured", 20000, true, TIndentUnit::iuSpace2, RuleSet::kStructured},
+      {"structured, lone CRs only", 20000, true, TIndentUnit::iuSpace2, RuleSet::kStructured, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +98,8 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
     settings.ScriptIndention = c.html_lines != 5000;
     settings.IndentUnit = c.unit;
     settings.rules = c.rules;
-    const std::string page = LongPage(std::size_t{3} << 20, c.html_lines);
+    std::string page = LongPage(std::size_t{3} << 20, c.html_lines);
+    if (c.lone_crs) page = WithLoneCrs(page);
     const TextRun run(page, settings);
     StringSink one;
     WriteTextRun(run, one, 1);
@@ -98,7 +112,34 @@ TEST(WriteTextRun, ThreadsGiveTheBytesOfOneThread) {
       StringSink many;
       WriteTextRun(run, many, threads);
       EXPECT_EQ(many.text, one.text) << threads << " threads";
+      // Scanned on the threads too, where the rules scan first.
+      const RunThreads tasks(threads);
+      const TextRun threaded(page, settings, "\r\n", &tasks);
+      StringSink scanned;
+      WriteTextRun(threaded, scanned, threads);
+      EXPECT_EQ(scanned.text, one.text) << threads << " threads, scanned on them";
     }
+  }
+}
+
+// Levels a hundred deep give stretches results many times their text: past what a stretch
+// holds, they write through the ordered output, wait for their turn when it is full, and
+// the bytes stay those of one thread.
+TEST(WriteTextRun, StretchesThatOutgrowWhatIsHeldKeepTheBytesOfOneThread) {
+  std::string page = "<%\r\n";
+  while (page.size() < (std::size_t{3} << 19)) {
+    for (int i = 0; i < 100; ++i) page += "If a Then\r\n";
+    for (int i = 0; i < 100; ++i) page += "End If\r\n";
+  }
+  const TBeautifySettings settings;
+  const TextRun run(page, settings);
+  StringSink one;
+  WriteTextRun(run, one, 1);
+  ASSERT_GT(one.text.size(), 10 * page.size()) << "the margins are not as deep as meant";
+  for (const unsigned threads : {3u, 16u}) {
+    StringSink many;
+    WriteTextRun(run, many, threads);
+    EXPECT_TRUE(many.text == one.text) << threads << " threads";
   }
 }
 
@@ -134,7 +175,7 @@ TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
       for (const bool banner : {false, true}) {
         const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
         SilentProgress progress;
-        const std::string expected = BeautifyBytes(input, settings, progress, when);
+        const std::string expected = BeautifyStaged(input, settings, progress, when);
         for (const LineBreak line_break : {LineBreak::kCrLf, LineBreak::kLf, LineBreak::kCr}) {
           for (const unsigned threads : {1u, 3u}) {
             StringSink sink;
@@ -143,6 +184,62 @@ TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
                 << input.substr(0, 20) << (banner ? " with banner" : "");
           }
         }
+      }
+    }
+  }
+}
+
+// Every line of `text` followed by CR LF, whatever break it had.
+std::string EveryBreakCrLf(std::string_view text) {
+  std::string out;
+  ForEachTextLine(text, [&](const TextLine& line) {
+    out.append(line.line);
+    out.append("\r\n");
+  });
+  return out;
+}
+
+// The breaks of `text`, one after the other.
+std::string BreaksOf(std::string_view text) {
+  std::string breaks;
+  ForEachTextLine(text, [&](const TextLine& line) {
+    breaks.append(line.line_break);
+    breaks.push_back('|');
+  });
+  return breaks;
+}
+
+TEST(WriteResult, EachLinesOwnBreakOnEveryThreadCount) {
+  std::setlocale(LC_ALL, "C");
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mday = 3;
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string inputs[] = {
+      "",
+      "<%\r\r\nIf a Then\r\nb\nEnd If\r%>",
+      bom + "<!--'Quillmark V1.5-->\rx\r\n",
+      "<!--'Quillmark V1.5-->",
+      LongPage(std::size_t{1} << 20, 100),
+  };
+  TBeautifySettings structured;
+  structured.rules = RuleSet::kStructured;
+  for (const std::string& input : inputs) {
+    for (const TBeautifySettings& settings : {TBeautifySettings{}, structured}) {
+      for (const bool banner : {false, true}) {
+        SCOPED_TRACE(input.substr(0, 20) + (banner ? " with banner" : ""));
+        const std::optional<std::tm> when = banner ? std::optional(moment) : std::nullopt;
+        SilentProgress progress;
+        const std::string expected = BeautifyStaged(input, settings, progress, when);
+        StringSink one;
+        WriteResult(input, settings, when, LineBreak::kOwn, one, 1);
+        StringSink three;
+        WriteResult(input, settings, when, LineBreak::kOwn, three, 3);
+        EXPECT_EQ(three.text, one.text);
+        EXPECT_EQ(EveryBreakCrLf(one.text), expected) << "the lines differ";
+        // The source's breaks come back in order; a banner put in front adds one of them.
+        const std::string source_breaks = BreaksOf(input);
+        EXPECT_TRUE(BreaksOf(one.text).ends_with(source_breaks)) << BreaksOf(one.text);
       }
     }
   }

@@ -45,6 +45,31 @@ TEST(WouldChange, TheBytesApartFromABannerLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WouldChange(c.source, c.result), c.changes);
+    // What --diff shows differs from the source exactly when --check names it.
+    EXPECT_EQ(ComparedResult(c.source, c.result) != c.source, c.changes);
+  }
+}
+
+TEST(ComparedResult, TheSourcesBannerLineInPlaceOfTheResults) {
+  const struct {
+    const char* name;
+    std::string source;
+    std::string result;
+    std::string compared;
+  } cases[] = {
+      {"no banner anywhere", "a\r\nb\r\n", "a\r\n  b\r\n", "a\r\n  b\r\n"},
+      {"the source's banner kept", kBanner + "\na\n", " a\r\n", kBanner + "\n a\r\n"},
+      {"the result's banner left out", "a", kBanner + "\r\nb\r\n", "b\r\n"},
+      {"the source's in place of the result's", kBanner + "\ra", "<!-- Quillmark V2 -->\r\n a\r\n",
+       kBanner + "\r a\r\n"},
+      {"behind the byte-order mark", kBom + kBanner + "\r\na", kBom + " a\r\n",
+       kBom + kBanner + "\r\n a\r\n"},
+      {"a first line that is no banner is the result's", "<% ' Quillmark V %>\r\na\r\n",
+       "<% ' Quillmark V %>\r\n  a\r\n", "<% ' Quillmark V %>\r\n  a\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ComparedResult(c.source, c.result), c.compared);
   }
 }
 
@@ -66,7 +91,7 @@ TEST(MarginsOnlyFault, OnlyMarginsMayChange) {
       {"a line kept as it was, its blanks and all", "<!--\r\n\t\t\r\n  x  \r\n-->",
        "<!--\r\n\t\t\r\n  x  \r\n-->\r\n", ""},
       {"a kept line's margin of both kinds", "a\r\n \tb\r\n", "a\r\n \tb\r\n", ""},
-      {"breaks of any style on either side", "a\nb\rc\r\nd", "a\nb\nc\nd\n", ""},
+      {"breaks of any style become CR LF", "a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd\r\n", ""},
       {"empty", "", "", ""},
       {"the banner put in front", "a\r\nb\r\n", kBanner + "\r\na\r\n  b\r\n", ""},
       {"the banner replacing an old one", kBanner + "\r\na\r\n", kBanner + "\r\n  a\r\n", ""},
@@ -104,6 +129,43 @@ TEST(MarginsOnlyFault, OnlyMarginsMayChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MarginsOnlyFault(c.source, c.result), c.fault);
+  }
+}
+
+// The structured rules may change the line breaks only as --eol asks: every break the one
+// style, or with keep each line's own (none after a last line that had none).
+TEST(MarginsOnlyFault, LineBreaksOnlyAsEolAsks) {
+  struct Case {
+    const char* name;
+    LineBreakChoice choice;
+    std::string source;
+    std::string result;
+    std::string fault;
+  };
+  const std::string after1 = "the line break after line 1 would not be the one --eol asks for";
+  const std::string after2 = "the line break after line 2 would not be the one --eol asks for";
+  const Case cases[] = {
+      {"CR LF everywhere", LineBreakChoice::kCrLf, "a\nb", "a\r\nb\r\n", ""},
+      {"an LF where CR LF is asked", LineBreakChoice::kCrLf, "a\nb\n", "a\nb\r\n", after1},
+      {"a last line left without one", LineBreakChoice::kCrLf, "a\nb", "a\r\nb", after2},
+      {"LF everywhere", LineBreakChoice::kLf, "a\r\nb\r", "a\nb\n", ""},
+      {"a CR LF where LF is asked", LineBreakChoice::kLf, "a\nb\n", "a\nb\r\n", after2},
+      {"each line's own", LineBreakChoice::kKeep, "a\r\nb\nc\rd", "a\r\n b\nc\rd", ""},
+      {"the first line's style for all", LineBreakChoice::kKeep, "a\r\nb\nc\r", "a\r\nb\r\nc\r\n",
+       after2},
+      {"a break added to the last line", LineBreakChoice::kKeep, "a\nb", "a\nb\n", after2},
+      {"the banner's own break does not count", LineBreakChoice::kKeep, "a\nb\n",
+       kBanner + "\r\na\n  b\n", ""},
+      {"a last line of blanks alone without a break may go", LineBreakChoice::kKeep, "a\n \t",
+       "a\n", ""},
+      {"not one with words", LineBreakChoice::kKeep, "a\nb", "a\n",
+       "the number of lines would change from 2 to 1"},
+      {"nor where a break is asked", LineBreakChoice::kCrLf, "a\n  ", "a\r\n",
+       "the number of lines would change from 2 to 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MarginsOnlyFault(c.source, c.result, c.choice), c.fault);
   }
 }
 

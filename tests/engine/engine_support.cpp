@@ -1,7 +1,11 @@
 // Helpers the engine tests share.
 #include "tests/engine/engine_support.h"
 
+#include <gtest/gtest.h>
+
+#include "engine/line_cut.h"
 #include "engine/staged_driver.h"
+#include "engine/streaming_driver.h"
 #include "engine/text.h"
 
 namespace quillmark {
@@ -25,6 +29,30 @@ Lines Beautified(const Lines& input, const TBeautifySettings& settings) {
   SilentProgress progress;
   BeautifyLines(list, settings, progress);
   return LinesOf(list);
+}
+
+Lines Streamed(const Lines& input, const TBeautifySettings& settings) {
+  std::string text;
+  for (const std::string& line : input) text += line + "\r\n";
+  const TextRun run(text, settings);
+  StringSink sink;
+  run.WriteAll(sink);
+  Lines lines;
+  ForEachTextLine(sink.text, [&](const TextLine& line) { lines.emplace_back(line.line); });
+  return lines;
+}
+
+void ExpectBeautified(const TBeautifySettings& settings, const Lines& input, const Lines& expected,
+                      std::source_location where) {
+  const testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
+                                   "ExpectBeautified called here");
+  const Lines staged = Beautified(input, settings);
+  EXPECT_EQ(staged, expected) << "by the staged driver";
+  EXPECT_EQ(Streamed(input, settings), expected) << "by the streaming driver";
+  if (settings.rules == RuleSet::kStructured) {
+    EXPECT_EQ(Beautified(staged, settings), staged) << "a second run changed the result";
+    EXPECT_EQ(Streamed(staged, settings), staged) << "a second streamed run changed the result";
+  }
 }
 
 TBeautifySettings SettingsWith(bool html, bool script, TIndentUnit unit) {

@@ -2,6 +2,7 @@
 // as it reads, and one call that beautifies a list of lines.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,16 @@ using Lines = std::vector<std::string>;
 
 /// `input` after one BeautifyLines run with `settings` and a silent progress display.
 [[nodiscard]] Lines Beautified(const Lines& input, const TBeautifySettings& settings);
+
+/// `input` after one streaming run (TextRun) with `settings`, the lines joined by CR LF.
+[[nodiscard]] Lines Streamed(const Lines& input, const TBeautifySettings& settings);
+
+/// The verify helper of the engine's tests: `input` beautified with `settings` by both
+/// drivers, the staged one over a list and the streaming one over the joined text, must give
+/// `expected`; under a rule set that promises it (the structured rules), a second run over
+/// the result must change nothing. A failure names the caller's file and line.
+void ExpectBeautified(const TBeautifySettings& settings, const Lines& input, const Lines& expected,
+                      std::source_location where = std::source_location::current());
 
 /// Fresh settings with the given toggles and unit, default lists.
 [[nodiscard]] TBeautifySettings SettingsWith(bool html, bool script,

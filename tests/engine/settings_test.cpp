@@ -9,7 +9,9 @@ namespace quillmark {
 
 namespace {
 
-// The default lists, written here byte by byte; "\xB3" is the word mark.
+// The default lists as they must read, byte by byte; "\xB3" is the word mark. Only the first
+// test holds the functions against them; the others ask the functions themselves (the
+// window's hidden lists are held against them in tests/app).
 // clang-format off
 const Lines kIndent = {
     "\xB3" "FOR\xB3",   "\xB3" "IF\xB3",    "\xB3" "ELSE\xB3",           "\xB3" "REPEAT\xB3",
@@ -31,20 +33,21 @@ TEST(DefaultLists, EntryByEntry) {
   EXPECT_EQ(DefaultOutdent(), kOutdent);
   EXPECT_EQ(DefaultIndent2(), kIndent2);
   EXPECT_EQ(DefaultOutdent2(), kOutdent2);
-  EXPECT_EQ(kIndent.size(), 12u);
-  EXPECT_EQ(kOutdent.size(), 11u);
+  EXPECT_EQ(DefaultIndent().size(), 12u);
+  EXPECT_EQ(DefaultOutdent().size(), 11u);
 }
 
 TEST(DefaultLists, EntriesAreUpperCaseAndBeginWithTheWordMark) {
-  for (const Lines* list : {&kIndent, &kOutdent, &kIndent2, &kOutdent2}) {
-    for (const std::string& entry : *list) {
+  for (const Lines& list :
+       {DefaultIndent(), DefaultOutdent(), DefaultIndent2(), DefaultOutdent2()}) {
+    for (const std::string& entry : list) {
       SCOPED_TRACE(entry);
       EXPECT_EQ(entry.front(), '\xB3');
       EXPECT_EQ(entry.find_first_of("abcdefghijklmnopqrstuvwxyz "), std::string::npos);
     }
   }
-  for (const Lines* list : {&kIndent, &kOutdent}) {
-    for (const std::string& entry : *list) EXPECT_EQ(entry.back(), '\xB3') << entry;
+  for (const Lines& list : {DefaultIndent(), DefaultOutdent()}) {
+    for (const std::string& entry : list) EXPECT_EQ(entry.back(), '\xB3') << entry;
   }
 }
 
@@ -72,10 +75,10 @@ TEST(TBeautifySettings, FreshRecordHoldsTheDefaults) {
   EXPECT_TRUE(settings.ScriptIndention);
   EXPECT_EQ(settings.IndentUnit, TIndentUnit::iuSpace2);
   EXPECT_EQ(LevelWidth(settings.IndentUnit), 2);
-  EXPECT_EQ(settings.indent, kIndent);
-  EXPECT_EQ(settings.outdent, kOutdent);
-  EXPECT_EQ(settings.indent2, kIndent2);
-  EXPECT_EQ(settings.outdent2, kOutdent2);
+  EXPECT_EQ(settings.indent, DefaultIndent());
+  EXPECT_EQ(settings.outdent, DefaultOutdent());
+  EXPECT_EQ(settings.indent2, DefaultIndent2());
+  EXPECT_EQ(settings.outdent2, DefaultOutdent2());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/classic/line_rules.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {
@@ -134,7 +135,7 @@ TEST(BeautifyLines, Utf8CharactersKeepTheirWordMarkBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
+    ExpectBeautified(TBeautifySettings{}, c.input, c.expected);
   }
 }
 
@@ -275,6 +276,7 @@ TEST(BeautifyLines, RepairsEndifOutsideStringsAndRestoresBrackets) {
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Repaired(c.input), c.expected);
+    ExpectBeautified(SettingsWith(false, false), c.input, c.expected);
   }
 }
 
@@ -286,7 +288,7 @@ TEST(BeautifyLines, NeverChangesTheNumberOfLines) {
   };
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Beautified(c.input, TBeautifySettings{}), c.expected);
+    ExpectBeautified(TBeautifySettings{}, c.input, c.expected);
   }
   const Lines page = {"<html>", "<%",      "If a Then", "\"",       "endif \"", "%>",
                       "",       "</html>", "x %%>",     "<%= y %>", "\t\t",     "Next"};

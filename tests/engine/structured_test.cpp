@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,11 @@ TBeautifySettings Structured(bool html = true, TIndentUnit unit = TIndentUnit::i
   return settings;
 }
 
-void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings) {
+void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings,
+                 std::source_location where = std::source_location::current()) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines once = Beautified(c.input, settings);
-    EXPECT_EQ(once, c.expected);
-    EXPECT_EQ(Beautified(once, settings), once) << "a second run changed the result";
+    ExpectBeautified(settings, c.input, c.expected, where);
   }
 }
 
@@ -299,7 +299,9 @@ TEST(StructuredPage, ScriptBlocksAndHtmlInterleave) {
 TEST(StructuredPage, TextWithoutScriptBlocks) {
   ExpectTable(
       {
-          {"all script", {"If a Then", "<b>", "End If"}, {"If a Then", "  <b>", "End If"}},
+          {"all script",
+           {"If a Then", "x = a <b", "End If"},
+           {"If a Then", "  x = a <b", "End If"}},
           {"a text that begins with a tag is a page",
            {"<div>", "If a Then", "</div>"},
            {"<div>", "  If a Then", "</div>"}},
@@ -312,9 +314,32 @@ TEST(StructuredPage, TextWithoutScriptBlocks) {
           {"an earlier banner first counts for nothing",
            {"<!-- Quillmark V -->", "If a Then", "x", "End If"},
            {"<!-- Quillmark V -->", "If a Then", "  x", "End If"}},
-          {"a comment line first says nothing",
+      },
+      Structured());
+}
+
+// VBScript never begins a line with a tag, a closing tag, a comment or a declaration.
+TEST(StructuredPage, ALineThatBeginsWithATagMakesAPage) {
+  ExpectTable(
+      {
+          {"a first line of plain text, then a pre",
+           {"Copyright 2024 Example Corp.", "<pre>", "   kept", "\tas typed", "</pre>"},
+           {"Copyright 2024 Example Corp.", "<pre>", "   kept", "\tas typed", "</pre>"}},
+          {"a comment line",
            {"<!-- banner -->", "If a Then", "x", "End If"},
-           {"<!-- banner -->", "If a Then", "  x", "End If"}},
+           {"<!-- banner -->", "If a Then", "x", "End If"}},
+          {"a closing tag further down",
+           {"If a Then", "x", "  </div>"},
+           {"  If a Then", "  x", "</div>"}},
+          {"a declaration",
+           {"x = 1", "<!DOCTYPE html>", "If a Then"},
+           {"x = 1", "<!DOCTYPE html>", "If a Then"}},
+          {"a comparison is no tag",
+           {"If a <b Then", "x", "End If"},
+           {"If a <b Then", "  x", "End If"}},
+          {"nor is a blank after the bracket",
+           {"x = a _", "< b", "If a Then", "y", "End If"},
+           {"x = a _", "  < b", "If a Then", "  y", "End If"}},
       },
       Structured());
 }
@@ -394,6 +419,80 @@ TEST(StructuredFinerPoints, DecidedByHowAuthorsIndent) {
       Structured());
 }
 
+TBeautifySettings WithConventions(Convention body, Convention block) {
+  TBeautifySettings settings = Structured();
+  settings.body_children = body;
+  settings.block_code = block;
+  return settings;
+}
+
+// Where authors differ, a text that has margins of its own keeps its author's choice.
+TEST(StructuredConventions, AutoFollowsTheTextsOwnMargins) {
+  ExpectTable(
+      {
+          {"a text without margins: body children in, block code at its delimiters",
+           {"<body>", "<p>x</p>", "<%", "y = 1", "%>", "</body>"},
+           {"<body>", "  <p>x</p>", "  <%", "  y = 1", "  %>", "</body>"}},
+          {"body children flush with their body",
+           {"<head>", "<title>t</title>", "</head>", "<body>", "<div>", "  x", "</div>", "</body>"},
+           {"<head>", "<title>t</title>", "</head>", "<body>", "<div>", "  x", "</div>",
+            "</body>"}},
+          {"body children one deeper, in any unit",
+           {"<body>", "\t<div>", "\t\tx", "\t</div>", "</body>"},
+           {"<body>", "  <div>", "    x", "  </div>", "</body>"}},
+          {"block code one deeper than its delimiters",
+           {"<%", "   If a Then", "      b", "   End If", "%>"},
+           {"<%", "  If a Then", "    b", "  End If", "%>"}},
+          {"code before the closing delimiter stays inside",
+           {"<%", "  x = 1", "  y = 2 %>"},
+           {"<%", "  x = 1", "  y = 2 %>"}},
+          {"the majority decides",
+           {"<%", "  x = 1", "%>", "<%", "y = 1", "%>", "<%", "z = 1", "%>", "  <p>"},
+           {"<%", "x = 1", "%>", "<%", "y = 1", "%>", "<%", "z = 1", "%>", "<p>"}},
+          {"a choice that would leave no margin anywhere is not taken",
+           {"<body>", "<p>x</p>", "</body>", "   y"},
+           {"<body>", "  <p>x</p>", "</body>", "y"}},
+          {"margins of kept lines show nothing",
+           {"<body>", "<p>x</p>", "<pre>", "  z", "</pre>", "</body>"},
+           {"<body>", "  <p>x</p>", "  <pre>", "  z", "</pre>", "</body>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredConventions, SetTheyHoldWhateverTheMargins) {
+  ExpectTable(
+      {
+          {"body children flat",
+           {"<body>", "  <p>x</p>", "</body>"},
+           {"<body>", "<p>x</p>", "</body>"}},
+          {"head children flat, a fragment's body too",
+           {"<head>", "<title>t</title>", "</head>", "<body>", "<div>", "x"},
+           {"<head>", "<title>t</title>", "</head>", "<body>", "<div>", "  x"}},
+      },
+      WithConventions(Convention::kFlat, Convention::kAuto));
+  ExpectTable(
+      {
+          {"body children in",
+           {"<body>", "<p>x</p>", "</body>"},
+           {"<body>", "  <p>x</p>", "</body>"}},
+          {"block code in",
+           {"<div>", "<%", "If a Then", "b", "End If", "%>", "</div>"},
+           {"<div>", "  <%", "    If a Then", "      b", "    End If", "  %>", "</div>"}},
+          {"a block on one line opens nothing", {"<% x = 1 %>", "<p>"}, {"<% x = 1 %>", "<p>"}},
+          {"a block that closes one and opens another",
+           {"<%", "x = 1", "%> <b> <%", "y = 1", "%>"},
+           {"<%", "  x = 1", "%> <b> <%", "  y = 1", "%>"}},
+      },
+      WithConventions(Convention::kIndent, Convention::kIndent));
+  ExpectTable(
+      {
+          {"block code flat whatever the margins",
+           {"<%", "    x = 1", "%>"},
+           {"<%", "x = 1", "%>"}},
+      },
+      WithConventions(Convention::kAuto, Convention::kFlat));
+}
+
 TEST(StructuredHtml, OffMeansNoElementNests) {
   ExpectTable(
       {
@@ -468,12 +567,46 @@ TEST(StructuredMatching, OnlyMatchedPairsIndent) {
           {"unclosed elements",
            {"<ul>", "<li>a", "<li>b", "</ul>", "<p>c"},
            {"<ul>", "  <li>a", "  <li>b", "</ul>", "<p>c"}},
-          {"a stray closing tag", {"</div>", "x", "</td>"}, {"</div>", "x", "</td>"}},
-          {"an include that closes what another opened",
-           {"<% End If %>", "</table>", "<p>x</p>"},
-           {"<% End If %>", "</table>", "<p>x</p>"}},
+          {"a script block another file opened", {"<% End If %>", "x"}, {"<% End If %>", "x"}},
       },
       Structured());
+}
+
+// A header include opens containers that its footer closes.
+TEST(StructuredMatching, ContainersOpenOrCloseInAnotherFile) {
+  ExpectTable(
+      {
+          {"a header leaves its containers open to the end",
+           {"<html>", "<body>", "<table>", "<tr>", "<td>", "<p>x</p>"},
+           {"<html>", "<body>", "  <table>", "    <tr>", "      <td>", "        <p>x</p>"}},
+          {"a footer closes them: the lines before stand deeper",
+           {"<p>x</p>", "</td>", "</tr>", "</table>", "</body>", "</html>"},
+           {"        <p>x</p>", "      </td>", "    </tr>", "  </table>", "</body>", "</html>"}},
+          {"closers of two containers on one line",
+           {"<% x %>", "</td></tr>", "<p>"},
+           {"    <% x %>", "</td></tr>", "<p>"}},
+          {"closers of containers from before the text",
+           {"</div>", "x", "</td>"},
+           {"  </div>", "  x", "</td>"}},
+          {"an include that closes what another opened",
+           {"<% End If %>", "</table>", "<p>x</p>"},
+           {"  <% End If %>", "</table>", "<p>x</p>"}},
+          {"elements authors leave open stay flat",
+           {"<div>", "<ul>", "<li>a", "<p>b"},
+           {"<div>", "  <ul>", "    <li>a", "    <p>b"}},
+          {"a closer inside an open container of the text is a stray one",
+           {"<table>", "<tr><td>", "</div>", "</td></tr>", "</table>"},
+           {"<table>", "  <tr><td>", "      </div>", "  </td></tr>", "</table>"}},
+          {"a container closed by its parent is no fragment",
+           {"<div>", "<table>", "</div>", "x"},
+           {"<div>", "  <table>", "</div>", "x"}},
+          {"inline elements are no containers", {"</span>", "x", "</b>"}, {"</span>", "x", "</b>"}},
+      },
+      Structured());
+  ExpectTable({{"no element nests without html indentation",
+                {"<p>x</p>", "</td>", "</table>"},
+                {"<p>x</p>", "</td>", "</table>"}}},
+              Structured(false));
 }
 
 TEST(StructuredMargins, OnlyMarginsChange) {
@@ -541,9 +674,9 @@ TEST(StructuredRun, ReportsTheFiveStepsInOrder) {
 }
 
 TEST(StructuredRun, EmptyTextsAndLineCounts) {
-  EXPECT_EQ(Beautified({}, Structured()), Lines{});
-  EXPECT_EQ(Beautified({""}, Structured()), Lines{""});
-  EXPECT_EQ(Beautified({"", "", "<%", ""}, Structured()), (Lines{"", "", "<%", ""}));
+  ExpectBeautified(Structured(), {}, {});
+  ExpectBeautified(Structured(), {""}, {""});
+  ExpectBeautified(Structured(), {"", "", "<%", ""}, {"", "", "<%", ""});
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The indentation pass through whole runs: each row is one input line, the line that comes
-// out, and the two levels after it.
-#include "engine/classic/indent_pass.h"
+// The classic rules' indentation through whole runs: each row is one input line, the line
+// that comes out, and the two levels after it.
+#include "engine/classic/classic_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -29,23 +30,31 @@ struct Example {
   bool script = true;
 };
 
-// The levels that IndentPass leaves after the first `count` lines of `normalised`. A text
-// that holds a script opener keeps one at its end, so that the pass takes the first lines
-// the way it takes them in the whole text; an opener line moves no level.
-RunState LevelsAfter(const Lines& normalised, std::size_t count, const TBeautifySettings& s) {
-  bool has_opener = false;
-  for (const std::string& line : normalised) has_opener |= TextPos("<%", line) > 0;
-  Lines prefix(normalised.begin(), normalised.begin() + static_cast<std::ptrdiff_t>(count));
-  if (has_opener) prefix.push_back("<%");
-  TLineList list = ListOf(prefix);
-  RunState run;
-  run.LevelWidth = LevelWidth(s.IndentUnit);
-  IndentPass(list, s, run);
-  return run;
+// What the writing carries after each line of `input`, the classic rule set driven step by
+// step as a driver drives it.
+std::vector<LineCarry> CarriesAfterEachLine(const Lines& input, const TBeautifySettings& s) {
+  const TLineList list = ListOf(input);
+  ClassicRules rules(s, FillOf(s));
+  rules.Look(list);
+  Lines scanned;
+  std::string buffer;
+  for (int i = 0; i < list.Count(); ++i) {
+    scanned.emplace_back(rules.Scan(list.View(i), buffer).line);
+  }
+  rules.Pair();
+  rules.StartWriting();
+  LineCarry carry = rules.StartCarry(0);
+  std::vector<LineCarry> carries;
+  for (const std::string& line : scanned) {
+    (void)rules.Indent(line, carry, buffer);
+    carries.push_back(carry);
+  }
+  return carries;
 }
 
-void ExpectExample(const Example& example) {
-  SCOPED_TRACE(example.name);
+void ExpectExample(const Example& example,
+                   std::source_location where = std::source_location::current()) {
+  const testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()), example.name);
   const TBeautifySettings settings = SettingsWith(example.html, example.script);
   Lines input;
   Lines expected;
@@ -53,13 +62,13 @@ void ExpectExample(const Example& example) {
     input.push_back(row.input);
     expected.push_back(row.output);
   }
-  EXPECT_EQ(Beautified(input, settings), expected);
-  const Lines normalised = Normalised(input);
+  ExpectBeautified(settings, input, expected, where);
+  const std::vector<LineCarry> carries = CarriesAfterEachLine(input, settings);
+  ASSERT_EQ(carries.size(), example.rows.size());
   for (std::size_t i = 0; i < example.rows.size(); ++i) {
     SCOPED_TRACE(std::string("after line \"") + example.rows[i].input + "\"");
-    const RunState run = LevelsAfter(normalised, i + 1, settings);
-    EXPECT_EQ(run.ScriptLevel, example.rows[i].script_level);
-    EXPECT_EQ(run.HtmlLevel, example.rows[i].html_level);
+    EXPECT_EQ(carries[i].ScriptLevel, example.rows[i].script_level);
+    EXPECT_EQ(carries[i].HtmlLevel, example.rows[i].html_level);
   }
 }
 
@@ -222,8 +231,8 @@ TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inner);
-    EXPECT_EQ(Beautified({"If a Then", "b", "End If"}, SettingsWith(false, true, c.unit)),
-              (Lines{"If a Then", c.inner, "End If"}));
+    ExpectBeautified(SettingsWith(false, true, c.unit), {"If a Then", "b", "End If"},
+                     {"If a Then", c.inner, "End If"});
   }
 }
 
@@ -275,7 +284,7 @@ TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Beautified(c.input, SettingsWith(c.html, true, c.unit)), c.expected);
+    ExpectBeautified(SettingsWith(c.html, true, c.unit), c.input, c.expected);
   }
 }
 
@@ -300,7 +309,7 @@ TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
     TBeautifySettings settings;
     settings.indent = c.indent;
     settings.outdent = {};
-    EXPECT_EQ(Beautified(input, settings), c.expected);
+    ExpectBeautified(settings, input, c.expected);
   }
 }
 

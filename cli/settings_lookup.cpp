@@ -1,0 +1,72 @@
+// Finding the settings file of each input, upwards from its folder.
+#include "cli/settings_lookup.h"
+
+#include <system_error>
+#include <utility>
+
+namespace quillmark {
+
+namespace fs = std::filesystem;
+
+SettingsLookup::SettingsLookup(std::vector<SettingValue> given, SettingsSource source)
+    : given_(std::move(given)),
+      source_(std::move(source)),
+      without_file_(Applied(FormatSettings(), given_)) {
+  std::error_code unknown;
+  working_folder_ = fs::current_path(unknown);
+}
+
+SettingsLookup::Found SettingsLookup::For(const std::string& input) {
+  switch (source_.kind) {
+    case SettingsSource::Kind::kNone:
+      return {&without_file_, {}};
+    case SettingsSource::Kind::kGiven:
+      return FromFile(source_.file);
+    case SettingsSource::Kind::kNearest:
+      break;
+  }
+  const fs::path folder =
+      input == "-" ? working_folder_ : (working_folder_ / input).lexically_normal().parent_path();
+  const std::string& file = NearestFile(folder);
+  if (file.empty()) return {&without_file_, {}};
+  return FromFile(file);
+}
+
+const std::string& SettingsLookup::NearestFile(const fs::path& folder) {
+  std::vector<fs::path> passed;  // folders without a file of their own, below the one found
+  fs::path at = folder;
+  std::string found;
+  while (true) {
+    if (const auto known = nearest_.find(at); known != nearest_.end()) {
+      found = known->second;
+      break;
+    }
+    const fs::path candidate = at / kSettingsFileName;
+    std::error_code unknown;
+    if (fs::exists(candidate, unknown) && !fs::is_directory(candidate, unknown)) {
+      found = candidate.lexically_proximate(working_folder_).string();
+      nearest_[at] = found;
+      break;
+    }
+    passed.push_back(at);
+    if (!at.has_relative_path()) break;  // the root: nowhere further up
+    at = at.parent_path();
+  }
+  for (const fs::path& below : passed) nearest_[below] = found;
+  return nearest_[folder];
+}
+
+SettingsLookup::Found SettingsLookup::FromFile(const std::string& file) {
+  auto [at, fresh] = files_.try_emplace(file);
+  if (fresh) {
+    SettingsFile read = ReadSettingsFile(file);
+    if (read.error.empty()) {
+      FormatSettings format = Applied(Applied(FormatSettings(), read.values), given_);
+      at->second.first = std::make_unique<FormatSettings>(std::move(format));
+    }
+    at->second.second = std::move(read.error);
+  }
+  return {at->second.first.get(), at->second.second};
+}
+
+}  // namespace quillmark

@@ -1,0 +1,54 @@
+// A long regular file read in stretches by several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/file_bytes.h"
+
+namespace quillmark {
+
+/// The bytes of a file, as they were read.
+class FileText {
+ public:
+  FileText() = default;
+  FileText(std::unique_ptr<char[]> bytes, std::size_t size)
+      : bytes_(std::move(bytes)), size_(size) {}
+  explicit FileText(std::string bytes) : whole_(std::move(bytes)) {}
+  [[nodiscard]] std::string_view View() const {
+    return bytes_ ? std::string_view(bytes_.get(), size_) : std::string_view(whole_);
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::string whole_;
+};
+
+/// The bytes of the open file `descriptor` from `offset` to its end, read by up to
+/// `threads` threads each its own stretch (pread), when it is a regular file long enough to
+/// pay for them; nothing when it is not, or holds more than `limit` bytes (then read it as
+/// any stream, which refuses it). Throws QuillmarkError "Cannot open file NAME" when a read
+/// fails, and "NAME changed while it was read" when it ends early, grows or is written to
+/// meanwhile.
+[[nodiscard]] std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
+                                                      std::string_view name, unsigned threads,
+                                                      std::uintmax_t limit = kInputLimit);
+
+/// ReadRegularFile of `stream` from where it stands, which must not have been read from
+/// yet (standard input as the program starts).
+[[nodiscard]] std::optional<FileText> ReadRegularStream(std::FILE* stream, std::string_view name,
+                                                        unsigned threads,
+                                                        std::uintmax_t limit = kInputLimit);
+
+/// ReadRegularFile of the file `name` from its start, or its bytes read whole by
+/// ReadFileBytes when it is no regular file or too short; the same errors.
+[[nodiscard]] FileText ReadFileOnThreads(const std::string& name, unsigned threads,
+                                         std::uintmax_t limit = kInputLimit);
+
+}  // namespace quillmark

@@ -1,0 +1,29 @@
+// The pages a folder of a site stands for.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark {
+
+/// The endings of the files a folder of a Classic ASP site is beautified for: its pages, its
+/// application file, its include files and its scripts.
+inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc",
+                                                         ".htm", ".html", ".vbs"};
+
+/// True when `file_name` ends in one of `extensions` (each with its dot), in any letter case.
+[[nodiscard]] bool HasExtension(std::string_view file_name,
+                                const std::vector<std::string>& extensions);
+
+/// The regular files below `folder`, in every depth, neither reached through a symbolic link
+/// nor one themselves (as find(1) walks, so that nothing outside the folder is taken and no
+/// file twice), whose names end in one of `extensions`
+/// (HasExtension) and do not begin with "beautified " (earlier results) or with the
+/// temporary files' prefix, sorted by their full names byte by byte. Each name is `folder`
+/// joined with the path below it. Throws "Cannot open file NAME" when `folder` or a folder
+/// below it cannot be read.
+[[nodiscard]] std::vector<std::string> CollectPages(
+    const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
+
+}  // namespace quillmark

@@ -1,0 +1,98 @@
+// The structured rules' levels: which state a text's scan starts in, each line's scan with
+// its construct events, and the level a line stands at once the events are paired.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/line_list.h"
+#include "engine/settings.h"
+#include "engine/structured/construct.h"
+#include "engine/structured/line_scan.h"
+
+namespace quillmark {
+
+/// True when no line holds "<%" and none begins (after its margin) with "<" and a letter,
+/// "/" or "!", as VBScript cannot: such a text is all VBScript. A stamp line says nothing.
+[[nodiscard]] bool IsScriptOnly(const TLineList& lines);
+
+/// IsScriptOnly of the lines a line list cuts `text` into (it ends at its first NUL).
+[[nodiscard]] bool IsScriptOnlyText(std::string_view text);
+
+/// The structured scan of a text's lines, first to last, for every driver: each line's
+/// events are appended to `events` and its beginning is told. Keeps nothing of the lines.
+class StructuredScan {
+ public:
+  /// `script_only`: IsScriptOnly of the whole text.
+  StructuredScan(const TBeautifySettings& settings, bool script_only,
+                 std::vector<ConstructEvent>& events);
+
+  /// Scans the text's next line as it stands, margin included; returns how it begins.
+  LineStart Next(std::string_view line);
+
+  // The last line that held anything, for the votes on the conventions.
+  struct Said {
+    bool any = false;
+    LineStart start = kLineCode;
+    std::size_t first = 0;  // its events
+    std::size_t end = 0;
+    std::size_t margin = 0;
+  };
+
+  /// Everything the scan carries from one line to the next. Only the first two lines are
+  /// told apart by their place (a banner, the line after it); every later line counts as
+  /// the third.
+  struct State {
+    ScanState page;
+    std::uint8_t line = 0;        ///< index of the next line, 2 for any later one
+    std::uint8_t first_text = 0;  ///< the first line that is no banner
+    std::size_t witnesses = 0;
+    Said last;  ///< its events are those of the vector the scan appends to
+  };
+
+  /// The state in front of the next line.
+  [[nodiscard]] const State& Now() const { return state_; }
+
+  /// Goes on as if the lines before had left `state`, with `before` the events they gave;
+  /// the events the next lines look back at are copied from it to the front of this scan's
+  /// own, which must be empty. Returns how many were copied.
+  std::size_t Resume(const State& state, const std::vector<ConstructEvent>& before);
+
+  /// The state in front of a line past the second, of a page that begins in PageStart.
+  [[nodiscard]] static State Later(bool script_only);
+
+  /// Whether a scan in state `a` with the events `a_events` behind it scans every line that
+  /// follows as one in state `b` with `b_events` does: the same events, beginnings and
+  /// state, the events' indexes apart. Only the first `a_end` and `b_end` events count.
+  [[nodiscard]] static bool Alike(const State& a, const std::vector<ConstructEvent>& a_events,
+                                  std::size_t a_end, const State& b,
+                                  const std::vector<ConstructEvent>& b_events, std::size_t b_end);
+
+  /// The text's facts (ConventionBits) the lines since the last call showed. A scan that
+  /// began at the first line also puts them in the text's first event as it goes.
+  ConstructKind TakeFacts() {
+    const ConstructKind facts = facts_;
+    facts_ = 0;
+    return facts;
+  }
+
+ private:
+  void Vote(const Said& line);
+  void Witness(const Said& line);
+
+  State state_;
+  EventSink sink_;
+  ConstructKind conventions_ = 0;  // ConventionBits
+  ConstructKind facts_ = 0;        // kTextHasMargins, kTextContinues
+  bool holds_first_event_ = false;
+};
+
+/// The level a line stands at, given the level `depth` its line starts at, its events in
+/// order (only matched ones count) and how it begins; `depth` becomes the level after it.
+/// Never below 0 when the events come from matching.
+[[nodiscard]] std::int64_t LineLevel(const ConstructEvent* events, std::size_t count,
+                                     LineStart start, std::int64_t& depth);
+
+}  // namespace quillmark

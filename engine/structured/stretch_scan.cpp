@@ -1,0 +1,207 @@
+// The structured scan in stretches.
+#include "engine/structured/stretch_scan.h"
+
+#include <algorithm>
+
+#include "engine/line_cut.h"
+
+namespace quillmark {
+
+namespace {
+
+// Lines between two states a stretch's first scan keeps: the second scan compares with them,
+// so it runs at most this many lines past the point where the two have agreed.
+constexpr std::size_t kCheckEvery = 32;
+
+// One stretch's scan. Its events begin with `prefix` events of the stretches before it,
+// those its first lines look back at; event indexes are into `events`.
+struct StretchScan {
+  std::vector<ConstructEvent> events;
+  std::size_t prefix = 0;
+  std::vector<std::uint32_t> first_event;  // per line
+  std::vector<LineStart> starts;           // per line
+  // In front of line (c + 1) kCheckEvery: the state and the number of events.
+  std::vector<StructuredScan::State> checks;
+  std::vector<std::size_t> check_ends;
+  std::vector<ConstructKind>
+      block_facts;                // the facts of lines c kCheckEvery on, kCheckEvery of them
+  ConstructKind facts = 0;        // of every line, once the stretch is final
+  std::vector<LinePlace> places;  // lines counted from the stretch's first
+  StructuredScan::State begin;
+  StructuredScan::State end;
+};
+
+void Shift(ConstructEvent* first, ConstructEvent* last, std::int64_t by) {
+  for (; first != last; ++first) {
+    if (first->opener >= 0) first->opener = static_cast<std::int32_t>(first->opener + by);
+  }
+}
+
+class StretchScanner {
+ public:
+  StretchScanner(std::string_view text, const TBeautifySettings& settings)
+      : text_(text), settings_(settings) {}
+
+  // The first scan of the stretch from `begin` to `end` from `state`, which looks back at
+  // no event.
+  void ScanFirst(StretchScan& stretch, std::size_t begin, std::size_t end,
+                 const StructuredScan::State& state) const {
+    StructuredScan scan(settings_, false, stretch.events);
+    scan.Resume(state, {});
+    stretch.begin = state;
+    LineCutter cutter(text_.substr(0, end), begin);
+    TextLine line;
+    std::size_t place_at = begin;
+    while (cutter.Next(line)) {
+      const std::size_t index = stretch.starts.size();
+      if (index > 0 && index % kCheckEvery == 0) {
+        stretch.checks.push_back(scan.Now());
+        stretch.check_ends.push_back(stretch.events.size());
+        stretch.block_facts.push_back(scan.TakeFacts());
+      }
+      const auto position = static_cast<std::size_t>(line.line.data() - text_.data());
+      if (position >= place_at) {
+        stretch.places.push_back({position, index});
+        place_at = position + kPlaceEvery;
+      }
+      stretch.first_event.push_back(static_cast<std::uint32_t>(stretch.events.size()));
+      stretch.starts.push_back(scan.Next(line.line));
+    }
+    stretch.block_facts.push_back(scan.TakeFacts());
+    for (const ConstructKind facts : stretch.block_facts) stretch.facts |= facts;
+    stretch.end = scan.Now();
+  }
+
+  // Scans the stretch again from `state`, the true state in front of it with `before` the
+  // events of the stretch before it, until the scans agree in front of a line; from that
+  // line on the first scan stands. Returns the lines scanned again.
+  std::size_t ScanAgain(StretchScan& stretch, std::size_t begin, std::size_t end,
+                        const StructuredScan::State& state,
+                        const std::vector<ConstructEvent>& before) const {
+    StretchScan again;
+    StructuredScan scan(settings_, false, again.events);
+    again.prefix = scan.Resume(state, before);
+    LineCutter cutter(text_.substr(0, end), begin);
+    TextLine line;
+    std::size_t index = 0;
+    while (cutter.Next(line)) {
+      if (index > 0 && index % kCheckEvery == 0) {
+        const std::size_t check = index / kCheckEvery - 1;
+        again.facts |= scan.TakeFacts();
+        if (StructuredScan::Alike(scan.Now(), again.events, again.events.size(),
+                                  stretch.checks[check], stretch.events,
+                                  stretch.check_ends[check])) {
+          for (std::size_t c = check + 1; c < stretch.block_facts.size(); ++c) {
+            again.facts |= stretch.block_facts[c];
+          }
+          Splice(stretch, again, index);
+          return index;
+        }
+      }
+      again.first_event.push_back(static_cast<std::uint32_t>(again.events.size()));
+      again.starts.push_back(scan.Next(line.line));
+      ++index;
+    }
+    // The scans never agreed: the second is the whole of it.
+    again.facts |= scan.TakeFacts();
+    again.end = scan.Now();
+    again.places = std::move(stretch.places);
+    stretch = std::move(again);
+    return index;
+  }
+
+ private:
+  // The stretch's first `lines` lines as `again` found them, the rest as they were.
+  static void Splice(StretchScan& stretch, StretchScan& again, std::size_t lines) {
+    const std::size_t kept_from = stretch.first_event[lines];
+    const std::int64_t by =
+        static_cast<std::int64_t>(again.events.size()) - static_cast<std::int64_t>(kept_from);
+    again.events.insert(again.events.end(),
+                        stretch.events.begin() + static_cast<std::ptrdiff_t>(kept_from),
+                        stretch.events.end());
+    Shift(again.events.data() + (again.events.size() - (stretch.events.size() - kept_from)),
+          again.events.data() + again.events.size(), by);
+    for (std::size_t i = lines; i < stretch.first_event.size(); ++i) {
+      stretch.first_event[i] = static_cast<std::uint32_t>(stretch.first_event[i] + by);
+    }
+    std::copy(again.first_event.begin(), again.first_event.end(), stretch.first_event.begin());
+    std::copy(again.starts.begin(), again.starts.end(), stretch.starts.begin());
+    if (stretch.end.last.any) {
+      stretch.end.last.first =
+          static_cast<std::size_t>(static_cast<std::int64_t>(stretch.end.last.first) + by);
+      stretch.end.last.end =
+          static_cast<std::size_t>(static_cast<std::int64_t>(stretch.end.last.end) + by);
+    }
+    stretch.events = std::move(again.events);
+    stretch.prefix = again.prefix;
+    stretch.facts = again.facts;
+  }
+
+  std::string_view text_;
+  const TBeautifySettings& settings_;
+};
+
+}  // namespace
+
+ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
+                            const TBeautifySettings& settings, bool script_only,
+                            const TaskRunner& tasks) {
+  const std::size_t count = starts.size() - 1;
+  const StretchScanner scanner(text, settings);
+  std::vector<StretchScan> stretches(count);
+  StructuredScan::State first;
+  first.page = PageStart(script_only);
+  const StructuredScan::State later = StructuredScan::Later(script_only);
+  tasks.Run(count, [&](std::size_t k) {
+    scanner.ScanFirst(stretches[k], starts[k], starts[k + 1], k == 0 ? first : later);
+  });
+
+  ScannedText scanned;
+  for (std::size_t k = 1; k < count; ++k) {
+    scanned.rescanned_lines += scanner.ScanAgain(stretches[k], starts[k], starts[k + 1],
+                                                 stretches[k - 1].end, stretches[k - 1].events);
+  }
+
+  // Every stretch's own events and lines copied to their place in the whole, on the
+  // threads; an event index of stretch k moves by where its events land less its prefix.
+  std::vector<std::size_t> first_line(count + 1, 0);
+  std::vector<std::size_t> first_event(count + 1, 0);
+  std::size_t places = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    first_line[k + 1] = first_line[k] + stretches[k].starts.size();
+    first_event[k + 1] = first_event[k] + stretches[k].events.size() - stretches[k].prefix;
+    places += stretches[k].places.size();
+  }
+  scanned.events.resize(first_event[count]);
+  scanned.first_event.resize(first_line[count] + 1);
+  scanned.starts.resize(first_line[count]);
+  scanned.first_event[first_line[count]] = static_cast<std::uint32_t>(first_event[count]);
+  scanned.places.reserve(places);
+  for (std::size_t k = 0; k < count; ++k) {
+    for (const LinePlace& place : stretches[k].places) {
+      scanned.places.push_back({place.position, place.line + first_line[k]});
+    }
+  }
+  tasks.Run(count, [&](std::size_t k) {
+    StretchScan& stretch = stretches[k];
+    const std::int64_t by =
+        static_cast<std::int64_t>(first_event[k]) - static_cast<std::int64_t>(stretch.prefix);
+    ConstructEvent* const to = scanned.events.data() + first_event[k];
+    std::copy(stretch.events.begin() + static_cast<std::ptrdiff_t>(stretch.prefix),
+              stretch.events.end(), to);
+    Shift(to, to + (stretch.events.size() - stretch.prefix), by);
+    for (std::size_t i = 0; i < stretch.first_event.size(); ++i) {
+      scanned.first_event[first_line[k] + i] =
+          static_cast<std::uint32_t>(stretch.first_event[i] + by);
+    }
+    std::copy(stretch.starts.begin(), stretch.starts.end(),
+              scanned.starts.begin() + static_cast<std::ptrdiff_t>(first_line[k]));
+  });
+  // What every line showed of the text goes to its first event, as one scan puts it there.
+  if (!scanned.events.empty()) {
+    for (const StretchScan& stretch : stretches) scanned.events.front().kind |= stretch.facts;
+  }
+  return scanned;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,210 @@
+// The structured scan in stretches gives what one scan from the first line gives, wherever
+// the stretches begin (inside strings, comments, tags, <pre>, client script and continued
+// statements), and scans again only the lines it must.
+#include "engine/structured/stretch_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/line_cut.h"
+#include "engine/streaming_driver.h"
+#include "engine/structured/level_rules.h"
+
+namespace quillmark {
+
+namespace {
+
+// Stretches where a test puts them, worked on one after the other from the last.
+class CutTasks final : public TaskRunner {
+ public:
+  explicit CutTasks(std::vector<std::size_t> starts) : starts_(std::move(starts)) {}
+  [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view) const override {
+    return starts_;
+  }
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
+    for (std::size_t k = count; k-- > 0;) task(k);
+  }
+
+ private:
+  std::vector<std::size_t> starts_;
+};
+
+// A stretch begins after every `every`th line from the `first`th on.
+std::vector<std::size_t> EveryLines(std::string_view text, std::size_t every,
+                                    std::size_t first = 0) {
+  std::vector<std::size_t> starts{0};
+  LineCutter cutter(text);
+  TextLine line;
+  for (std::size_t index = 1; cutter.Next(line) && cutter.Position() < text.size(); ++index) {
+    if (index >= first && (index - first) % every == 0) starts.push_back(cutter.Position());
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+// Each of these lines leaves the scan in a state of its own for the next line to begin in.
+const char* const kPageLines[] = {
+    "<html>",
+    "<body bgcolor=\"white\"",  // inside a tag
+    "  onload=\"start(",        // inside a quoted attribute value
+    "  1)\">",
+    "<!-- a comment",  // inside a comment
+    "  <table> -->",
+    "<pre>",  // inside <pre>
+    "   kept as it is",
+    "</pre>",
+    "<script type=\"text/javascript\">",  // client script
+    "function f() {",
+    "  var s = 'x'; /* a block",  // inside a client script comment
+    "  comment */ if (a) {",
+    "  }",
+    "}",
+    "</script>",
+    "<%",
+    "If a Then",
+    "  s = \"a string \" & _",  // a continued statement
+    "      \"goes on\"",
+    "  Select Case s",
+    "  Case 1",
+    "    x = 1",
+    "  End Select",
+    "End If",
+    "%>",
+    "<table><tr>",
+    "<td><% If b Then %>yes<% End If %></td>",
+    "</tr></table>",
+    "</body>",
+    "</html>",
+};
+
+std::string Page(int copies, std::string_view line_break) {
+  std::string page;
+  for (int i = 0; i < copies; ++i) {
+    for (const char* const line : kPageLines) {
+      page += line;
+      page += line_break;
+    }
+  }
+  return page;
+}
+
+struct Scanned {
+  std::vector<ConstructEvent> events;
+  std::vector<std::uint32_t> first_event;
+  std::vector<LineStart> starts;
+};
+
+Scanned InOneScan(std::string_view text, const TBeautifySettings& settings) {
+  Scanned scanned;
+  StructuredScan scan(settings, IsScriptOnlyText(text), scanned.events);
+  ForEachTextLine(text, [&](const TextLine& line) {
+    scanned.first_event.push_back(static_cast<std::uint32_t>(scanned.events.size()));
+    scanned.starts.push_back(scan.Next(line.line));
+  });
+  scanned.first_event.push_back(static_cast<std::uint32_t>(scanned.events.size()));
+  return scanned;
+}
+
+void ExpectSameScan(const ScannedText& got, const Scanned& expected) {
+  ASSERT_EQ(got.events.size(), expected.events.size());
+  for (std::size_t i = 0; i < got.events.size(); ++i) {
+    EXPECT_EQ(got.events[i].kind, expected.events[i].kind) << "event " << i;
+    EXPECT_EQ(got.events[i].role, expected.events[i].role) << "event " << i;
+    EXPECT_EQ(got.events[i].leading, expected.events[i].leading) << "event " << i;
+    EXPECT_EQ(got.events[i].traits, expected.events[i].traits) << "event " << i;
+    EXPECT_EQ(got.events[i].opener, expected.events[i].opener) << "event " << i;
+  }
+  EXPECT_EQ(got.first_event, expected.first_event);
+  EXPECT_EQ(got.starts, expected.starts);
+}
+
+}  // namespace
+
+TEST(StructuredStretchScan, EveryCutGivesTheScanFromTheFirstLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"CR LF breaks", Page(3, "\r\n")},
+      {"lone CRs", Page(3, "\r")},
+      {"LF breaks", Page(3, "\n")},
+      {"a banner first, then a byte-order mark",
+       "<!-- Quillmark V1.5 -->\r\n\xEF\xBB\xBF<html>\r\n" + Page(2, "\r\n")},
+      {"script only", "If a Then\r\n  x = 1 _\r\n  + 2\r\nEnd If\r\nIf b Then\r\nEnd If\r\n"},
+  };
+  TBeautifySettings settings;
+  settings.rules = RuleSet::kStructured;
+  settings.HtmlIndention = true;
+  for (const Case& c : cases) {
+    const Scanned expected = InOneScan(c.text, settings);
+    for (const std::size_t every : {1u, 2u, 3u, 7u, 40u}) {
+      SCOPED_TRACE(std::string(c.name) + ", a stretch every " + std::to_string(every) + " lines");
+      const CutTasks tasks(EveryLines(c.text, every));
+      ExpectSameScan(ScanInStretches(c.text, tasks.ScanStarts(c.text), settings,
+                                     IsScriptOnlyText(c.text), tasks),
+                     expected);
+    }
+  }
+}
+
+TEST(StructuredStretchScan, PlacesGiveEveryStretchsFirstLine) {
+  const std::string text = Page(200, "\r");
+  TBeautifySettings settings;
+  settings.rules = RuleSet::kStructured;
+  const CutTasks tasks(EveryLines(text, 500));
+  const ScannedText scanned = ScanInStretches(text, tasks.ScanStarts(text), settings, false, tasks);
+  const std::vector<std::size_t> starts = tasks.ScanStarts(text);
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    bool found = false;
+    for (const LinePlace& place : scanned.places) {
+      if (place.position == starts[k]) {
+        EXPECT_EQ(place.line, k * 500) << "stretch " << k;
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "no place for stretch " << k;
+  }
+}
+
+TEST(StructuredStretchScan, StretchesScannedAgainOnlyUntilTheScansAgree) {
+  // Every stretch begins inside a tag's quoted value, which the scan from a page's start
+  // cannot know: each is scanned again, but only until the two scans meet.
+  std::string text;
+  for (int i = 0; i < 100; ++i) {
+    text += "<p title=\"a\r b\">x</p>\r";
+    for (int j = 0; j < 199; ++j) text += "<td>x</td>\r";
+  }
+  TBeautifySettings settings;
+  settings.rules = RuleSet::kStructured;
+  const CutTasks tasks(EveryLines(text, 201, 1));  // each stretch's first line is " b\">"
+  const std::vector<std::size_t> starts = tasks.ScanStarts(text);
+  const ScannedText scanned = ScanInStretches(text, starts, settings, false, tasks);
+  ExpectSameScan(scanned, InOneScan(text, settings));
+  const std::size_t stretches = starts.size() - 1;
+  EXPECT_GT(scanned.rescanned_lines, 0u);
+  EXPECT_LE(scanned.rescanned_lines, (stretches - 1) * 64) << "of " << 100 * 201 << " lines";
+}
+
+TEST(TextRun, ScannedInStretchesGivesTheBytesOfOneScan) {
+  const std::string text = Page(20, "\r\n");
+  TBeautifySettings settings;
+  settings.rules = RuleSet::kStructured;
+  settings.HtmlIndention = true;
+  const TextRun whole(text, settings);
+  StringSink expected;
+  whole.WriteAll(expected);
+  for (const std::size_t every : {1u, 5u, 33u}) {
+    SCOPED_TRACE(every);
+    const CutTasks tasks(EveryLines(text, every));
+    const TextRun cut(text, settings, "\r\n", &tasks);
+    StringSink got;
+    cut.WriteAll(got);
+    EXPECT_EQ(got.text, expected.text);
+  }
+}
+
+}  // namespace quillmark
