@@ -16,10 +16,32 @@ namespace quillmark {
 
 namespace {
 
+// Where the piece of `text` that starts at `start` ends: after the last line feed within
+// kFillPieceChars characters, or after the first one beyond when a line is longer.
+qsizetype PieceEnd(const QString& text, qsizetype start) {
+  const qsizetype limit = start + kFillPieceChars;
+  if (limit >= text.size()) return text.size();
+  qsizetype feed = text.lastIndexOf(u'\n', limit - 1);
+  if (feed < start) feed = text.indexOf(u'\n', limit);
+  return feed < 0 ? text.size() : feed + 1;
+}
+
 // The document's text with its block separators as CR LF; non-breaking spaces stay.
 QString RawText(const QPlainTextEdit* editor) {
-  QString text = editor->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  const QString raw = editor->document()->toRawText();
+  // One pass into a text of the final size: QString::replace moves the tail at each of a
+  // large text's million separators.
+  QString text;
+  text.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+  const QStringView chars(raw);
+  qsizetype from = 0;
+  for (qsizetype at = chars.indexOf(QChar::ParagraphSeparator); at >= 0;
+       at = chars.indexOf(QChar::ParagraphSeparator, from)) {
+    text.append(chars.sliced(from, at - from));
+    text.append(u"\r\n");
+    from = at + 1;
+  }
+  text.append(chars.sliced(from));
   return text;
 }
 
@@ -43,8 +65,16 @@ void EditorLines::Clear() {
   encoding_ = TextEncoding::kCp1252;
 }
 
+void EditorLines::Pause(std::size_t size) const {
+  if (large_text_watcher_ && size > static_cast<std::size_t>(kFillPieceChars)) {
+    large_text_watcher_(LargeTextStep::kPause);
+  }
+}
+
 std::string EditorLines::Text() {
-  EncodedText encoded = Encode(Utf16Of(RawText(editor_)), encoding_);
+  const QString shown = RawText(editor_);
+  Pause(static_cast<std::size_t>(shown.size()));
+  EncodedText encoded = Encode(Utf16Of(shown), encoding_);
   encoding_ = encoded.encoding;
   return std::move(encoded.bytes);
 }
@@ -52,11 +82,64 @@ std::string EditorLines::Text() {
 void EditorLines::SetText(std::string_view text) { SetText(text, encoding_); }
 
 QString EditorLines::SetText(std::string_view text, TextEncoding encoding) {
-  DecodedString shown = DecodeToQString(WithCrLfBreaks(UpToNul(text)), encoding);
+  const std::string lines = WithCrLfBreaks(UpToNul(text));
+  Pause(lines.size());
+  DecodedString shown = DecodeToQString(lines, encoding);
   CheckFits(static_cast<std::size_t>(shown.text.size()));
-  editor_->setPlainText(shown.text);
+  Fill(shown.text);
   encoding_ = shown.encoding;
   return std::move(shown.text);
+}
+
+namespace {
+
+// While one lives, a large text goes into `document`: the watcher is told at its start and at
+// its end, however it ends, and nothing is kept for undo meanwhile, the pieces being one text.
+class Filling {
+ public:
+  Filling(QTextDocument* document, const std::function<void(LargeTextStep)>& watcher)
+      : document_(document), watcher_(watcher), undo_(document->isUndoRedoEnabled()) {
+    watcher_(LargeTextStep::kFilling);
+    document_->setUndoRedoEnabled(false);
+  }
+  ~Filling() {
+    document_->setUndoRedoEnabled(undo_);
+    watcher_(LargeTextStep::kFilled);
+  }
+  Filling(const Filling&) = delete;
+  Filling& operator=(const Filling&) = delete;
+
+ private:
+  QTextDocument* document_;
+  const std::function<void(LargeTextStep)>& watcher_;
+  bool undo_;
+};
+
+}  // namespace
+
+void EditorLines::Fill(const QString& shown) {
+  if (!large_text_watcher_ || shown.size() <= kFillPieceChars) {
+    editor_->setPlainText(shown);
+    return;
+  }
+  const Filling filling(editor_->document(), large_text_watcher_);
+  // The old text's removal takes time too: it goes with the first piece.
+  large_text_watcher_(LargeTextStep::kPause);
+  editor_->setPlainText(QString());
+  QTextCursor start(editor_->document());
+  InsertPieces(start, shown);
+  // As after setPlainText: the caret at the start, nothing changed since the text was set.
+  editor_->setTextCursor(QTextCursor(editor_->document()));
+  editor_->document()->setModified(false);
+}
+
+void EditorLines::InsertPieces(QTextCursor& cursor, const QString& text) {
+  for (qsizetype done = 0; done < text.size();) {
+    large_text_watcher_(LargeTextStep::kPause);
+    const qsizetype next = PieceEnd(text, done);
+    cursor.insertText(text.sliced(done, next - done));
+    done = next;
+  }
 }
 
 namespace {
@@ -123,9 +206,11 @@ void EditorLines::LoadBytes(std::string_view file_bytes) {
   std::string_view bytes = UpToNul(file_bytes);
   const TextEncoding encoding = FileEncoding(bytes);
   TakeByteOrderMark(bytes);
-  const DecodedString shown = DecodeToQString(WithCrLfBreaks(bytes), encoding);
+  const std::string lines = WithCrLfBreaks(bytes);
+  Pause(lines.size());
+  const DecodedString shown = DecodeToQString(lines, encoding);
   CheckFits(static_cast<std::size_t>(shown.text.size()));
-  editor_->setPlainText(shown.text);
+  Fill(shown.text);
   encoding_ = shown.encoding;
 }
 
@@ -146,8 +231,18 @@ void EditorLines::Paste(const QString& text) {
   };
   QTextCursor cursor = editor_->textCursor();
   CheckFits(Length() - length_of(cursor.selectedText()) + length_of(pasted));
-  cursor.insertText(pasted);
+  Insert(cursor, pasted);
   editor_->setTextCursor(cursor);
+}
+
+void EditorLines::Insert(QTextCursor& cursor, const QString& text) {
+  if (!large_text_watcher_ || text.size() <= kFillPieceChars ||
+      editor_->document()->isUndoRedoEnabled()) {
+    cursor.insertText(text);
+    return;
+  }
+  const Filling filling(editor_->document(), large_text_watcher_);
+  InsertPieces(cursor, text);
 }
 
 QString EditorLines::ShownText() const { return RawText(editor_); }

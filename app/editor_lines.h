@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +12,23 @@
 #include "commands/encoding.h"
 
 class QPlainTextEdit;
+class QTextCursor;
 
 namespace quillmark {
 
 /// The most characters an editor holds, its line breaks counted as two.
 inline constexpr std::size_t kMemoCapacity = std::size_t{64} << 20;
+
+/// Characters a large text goes into the editor at a time, whole lines each.
+inline constexpr qsizetype kFillPieceChars = qsizetype{1} << 18;
+
+/// What the editor tells the watcher of its work on a large text, one of more than
+/// kFillPieceChars characters.
+enum class LargeTextStep {
+  kFilling,  // the text is about to go into the editor, in pieces
+  kPause,    // between two pieces, or two passes over the text read or set
+  kFilled,   // the last piece is in, or the fill ended by an error
+};
 
 /// The editor's text as 8-bit text. The editor's own document is the storage; nothing is
 /// cached, so what the user types is what the next call sees.
@@ -74,6 +87,15 @@ class EditorLines {
   /// Every line, in order, in the editor's encoding (without turning it to UTF-8).
   [[nodiscard]] std::vector<std::string> Lines() const;
 
+  /// Who is told of the editor's work on a large text: Text, SetText and LoadBytes pause
+  /// between their passes over it, and SetText, LoadBytes, and Paste where the editor keeps
+  /// no undo (a paste the user can undo stays one step) put it in in pieces of whole lines
+  /// with a pause before each. The watcher may let the window handle its pending events in
+  /// a pause; it must not change the editor. Without a watcher every text goes at once.
+  void SetLargeTextWatcher(std::function<void(LargeTextStep)> watcher) {
+    large_text_watcher_ = std::move(watcher);
+  }
+
   /// The most characters it holds, breaks counted as two. Tests give it a smaller one.
   [[nodiscard]] std::size_t Capacity() const { return capacity_; }
   void SetCapacity(std::size_t capacity) { capacity_ = capacity; }
@@ -82,10 +104,20 @@ class EditorLines {
   /// Characters of the whole text, breaks counted as two.
   [[nodiscard]] std::size_t Length() const;
   void CheckFits(std::size_t length) const;
+  /// Tells the watcher of a pause when `size` characters make a large text.
+  void Pause(std::size_t size) const;
+  /// Replaces the whole content by `shown`, as setPlainText does, in pieces when it is large.
+  void Fill(const QString& shown);
+  /// Puts `text` in place of the selection, in pieces when it is large and nothing is kept
+  /// for undo.
+  void Insert(QTextCursor& cursor, const QString& text);
+  /// Inserts `text` at `cursor` a piece at a time, with a pause before each.
+  void InsertPieces(QTextCursor& cursor, const QString& text);
 
   QPlainTextEdit* editor_;
   std::size_t capacity_;
   TextEncoding encoding_ = TextEncoding::kCp1252;
+  std::function<void(LargeTextStep)> large_text_watcher_;
 };
 
 }  // namespace quillmark

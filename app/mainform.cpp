@@ -111,6 +111,7 @@ TForm1::TForm1(QWidget* parent)
   outcome_->setObjectName("outcome");
   outcome_->setGeometry(ui_->PBar->geometry());
   outcome_->hide();
+  editor_lines_.SetLargeTextWatcher([this](LargeTextStep step) { WatchLargeText(step); });
   setAcceptDrops(true);
   ui_->Memo1->viewport()->installEventFilter(this);
   ui_->Memo1->setTabStopDistance(
@@ -433,5 +434,28 @@ void TForm1::StepBar() {
 }
 
 void TForm1::Pump() { QCoreApplication::processEvents(); }
+
+void TForm1::BetweenSteps(std::size_t text_size) {
+  // Each step of a command takes time in proportion to its text: past the size the editor
+  // takes in pieces, the window handles its events between them too.
+  if (text_size > static_cast<std::size_t>(kFillPieceChars)) Pump();
+}
+
+void TForm1::WatchLargeText(LargeTextStep step) {
+  switch (step) {
+    case LargeTextStep::kFilling:
+      status_before_fill_ = ui_->info->text();
+      SetStatusText(fill_status_, true);
+      break;
+    case LargeTextStep::kPause:
+      // The window repaints and answers its menus while the editor works on a large text.
+      Pump();
+      break;
+    case LargeTextStep::kFilled:
+      // What the command said last stays its last word.
+      ui_->info->setText(status_before_fill_);
+      break;
+  }
+}
 
 }  // namespace quillmark

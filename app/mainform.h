@@ -32,6 +32,9 @@ class TForm1;
 
 namespace quillmark {
 
+/// The status while a large result goes into the editor.
+inline constexpr std::string_view kShowingStatus = "Working: Showing the result";
+
 /// The window caption from creation until a command sets another.
 inline constexpr const char* kStartCaption = "Orven's Quillmark V" QUILLMARK_SHORT_VERSION " ";
 
@@ -176,6 +179,12 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void SetCommandsEnabled(bool enabled);
   /// Makes the indent unit marks' `changes` in their order, then reads the settings.
   void SetUnitMarks(std::initializer_list<std::pair<QAction*, bool>> changes);
+  /// Between two steps of a command over a text of `text_size` bytes: pending events are
+  /// handled when the text is large.
+  void BetweenSteps(std::size_t text_size);
+  /// While a large text goes into the editor in pieces: the status says so, and pending
+  /// events are handled between the pieces.
+  void WatchLargeText(LargeTextStep step);
   /// Reads the marks and the keyword lists into `settings_`.
   void ReadSettings();
 
@@ -188,7 +197,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   QAction* unit_before_click_ = nullptr;  // the unit marked when a click marked another
   Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
-  bool busy_ = false;  // the busy cursor is shown
+  QString status_before_fill_;
+  std::string_view fill_status_ = kShowingStatus;  // what the status says meanwhile
+  bool busy_ = false;                              // the busy cursor is shown
   int busy_holds_ = 0;
   int command_depth_ = 0;
   QPointer<QWidget> focus_before_command_;

@@ -139,11 +139,15 @@ void TForm1::dobeautify() {
   {
     const EditorAway away(*this, true);
     SetStatusText(kStartingStatus, true);
-    working = std::make_unique<WorkingText>(ToWorkingText(Memo1Lines().Text()));
+    const std::string text = Memo1Lines().Text();
+    BetweenSteps(text.size());
+    working = std::make_unique<WorkingText>(ToWorkingText(text));
     BeautifyLines(working->lines, Settings(), *this);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
-    Memo1Lines().SetText(StampResult(*working, clock_()));
+    const std::string result = StampResult(*working, clock_());
+    BetweenSteps(result.size());
+    Memo1Lines().SetText(result);
   }
   working.reset();
   FocusEditor();
@@ -183,6 +187,7 @@ void TForm1::BitBtn1Click() {
       throw QuillmarkError("Text exceeds memo capacity");
     }
     const EncodedText bytes = EditorLines::PastedText(pasted);
+    BetweenSteps(bytes.bytes.size());
     SetStatusText("", true);
     SetStatusText(kStartingStatus, true);
     WorkingText working = ToWorkingText(bytes.bytes);
@@ -198,7 +203,9 @@ void TForm1::BitBtn1Click() {
       });
       BeautifyLines(working.lines, Settings(), *this);
     }
-    shown = Memo1Lines().SetText(StampResult(working, clock_()), bytes.encoding);
+    const std::string result = StampResult(working, clock_());
+    BetweenSteps(result.size());
+    shown = Memo1Lines().SetText(result, bytes.encoding);
   }
   auto copied = std::make_unique<QMimeData>();
   copied->setText(shown);
@@ -255,13 +262,19 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool
     });
     source_bytes = ReadFileBytes(source);
   }
+  BetweenSteps(source_bytes.size());
   // A file that is no text is told and passed over; the batch goes on with the next one.
   if (const std::string refusal = RefusalOf(source, source_bytes); !refusal.empty()) {
     ShowError(refusal);
     SetStatusText("", false);
     return false;
   }
-  Memo1Lines().LoadBytes(source_bytes);
+  {
+    // A large file's text goes into the editor in pieces: the status keeps saying it loads.
+    fill_status_ = kLoadingStatus;
+    const ScopeExit result_next([this] { fill_status_ = kShowingStatus; });
+    Memo1Lines().LoadBytes(source_bytes);
+  }
   setWindowTitle(FileCaption(source));
   auto working = std::make_unique<WorkingText>(ToWorkingText(source_bytes));
   {
@@ -280,6 +293,7 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool
   // The editor shows the result as it would show the saved target; the bytes saved are
   // those it was given, so the target is what quillmark-cli makes of the same file.
   const std::string result = StampResult(*working, clock_());
+  BetweenSteps(result.size());
   Memo1Lines().LoadBytes(result);
   working.reset();
   if (autosave) WriteFileAtomically(target, result, PermissionsOf(source));

@@ -1,9 +1,13 @@
 // The editor's text: whole-text rules, capacity, files' bytes and encodings.
 #include "app/editor_lines.h"
 
+#include <string>
+
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/qt_encoding.h"
 #include "commands/file_io.h"
@@ -53,6 +57,9 @@ class TestEditorLines : public QObject {
   void TypedTextOutsideCp1252GoesAsUtf8();
   void TypedCp1252TextStaysCp1252();
   void FileErrors();
+  void LargeTextInPieces_data();
+  void LargeTextInPieces();
+  void LargePasteThatCanBeUndoneIsOneStep();
 };
 
 void TestEditorLines::WholeText_data() {
@@ -264,6 +271,132 @@ void TestEditorLines::FileErrors() {
   QCOMPARE(Bytes(lines.Text()), QByteArray("kept"));
   QCOMPARE(ErrorOf([&] { WriteFileAtomically(no_folder, lines.Text()); }),
            QString::fromStdString("Cannot create file " + no_folder));
+}
+
+namespace {
+
+// A text of about three and a half pieces: short and empty lines, a line longer than a piece,
+// lone LF breaks, a character beyond code page 1252, no break at the end.
+std::string LargeText() {
+  std::string text;
+  for (int i = 0; text.size() < std::size_t(kFillPieceChars) * 2; ++i) {
+    text += "  <td class=\"c\">caf\xC3\xA9 " + std::to_string(i) + "</td>" +
+            (i % 3 == 0 ? "\n" : "\r\n") + (i % 7 == 0 ? "\r\n" : "");
+  }
+  text += std::string(std::size_t(kFillPieceChars) + 1000, 'w') + "\r\n";
+  for (int i = 0; i < 9000; ++i) text += "<% x = " + std::to_string(i) + " %>\r\n";
+  return text + "last \xE2\x82\xAC";
+}
+
+// What an editor's watcher was told, and how far the text had come at each pause.
+struct Told {
+  QStringList steps;
+  QList<int> characters;  // at each pause
+};
+
+void Watch(EditorLines& lines, const QPlainTextEdit& editor, Told& told) {
+  lines.SetLargeTextWatcher([&told, &editor](LargeTextStep step) {
+    switch (step) {
+      case LargeTextStep::kFilling:
+        told.steps << "filling";
+        break;
+      case LargeTextStep::kPause:
+        told.steps << "pause";
+        told.characters << editor.document()->characterCount();
+        break;
+      case LargeTextStep::kFilled:
+        told.steps << "filled";
+        break;
+    }
+  });
+}
+
+}  // namespace
+
+void TestEditorLines::LargeTextInPieces_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("SetText") << "SetText";
+  QTest::newRow("SetText in an encoding") << "SetText in an encoding";
+  QTest::newRow("LoadBytes") << "LoadBytes";
+  QTest::newRow("Paste, no undo kept") << "Paste";
+}
+
+// A large text goes in in pieces, with pauses between them, and comes out as it would at
+// once; nothing of it is kept for undo.
+void TestEditorLines::LargeTextInPieces() {
+  QFETCH(QString, how);
+  const std::string text = LargeText();
+  QPlainTextEdit at_once;
+  EditorLines whole(&at_once);
+  QPlainTextEdit editor;
+  EditorLines lines(&editor);
+  lines.SetText("an old text\r\nof two lines");
+  Told told;
+  Watch(lines, editor, told);
+  if (how == "SetText") {
+    whole.SetText(text);
+    lines.SetText(text);
+  } else if (how == "SetText in an encoding") {
+    QCOMPARE(lines.SetText(text, TextEncoding::kUtf8), whole.SetText(text, TextEncoding::kUtf8));
+  } else if (how == "LoadBytes") {
+    whole.LoadBytes(text);
+    lines.LoadBytes(text);
+  } else {
+    const QString pasted = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    whole.Paste(pasted);
+    lines.Clear();
+    editor.setUndoRedoEnabled(false);
+    lines.Paste(pasted);
+  }
+  QCOMPARE(Shown(editor), Shown(at_once));
+  QCOMPARE(Bytes(lines.Text()), Bytes(whole.Text()));
+  QCOMPARE(lines.Lines(), whole.Lines());
+  QCOMPARE(editor.textCursor().position(), at_once.textCursor().position());
+
+  // A pause between the passes over the bytes, then filling, a pause before each piece (the
+  // first also takes the old text away), filled; at the end a pause of Text's.
+  const QString steps = told.steps.join(' ');
+  const qsizetype filling = told.steps.indexOf("filling");
+  const qsizetype filled = told.steps.indexOf("filled");
+  QVERIFY2(filling == (how == "Paste" ? 0 : 1), qPrintable(steps));
+  QVERIFY2(filled - filling > 4, qPrintable(steps));
+  for (qsizetype i = 0; i < told.steps.size(); ++i) {
+    if (i != filling && i != filled) QVERIFY2(told.steps[i] == "pause", qPrintable(steps));
+  }
+  QCOMPARE(told.steps.count("filling"), 1);
+  QCOMPARE(told.steps.count("filled"), 1);
+  // The old text goes, then the new one grows piece by piece, none larger than a piece and a
+  // long line.
+  const qsizetype emptied = told.characters.indexOf(1);
+  QVERIFY(emptied >= 0);
+  QVERIFY(told.characters.size() - emptied >= 4);
+  for (qsizetype i = emptied + 1; i < told.characters.size(); ++i) {
+    QVERIFY(told.characters[i] >= told.characters[i - 1]);
+    QVERIFY(told.characters[i] - told.characters[i - 1] <= 2 * kFillPieceChars + 2000);
+  }
+  QVERIFY(!editor.document()->isUndoAvailable());
+  QCOMPARE(editor.document()->isModified(), at_once.document()->isModified());
+  if (how != "Paste") QVERIFY(editor.document()->isUndoRedoEnabled());
+
+  // A small text goes at once, untold.
+  told.steps.clear();
+  lines.SetText("small");
+  QVERIFY(told.steps.isEmpty());
+}
+
+// Where the editor keeps undo, a large paste goes at once: one step that undo takes back.
+void TestEditorLines::LargePasteThatCanBeUndoneIsOneStep() {
+  const std::string text = LargeText();
+  QPlainTextEdit editor;
+  EditorLines lines(&editor);
+  lines.SetText("before");
+  editor.moveCursor(QTextCursor::End);
+  Told told;
+  Watch(lines, editor, told);
+  lines.Paste(QString::fromUtf8(text.data(), qsizetype(text.size())));
+  QVERIFY(told.steps.isEmpty());
+  editor.undo();
+  QCOMPARE(Bytes(lines.Text()), QByteArray("before"));
 }
 
 }  // namespace quillmark

@@ -252,6 +252,8 @@ class TestCommands : public QObject {
   void ClipboardMatchesTheCli();
   void CommandsRefusedDuringARun_data();
   void CommandsRefusedDuringARun();
+  void LargeTextKeepsTheWindowAlive_data();
+  void LargeTextKeepsTheWindowAlive();
 };
 
 void TestCommands::initTestCase() {
@@ -1326,6 +1328,70 @@ void TestCommands::CommandsRefusedDuringARun() {
   PostClick(form.Button("BitBtn3"));
   QCoreApplication::processEvents();
   QCOMPARE(form.prompts->dialogs, batch ? 2 : 1);
+}
+
+void TestCommands::LargeTextKeepsTheWindowAlive_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("status");  // when it is done
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1" << QString();
+  QTest::newRow("Beautify") << "Beautify1"
+                            << "Working: Step 5";
+  QTest::newRow("Paste") << "paste1" << QString();
+  QTest::newRow("a batch") << "BeautifyFiles1"
+                           << "1 file saved";
+}
+
+// A text the editor takes in pieces: between them the window handles its events (commands
+// still refused), the status says what it is doing, and the result is the command line's.
+void TestCommands::LargeTextKeepsTheWindowAlive() {
+  QFETCH(QString, command);
+  QFETCH(QString, status);
+  // Levels that come back to where they began, so that the result stays the page's size.
+  QByteArray page;
+  while (page.size() < 3 * kFillPieceChars) {
+    page +=
+        "<table>\r\n<% If a Then %>\r\n<tr><td>\tcell  </td></tr>\r\n<% End If %>\r\n"
+        "</table>\r\n<%\r\nFor i = 1 To 3\r\n    x = \"a  b\"\r\nNext\r\n%>\r\n";
+  }
+  QTemporaryDir dir;
+  const QString source = dir.filePath("page.asp");
+  WriteBytes(source, page);
+  TestForm form;
+  ShowActive(form);
+  SetClipboardText(QString::fromLatin1(page));
+  if (command == "Beautify1") form.Memo1Lines().SetText(page.toStdString());
+  form.prompts->files << source;
+  form.prompts->answers = {QMessageBox::Yes};
+  int showing = 0;
+  int loading = 0;
+  bool refused = true;
+  QString handled_during;
+  form.on_pump = [&](int) {
+    // The file of a batch goes into the editor in pieces too, before its result does.
+    loading += form.Status() == "Working: Loading from file";
+    if (form.Status() != "Working: Showing the result") return;
+    refused = refused && !form.CommandsEnabled() && form.Memo()->isHidden();
+    if (showing++ == 0) {
+      QTimer::singleShot(0, &form, [&] { handled_during = form.Status(); });
+    }
+  };
+  form.Item(qPrintable(command))->trigger();
+  QVERIFY2(form.errors.isEmpty(), qPrintable(form.errors.join(' ')));
+  QVERIFY2(showing >= 3, qPrintable(QString::number(showing)));
+  QVERIFY(refused);
+  QCOMPARE(loading >= 3, command == "BeautifyFiles1");
+  QCOMPARE(handled_during, QString("Working: Showing the result"));
+  QCOMPARE(form.Status(), status);
+  QVERIFY(form.CommandsEnabled());
+  QVERIFY(form.Memo()->isVisible());
+  if (command == "paste1") {
+    QCOMPARE(form.EditorBytes(), page);
+    return;
+  }
+  const QByteArray cli = CliOutput({}, source);
+  QCOMPARE(form.EditorBytes(), cli);
+  if (command == "PasteandBeautify1") QCOMPARE(ClipboardText().toLatin1(), cli);
+  if (command == "BeautifyFiles1") QCOMPARE(ReadBytes(dir.filePath("beautified page.asp")), cli);
 }
 
 }  // namespace quillmark

@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
@@ -112,21 +111,16 @@ TEST(WriteFileAtomically, ATerminatingSignalRemovesTheNamedTemporaryFile) {
       // job ignores INT, and an ignored signal stays ignored).
       for (const int terminating : {SIGINT, SIGTERM, SIGHUP}) std::signal(terminating, SIG_DFL);
       RemoveTemporariesOnSignals();
-      const std::string bytes(std::size_t{32} << 20, 'x');
-      std::thread writer([&] {
-        try {
-          WriteFileAtomically(target, bytes, 0666, TemporaryKind::kNamed);
-        } catch (...) {
-        }
-      });
-      // The signal comes once the temporary file stands, while its bytes are written.
-      for (int wait = 0; wait < 100000; ++wait) {
-        for (const std::string& entry : EntriesOf(folder.Path())) {
-          if (entry.starts_with(kTemporaryPrefix)) std::raise(signal);
-        }
-        if (std::filesystem::exists(target)) ::_exit(99);  // too late: the save is done
-        ::usleep(100);
+      // The signal comes while the temporary file stands under its name, half written: raised
+      // here rather than timed from another thread, which a busy machine can make too late.
+      ReplacingFile file(target, 0666, TemporaryKind::kNamed);
+      file.Write("the first piece of a result");
+      bool named = false;
+      for (const std::string& entry : EntriesOf(folder.Path())) {
+        named = named || entry.starts_with(kTemporaryPrefix);
       }
+      if (!named) ::_exit(97);
+      std::raise(signal);
       ::_exit(98);
     }
     int status = 0;
