@@ -2,6 +2,7 @@
 #include "engine/structured/level_rules.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/line_cut.h"
 #include "engine/structured/structured_rules.h"
@@ -143,12 +144,22 @@ bool EventsAlike(const ConstructEvent& a, std::size_t a_end, const ConstructEven
          static_cast<std::int64_t>(a_end) - a.opener == static_cast<std::int64_t>(b_end) - b.opener;
 }
 
+// The page state as far as the scan reads it: the bytes of a tag's attribute name and value
+// past their lengths are left from earlier attributes and read by nothing.
+ScanState AsRead(ScanState state) {
+  const std::size_t name = std::min<std::size_t>(state.attr_name_size, sizeof state.attr_name);
+  std::fill(std::begin(state.attr_name) + name, std::end(state.attr_name), '\0');
+  const std::size_t value = std::min<std::size_t>(state.attr_value_size, sizeof state.attr_value);
+  std::fill(std::begin(state.attr_value) + value, std::end(state.attr_value), '\0');
+  return state;
+}
+
 }  // namespace
 
 bool StructuredScan::Alike(const State& a, const std::vector<ConstructEvent>& a_events,
                            std::size_t a_end, const State& b,
                            const std::vector<ConstructEvent>& b_events, std::size_t b_end) {
-  if (!(a.page == b.page) || a.line != b.line || a.first_text != b.first_text ||
+  if (!(AsRead(a.page) == AsRead(b.page)) || a.line != b.line || a.first_text != b.first_text ||
       a.witnesses != b.witnesses || a.last.any != b.last.any) {
     return false;
   }

@@ -171,22 +171,34 @@ TEST(StructuredStretchScan, PlacesGiveEveryStretchsFirstLine) {
 }
 
 TEST(StructuredStretchScan, StretchesScannedAgainOnlyUntilTheScansAgree) {
-  // Every stretch begins inside a tag's quoted value, which the scan from a page's start
-  // cannot know: each is scanned again, but only until the two scans meet.
-  std::string text;
-  for (int i = 0; i < 100; ++i) {
-    text += "<p title=\"a\r b\">x</p>\r";
-    for (int j = 0; j < 199; ++j) text += "<td>x</td>\r";
-  }
+  struct Case {
+    const char* name;
+    std::string group;  // 201 lines; a stretch begins at the second line of each
+  };
+  std::string cells;
+  for (int j = 0; j < 199; ++j) cells += "<td>x</td>\r";
+  const Case cases[] = {
+      // The scan from a page's start cannot know it stands in a tag's quoted value.
+      {"inside a quoted attribute value", "<p title=\"a\r b\">x</p>\r" + cells},
+      // What is left of an attribute's name and value once the tag has ended is read by
+      // nothing: it must not keep the scans from agreeing.
+      {"after a script tag's attributes",
+       "<script type=\"text/javascript\" src=\"a.js\"></script>\r<br>\r" + cells},
+  };
   TBeautifySettings settings;
   settings.rules = RuleSet::kStructured;
-  const CutTasks tasks(EveryLines(text, 201, 1));  // each stretch's first line is " b\">"
-  const std::vector<std::size_t> starts = tasks.ScanStarts(text);
-  const ScannedText scanned = ScanInStretches(text, starts, settings, false, tasks);
-  ExpectSameScan(scanned, InOneScan(text, settings));
-  const std::size_t stretches = starts.size() - 1;
-  EXPECT_GT(scanned.rescanned_lines, 0u);
-  EXPECT_LE(scanned.rescanned_lines, (stretches - 1) * 64) << "of " << 100 * 201 << " lines";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += c.group;
+    const CutTasks tasks(EveryLines(text, 201, 1));
+    const std::vector<std::size_t> starts = tasks.ScanStarts(text);
+    const ScannedText scanned = ScanInStretches(text, starts, settings, false, tasks);
+    ExpectSameScan(scanned, InOneScan(text, settings));
+    const std::size_t stretches = starts.size() - 1;
+    EXPECT_GT(scanned.rescanned_lines, 0u);
+    EXPECT_LE(scanned.rescanned_lines, (stretches - 1) * 64) << "of " << 100 * 201 << " lines";
+  }
 }
 
 TEST(TextRun, ScannedInStretchesGivesTheBytesOfOneScan) {
