@@ -14,7 +14,10 @@
 //   - stable: a second run changes nothing;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
 //     closer at most (a block container's none, when it is closed in another file), and the
-//     level never goes below 0 and ends at the number of containers left open.
+//     level never goes below 0 and ends at the number of containers left open;
+//   - the report of unmatched constructs names places inside the text, in order, and the
+//     result has the same unmatched constructs on the same lines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +31,7 @@
 #include "engine/structured/level_rules.h"
 #include "engine/structured/line_scan.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/structured/unmatched_report.h"
 #include "engine/text.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
@@ -126,6 +130,33 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
   Expect(depth == left_open, "the text ends inside a construct that is not left open");
 }
 
+std::string Joined(const model::Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+void ExpectReport(const model::Lines& input, const model::Lines& output,
+                  const TBeautifySettings& settings) {
+  const std::vector<UnmatchedConstruct> before = UnmatchedConstructs(Joined(input), settings);
+  const std::vector<UnmatchedConstruct> after = UnmatchedConstructs(Joined(output), settings);
+  Expect(before.size() == after.size(), "the result has other unmatched constructs");
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const UnmatchedConstruct& item = before[i];
+    Expect(item.line >= 1 && item.line <= input.size() && item.column >= 1 &&
+               item.column <= std::max<std::size_t>(1, input[item.line - 1].size()),
+           "a report outside the text");
+    Expect(!item.message.empty(), "a report without a message");
+    Expect(i == 0 || before[i - 1].line < item.line ||
+               (before[i - 1].line == item.line && before[i - 1].column <= item.column),
+           "a report out of order");
+    if (i < after.size()) {
+      Expect(after[i].line == item.line && after[i].message == item.message,
+             "the result has other unmatched constructs");
+    }
+  }
+}
+
 TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block) {
   settings.body_children = body;
   settings.block_code = block;
@@ -188,6 +219,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   Expect(chosen, "auto made a choice that no setting makes");
 
   ExpectMatching(input, settings);
+  ExpectReport(input, output, settings);
   return 0;
 }
 

@@ -221,7 +221,12 @@ class LineScanner {
                                             state_.mode == PageMode::kScriptOnly);
     if (in_code) EndVbLine(state_.vb, sink_);
     if (state_.in_block && state_.block_code && opened_block_) {
+      if (sink_.places != nullptr) sink_.place = state_.block_place;
       sink_.Emit(construct::kBlock, ConstructRole::kOpen, kTraitBlockCode);
+    }
+    if (sink_.places != nullptr) {
+      if (state_.in_block) ++state_.block_place.lines_back;
+      if (state_.mode == PageMode::kTag) ++state_.tag_place.lines_back;
     }
     state_.script_quote = 0;
     state_.line_comment = 0;
@@ -230,6 +235,7 @@ class LineScanner {
  private:
   // "<%" at `at`: what follows is statements, unless it is an expression or a directive.
   std::size_t OpenBlock(std::size_t at) {
+    if (sink_.places != nullptr) state_.block_place = sink_.PlaceOf(line_.data() + at);
     state_.in_block = true;
     at += 2;
     const char kind = at < line_.size() ? line_[at] : '\0';
@@ -253,9 +259,13 @@ class LineScanner {
     if (close == std::string_view::npos) return line_.size();
     if (state_.block_code) {
       EndVbBlock(state_.vb, sink_);
-      if (!opened_block_) sink_.Emit(construct::kBlock, ConstructRole::kClose, kTraitBlockCode);
+      if (!opened_block_) {
+        At(close);
+        sink_.Emit(construct::kBlock, ConstructRole::kClose, kTraitBlockCode);
+      }
     }
     state_.in_block = false;
+    state_.block_place = EventPlace();
     opened_block_ = false;
     return close + 2;
   }
@@ -276,6 +286,7 @@ class LineScanner {
 
   // The closing tag of a raw element at `at`: reported at its name, its ">" read as a tag.
   std::size_t CloseRaw(std::size_t at, ConstructKind kind, std::size_t name_size) {
+    At(at);
     sink_.Emit(kind, ConstructRole::kClose);
     EnterTag(0, kMarkup);
     state_.script_comment = ScriptComment::kNone;
@@ -333,6 +344,7 @@ class LineScanner {
       if (next == '/' && at + 2 < size && IsLetter(line_[at + 2])) {
         const TagName name = ReadTagName(line_, at + 2);
         if (!IsVoid(name) && !IsFlat(name)) {
+          At(at);
           sink_.Emit(name.kind, ConstructRole::kClose, TraitsOf(name.kind));
         }
         EnterTag(0, kMarkup);
@@ -342,6 +354,7 @@ class LineScanner {
         const TagName name = ReadTagName(line_, at + 1);
         sink_.content = true;
         EnterTag(IsVoid(name) || IsFlat(name) ? 0 : name.kind, ContentOf(name));
+        if (sink_.places != nullptr) state_.tag_place = sink_.PlaceOf(line_.data() + at);
         return name.end;
       }
       sink_.content = true;
@@ -451,8 +464,10 @@ class LineScanner {
       FinishValue();
     const bool closed = state_.tag_slash;
     if (state_.tag_kind != 0 && !closed) {
+      if (sink_.places != nullptr) sink_.place = state_.tag_place;
       sink_.Emit(state_.tag_kind, ConstructRole::kOpen, TraitsOf(state_.tag_kind));
     }
+    state_.tag_place = EventPlace();
     PageMode next = PageMode::kText;
     if (!closed) {
       switch (state_.tag_content) {
@@ -537,6 +552,7 @@ class LineScanner {
         continue;
       }
       if (c == '{' || c == '}') {
+        At(at);
         sink_.Emit(construct::kBrace, c == '{' ? ConstructRole::kOpen : ConstructRole::kClose);
         ++at;
         continue;
@@ -570,6 +586,11 @@ class LineScanner {
       at = open + 1;
     }
     return at;
+  }
+
+  // The next event's construct begins at `at`, when the sink takes places.
+  void At(std::size_t at) {
+    if (sink_.places != nullptr) sink_.place = sink_.PlaceOf(line_.data() + at);
   }
 
   std::string_view line_;

@@ -57,6 +57,9 @@ struct ScanState {
   char attr_name[8] = {};
   char attr_value[16] = {};
   VbState vb;
+  // Kept only while the sink takes places (the report of unmatched constructs).
+  EventPlace tag_place;    ///< the "<" of the tag being read
+  EventPlace block_place;  ///< the "<%" of the script block that is open
 
   /// Equal states scan every line that follows alike: a scan begun elsewhere that reaches
   /// the state of another has caught up with it.
