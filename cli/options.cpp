@@ -34,7 +34,10 @@ Indentation:
       --no-script       leave script as it stands
       --classic         indent by the keyword lists (default)
       --structured      indent matched pairs of VBScript and HTML constructs; only margins,
-                        trailing blanks and tabs, and the line breaks (as --eol says) change
+                        trailing blanks and tabs, and the line breaks (as --eol says)
+                        change; lines between the comments ' quillmark: off and
+                        ' quillmark: on (<!-- --> in markup, // in client script) keep
+                        all of their bytes
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
       --body-indent WHEN

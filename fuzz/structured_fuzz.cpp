@@ -16,7 +16,12 @@
 //     closer at most (a block container's none, when it is closed in another file), and the
 //     level never goes below 0 and ends at the number of containers left open;
 //   - the report of unmatched constructs names places inside the text, in order, and the
-//     result has the same unmatched constructs on the same lines.
+//     result has the same unmatched constructs on the same lines;
+//   - regions: after a first line that turns the rules off ("' quillmark: off" in a text of
+//     VBScript alone, "<!-- quillmark: off -->" in a page), no line changes, run after run,
+//     unless one turns them on again; and so between such a line and one that turns them on,
+//     put where the text's second and last thirds begin, each in front of a line that
+//     begins in markup or in a VBScript statement of its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +162,68 @@ void ExpectReport(const model::Lines& input, const model::Lines& output,
   }
 }
 
+// Where a directive may stand in front of line `index` of the scan that is in `state`: its
+// text for `on`, or empty where none would count.
+std::string DirectiveBefore(const ScanState& state, bool on) {
+  if (state.kept_region) return {};
+  if (state.mode == PageMode::kText && !state.in_block) {
+    return on ? "<!-- quillmark: on -->" : "<!-- quillmark: off -->";
+  }
+  if (state.mode == PageMode::kScriptOnly && !state.vb.continued) {
+    return on ? "' quillmark: on" : "' quillmark: off";
+  }
+  return {};
+}
+
+// A region from the line where the second third begins, or the first after it where a
+// directive counts, to the like line of the last third.
+void ExpectKeptMiddle(const model::Lines& input, const TBeautifySettings& settings) {
+  TLineList list;
+  for (const std::string& line : input) list.Add(line);
+  std::vector<ConstructEvent> events;
+  StructuredScan scan(settings, IsScriptOnly(list), events);
+  std::vector<std::string> off(input.size());
+  std::vector<std::string> on(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    off[i] = DirectiveBefore(scan.Now().page, false);
+    on[i] = DirectiveBefore(scan.Now().page, true);
+    static_cast<void>(scan.Next(input[i]));
+  }
+  std::size_t from = std::max<std::size_t>(1, input.size() / 3);
+  while (from < input.size() && off[from].empty()) ++from;
+  std::size_t to = std::max(from + 1, 2 * input.size() / 3);
+  while (to < input.size() && on[to].empty()) ++to;
+  if (to >= input.size()) return;
+  model::Lines fenced(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(from));
+  fenced.push_back(off[from]);
+  fenced.insert(fenced.end(), input.begin() + static_cast<std::ptrdiff_t>(from),
+                input.begin() + static_cast<std::ptrdiff_t>(to));
+  fenced.push_back(on[to]);
+  fenced.insert(fenced.end(), input.begin() + static_cast<std::ptrdiff_t>(to), input.end());
+  const model::Lines output = Run(fenced, settings);
+  for (std::size_t i = from + 1; i <= to; ++i) {
+    Expect(output[i] == fenced[i], "a line of a kept region changed");
+  }
+  Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
+}
+
+void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settings) {
+  for (const std::string& line : input) {
+    if (line.find("quillmark:") != std::string::npos) return;
+  }
+  ExpectKeptMiddle(input, settings);
+  model::Lines fenced = input;
+  fenced.insert(fenced.begin(), "' quillmark: off");
+  TLineList list;
+  for (const std::string& line : fenced) list.Add(line);
+  if (!IsScriptOnly(list)) fenced.front() = "<!-- quillmark: off -->";
+  const model::Lines output = Run(fenced, settings);
+  for (std::size_t i = 1; i < fenced.size(); ++i) {
+    Expect(output[i] == fenced[i], "a line of a kept region changed");
+  }
+  Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
+}
+
 TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block) {
   settings.body_children = body;
   settings.block_code = block;
@@ -220,6 +287,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   ExpectMatching(input, settings);
   ExpectReport(input, output, settings);
+  ExpectKeptRegion(input, settings);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/structured/scan_chars.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -607,7 +608,78 @@ ScanState PageStart(bool script_only) {
   return state;
 }
 
-LineStart LineBeginning(const ScanState& state, const EventSink& sink) {
+namespace {
+
+enum class Directive : std::uint8_t { kNone, kOff, kOn };
+
+// "quillmark: off" or "quillmark: on" (blanks after the colon as one likes) and nothing else
+// but blanks before `end` (which must then follow).
+Directive DirectiveText(std::string_view text, std::string_view end) {
+  std::size_t at = 0;
+  const auto skip_blanks = [&] {
+    while (at < text.size() && scan_chars::IsBlank(text[at])) ++at;
+  };
+  skip_blanks();
+  constexpr std::string_view kName = "quillmark:";
+  if (text.substr(at, kName.size()) != kName) return Directive::kNone;
+  at += kName.size();
+  skip_blanks();
+  Directive directive = Directive::kNone;
+  if (text.substr(at, 3) == "off") {
+    directive = Directive::kOff;
+    at += 3;
+  } else if (text.substr(at, 2) == "on") {
+    directive = Directive::kOn;
+    at += 2;
+  } else {
+    return Directive::kNone;
+  }
+  skip_blanks();
+  if (text.substr(at) != end) return Directive::kNone;
+  return directive;
+}
+
+// A VBScript comment ("'" or "Rem") that is a directive.
+Directive VbDirective(std::string_view text) {
+  if (text.starts_with('\'')) return DirectiveText(text.substr(1), "");
+  if (text.size() > 4 && scan_chars::Lower(text[0]) == 'r' && scan_chars::Lower(text[1]) == 'e' &&
+      scan_chars::Lower(text[2]) == 'm' && scan_chars::IsBlank(text[3])) {
+    return DirectiveText(text.substr(4), "");
+  }
+  return Directive::kNone;
+}
+
+// Whether `line` (without margin and trailing blanks), beginning in `state`, is a comment of
+// the language it begins in that turns the rules off or on: "' quillmark: off" or "Rem ..."
+// in VBScript, "<!-- quillmark: off -->" or "<% ' quillmark: off %>" in markup, "//
+// quillmark: off" in client script.
+Directive DirectiveOf(std::string_view line, const ScanState& state) {
+  if (line.size() < 12) return Directive::kNone;
+  const bool in_code = state.in_block ? state.block_code
+                                      : (state.mode == PageMode::kServerScript ||
+                                         state.mode == PageMode::kScriptOnly);
+  if (in_code) return state.vb.continued ? Directive::kNone : VbDirective(line);
+  if (state.in_block) return Directive::kNone;
+  if (state.mode == PageMode::kText) {
+    if (line.starts_with("<!--")) return DirectiveText(line.substr(4), "-->");
+    if (line.starts_with("<%") && line.ends_with("%>")) {
+      const std::string_view code = WithoutMargin(line.substr(2, line.size() - 4));
+      return VbDirective(code);
+    }
+    return Directive::kNone;
+  }
+  if (state.mode == PageMode::kClientScript && state.script_comment == ScriptComment::kNone &&
+      line.starts_with("//")) {
+    return DirectiveText(line.substr(2), "");
+  }
+  return Directive::kNone;
+}
+
+}  // namespace
+
+LineStart LineBeginning(const ScanState& state, const EventSink& sink, std::string_view line) {
+  // A kept region's lines keep their bytes; the comment that ends it is indented as one.
+  if (state.kept_region && DirectiveOf(line, state) != Directive::kOn) return kLineVerbatim;
   switch (state.mode) {
     case PageMode::kComment:
     case PageMode::kPre:
@@ -631,7 +703,9 @@ LineStart LineBeginning(const ScanState& state, const EventSink& sink) {
 }
 
 void ScanLine(std::string_view line, ScanState& state, EventSink& sink) {
+  const Directive directive = DirectiveOf(line, state);
   LineScanner(line, state, sink).Run();
+  if (directive != Directive::kNone) state.kept_region = directive == Directive::kOff;
 }
 
 }  // namespace quillmark

@@ -157,9 +157,10 @@ std::vector<UnmatchedConstruct> UnmatchedConstructs(std::string_view text,
     const auto index = static_cast<std::uint32_t>(lines.size());
     lines.push_back(line);
     if (IsStampLine(line, index)) return;
-    sink.content = LineBeginning(state, sink) == kLineContinued;
+    const std::string_view words = WithoutMargin(line);
+    sink.content = LineBeginning(state, sink, words) == kLineContinued;
     sink.line = line.data();
-    ScanLine(WithoutMargin(line), state, sink);
+    ScanLine(words, state, sink);
     event_lines.resize(events.size(), index);
   });
   places.resize(events.size());

@@ -89,6 +89,9 @@ TEST(UnmatchedReport, ScriptBlocks) {
            {"If a Then b", "Select Case x", "Case 1", "Case 2", "End Select"},
            {}},
           {"keywords in strings and comments", {"x = \"If a Then\" ' For i"}, {}},
+          {"a kept region is reported as any lines",
+           {"' quillmark: off", "  If a Then", "' quillmark: on"},
+           {"2:3: 'If' has no 'End If'"}},
       },
       Reporting(false));
 }
