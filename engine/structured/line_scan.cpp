@@ -231,6 +231,7 @@ class LineScanner {
     }
     state_.script_quote = 0;
     state_.line_comment = 0;
+    state_.script_body = body_next_ && state_.mode == PageMode::kClientScript;
   }
 
  private:
@@ -555,10 +556,19 @@ class LineScanner {
       if (c == '{' || c == '}') {
         At(at);
         sink_.Emit(construct::kBrace, c == '{' ? ConstructRole::kOpen : ConstructRole::kClose);
+        if (script) Brace(c == '{');
         ++at;
         continue;
       }
       sink_.content = true;
+      const bool comment = c == '/' && (next == '/' || next == '*');
+      if (script && !comment) {
+        if (IsLetter(c) || c == '_' || c == '$') {
+          at = ScriptWord(at);
+          continue;
+        }
+        ScriptMark(c);
+      }
       if (c == '"' || c == '\'') {
         state_.script_quote = c;
       } else if (c == '`' && script) {
@@ -572,6 +582,55 @@ class LineScanner {
       ++at;
     }
     return at;
+  }
+
+  // A "{" or "}" of client script: parens open outside a brace do not count inside it.
+  void Brace(bool open) {
+    if (open) {
+      state_.parens_under_braces =
+          state_.parens_under_braces << 1 | (state_.script_parens > 0 ? 1u : 0u);
+      state_.script_parens = 0;
+    } else {
+      state_.script_parens = static_cast<std::uint8_t>(state_.parens_under_braces & 1u);
+      state_.parens_under_braces >>= 1;
+    }
+    header_word_ = false;
+    header_parens_ = -1;
+    body_next_ = false;
+  }
+
+  // A word of client script from `at`: "if", "for" and "while" begin a header, "else" may
+  // end a line before its body.
+  std::size_t ScriptWord(std::size_t at) {
+    const std::size_t start = at;
+    while (at < line_.size() && (IsNameChar(line_[at]) || line_[at] == '$') && line_[at] != ':' &&
+           line_[at] != '.' && line_[at] != '-') {
+      ++at;
+    }
+    // A member's name ("x.if") is no keyword.
+    const std::string_view word = after_dot_ ? std::string_view() : line_.substr(start, at - start);
+    header_word_ = word == "if" || word == "for" || word == "while";
+    body_next_ = word == "else";
+    after_dot_ = false;
+    return at;
+  }
+
+  // Any other mark of client script.
+  void ScriptMark(char c) {
+    const bool header = header_word_;
+    header_word_ = false;
+    body_next_ = false;
+    after_dot_ = c == '.';
+    if (c == '(' || c == '[') {
+      if (header && c == '(') header_parens_ = state_.script_parens;
+      if (state_.script_parens < 255) ++state_.script_parens;
+    } else if (c == ')' || c == ']') {
+      if (state_.script_parens > 0) --state_.script_parens;
+      if (c == ')' && header_parens_ >= 0 && state_.script_parens == header_parens_) {
+        body_next_ = true;
+        header_parens_ = -1;
+      }
+    }
   }
 
   // Pre and textarea: nothing nests inside; only their closing tag and script blocks count.
@@ -597,7 +656,13 @@ class LineScanner {
   std::string_view line_;
   ScanState& state_;
   EventSink& sink_;
-  bool opened_block_ = false;  // the script block that is open began on this line
+  bool opened_block_ = false;
+  // Client script on this line: a header word was the last word, the paren level its "("
+  // opened at (-1: none), the line so far ends where a braceless body may follow.
+  bool header_word_ = false;
+  int header_parens_ = -1;
+  bool body_next_ = false;
+  bool after_dot_ = false;  // the script block that is open began on this line
 };
 
 }  // namespace
@@ -690,6 +755,13 @@ LineStart LineBeginning(const ScanState& state, const EventSink& sink, std::stri
       break;
     case PageMode::kClientScript:
       if (state.script_comment == ScriptComment::kTemplate) return kLineVerbatim;
+      // A braceless body, and a line inside "(" or "[", stand one level in; a line that
+      // begins with the closer or the brace stands with its opener.
+      if (!state.in_block && sink.html_nests && state.script_comment == ScriptComment::kNone) {
+        const char first = line.empty() ? '\0' : line.front();
+        if (state.script_parens > 0 && first != ')' && first != ']') return kLineContinued;
+        if (state.script_body && first != '{') return kLineContinued;
+      }
       break;
     default:
       break;

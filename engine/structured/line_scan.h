@@ -59,6 +59,10 @@ struct ScanState {
   VbState vb;
   /// Between a "quillmark: off" comment and its "quillmark: on": lines keep their bytes.
   bool kept_region = false;
+  // Client script: what stands one level in besides braces.
+  std::uint8_t script_parens = 0;  ///< "(" and "[" open since the innermost open "{" (at most 255)
+  std::uint32_t parens_under_braces = 0;  ///< per open "{", innermost lowest: parens were open
+  bool script_body = false;  ///< the line ended in "if (...)", "for (...)", "while (...)", "else"
   // Kept only while the sink takes places (the report of unmatched constructs).
   EventPlace tag_place;    ///< the "<" of the tag being read
   EventPlace block_place;  ///< the "<%" of the script block that is open

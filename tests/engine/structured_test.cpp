@@ -633,6 +633,49 @@ TEST(StructuredHtml, ClientScriptAndStyleNestByBraces) {
       Structured());
 }
 
+TEST(StructuredHtml, ClientScriptBodiesAndBracketsOneLevelIn) {
+  ExpectTable(
+      {
+          {"braceless bodies",
+           {"<script>", "if (document.all)", "x = 1;", "else", "x = 2;", "for (i = 0; i < n; i++)",
+            "f(i);", "while (g())", "h();", "y = 3;", "</script>"},
+           {"<script>", "  if (document.all)", "    x = 1;", "  else", "    x = 2;",
+            "  for (i = 0; i < n; i++)", "    f(i);", "  while (g())", "    h();", "  y = 3;",
+            "</script>"}},
+          {"a body after an else that closes a brace",
+           {"<script>", "if (a) {", "b();", "} else", "c();", "d();", "</script>"},
+           {"<script>", "  if (a) {", "    b();", "  } else", "    c();", "  d();", "</script>"}},
+          {"a brace on the next line is no body",
+           {"<script>", "if (a)", "{", "b();", "}", "</script>"},
+           {"<script>", "  if (a)", "  {", "    b();", "  }", "</script>"}},
+          {"a header with its statement on its line, or its brace, opens no body",
+           {"<script>", "if (a) b();", "while (c());", "if (d) { e(); }", "f();", "</script>"},
+           {"<script>", "  if (a) b();", "  while (c());", "  if (d) { e(); }", "  f();",
+            "</script>"}},
+          {"a comment after the header keeps the body",
+           {"<script>", "if (a) // when a", "b();", "c();", "</script>"},
+           {"<script>", "  if (a) // when a", "    b();", "  c();", "</script>"}},
+          {"words that hold a header word open nothing",
+           {"<script>", "notif (a)", "b();", "x.if(a)", "c();", "</script>"},
+           {"<script>", "  notif (a)", "  b();", "  x.if(a)", "  c();", "</script>"}},
+          {"lines inside an unclosed parenthesis or bracket",
+           {"<script>", "f(a,", "b);", "var m = [", "1,", "2", "];", "g(", ")", "</script>"},
+           {"<script>", "  f(a,", "    b);", "  var m = [", "    1,", "    2", "  ];", "  g(",
+            "  )", "</script>"}},
+          {"a function inside a call stands as in a block",
+           {"<script>", "setTimeout(function () {", "a();", "}, 10);", "b(c,", "d);", "</script>"},
+           {"<script>", "  setTimeout(function () {", "    a();", "  }, 10);", "  b(c,", "    d);",
+            "</script>"}},
+          {"brackets in strings and comments count for nothing",
+           {"<script>", "var s = \"(\"; // [", "/* ( */", "x();", "</script>"},
+           {"<script>", "  var s = \"(\"; // [", "  /* ( */", "  x();", "</script>"}},
+          {"style sheets have no bodies",
+           {"<style>", "a:hover", "b {}", "</style>"},
+           {"<style>", "  a:hover", "  b {}", "</style>"}},
+      },
+      Structured());
+}
+
 TEST(StructuredMatching, OnlyMatchedPairsIndent) {
   ExpectTable(
       {
