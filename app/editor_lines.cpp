@@ -247,6 +247,12 @@ void EditorLines::Insert(QTextCursor& cursor, const QString& text) {
 
 QString EditorLines::ShownText() const { return RawText(editor_); }
 
+void EditorLines::Restore(const Snapshot& snapshot) {
+  CheckFits(static_cast<std::size_t>(snapshot.shown.size()));
+  Fill(snapshot.shown);
+  encoding_ = snapshot.encoding;
+}
+
 std::vector<std::string> EditorLines::Lines() const {
   std::vector<std::string> lines;
   const QTextDocument* document = editor_->document();

@@ -84,6 +84,19 @@ class EditorLines {
   /// last line: the text as the clipboard gets it.
   [[nodiscard]] QString ShownText() const;
 
+  /// The editor's characters and the encoding it reads them in, as Save gives them.
+  struct Snapshot {
+    QString shown;
+    TextEncoding encoding = TextEncoding::kCp1252;
+  };
+
+  /// What the editor holds now, to be put back by Restore.
+  [[nodiscard]] Snapshot Save() const { return {ShownText(), encoding_}; }
+
+  /// Puts back what Save gave: the same characters, giving the same bytes, the caret at the
+  /// start. Throws "Text exceeds memo capacity"; the editor is then unchanged.
+  void Restore(const Snapshot& snapshot);
+
   /// Every line, in order, in the editor's encoding (without turning it to UTF-8).
   [[nodiscard]] std::vector<std::string> Lines() const;
 
@@ -100,9 +113,10 @@ class EditorLines {
   [[nodiscard]] std::size_t Capacity() const { return capacity_; }
   void SetCapacity(std::size_t capacity) { capacity_ = capacity; }
 
- private:
-  /// Characters of the whole text, breaks counted as two.
+  /// Characters of the whole text, breaks counted as two: the length of ShownText.
   [[nodiscard]] std::size_t Length() const;
+
+ private:
   void CheckFits(std::size_t length) const;
   /// Tells the watcher of a pause when `size` characters make a large text.
   void Pause(std::size_t size) const;

@@ -15,11 +15,14 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -82,6 +85,10 @@ TForm1::TForm1(QWidget* parent)
   settings_items.at(2)->setObjectName("N3");
   unit_items.at(3)->setObjectName("N4");
   settings_items.at(4)->setObjectName("N5");
+  ui_->Edit1->actions().at(4)->setObjectName("N6");
+  // Shown in the menu; in the editor, which keeps Ctrl+Z for its own undo, the event filter
+  // gives it to "Undo Beautify" while that is offered.
+  ui_->UndoBeautify1->setShortcut(QKeySequence::Undo);
   // One choice of five, shown as radio marks; the handlers keep it so.
   units_ = new QActionGroup(this);
   units_->setObjectName("IndentUnits");
@@ -114,6 +121,9 @@ TForm1::TForm1(QWidget* parent)
   editor_lines_.SetLargeTextWatcher([this](LargeTextStep step) { WatchLargeText(step); });
   setAcceptDrops(true);
   ui_->Memo1->viewport()->installEventFilter(this);
+  ui_->Memo1->installEventFilter(this);
+  // Any change of the text after a command ends its step back, typing included.
+  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] { DropUndo(); });
   ui_->Memo1->setTabStopDistance(
       kTabColumns * QFontMetricsF(ui_->Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
 
@@ -176,6 +186,11 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == ui_->Memo1 && type == QEvent::KeyPress && UndoOffered() && !CommandRunning() &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+    RunGuarded([this] { UndoBeautify(); });
+    return true;
+  }
   if (watched == ui_->Memo1->viewport() &&
       (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
     if (TakeFileDrag(static_cast<QDropEvent*>(event))) return true;
@@ -226,6 +241,7 @@ void TForm1::ConnectHandlers() {
   ConnectClick(ui_->paste1, &TForm1::paste);
   ConnectClick(ui_->Beautify1, &TForm1::dobeautify);
   ConnectClick(ui_->Copy1, &TForm1::copyit);
+  ConnectClick(ui_->UndoBeautify1, &TForm1::UndoBeautify);
   ConnectClick(ui_->dohtml, &TForm1::dohtmlClick);
   ConnectClick(ui_->doscript, &TForm1::doscriptClick);
   ConnectClick(ui_->dostructured, &TForm1::dostructuredClick);
@@ -401,6 +417,7 @@ void TForm1::SetCommandsEnabled(bool enabled) {
        {ui_->BeautifyFiles1, ui_->PasteandBeautify1, ui_->paste1, ui_->Beautify1, ui_->Copy1}) {
     item->setEnabled(enabled);
   }
+  ui_->UndoBeautify1->setEnabled(enabled && UndoOffered());
 }
 
 void TForm1::SetBusy(bool on) {

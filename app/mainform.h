@@ -2,8 +2,10 @@
 // reads.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,10 @@ class TForm1;
 }
 
 namespace quillmark {
+
+/// Characters of the largest text "Undo Beautify" keeps, before and after a command: the
+/// editor's and the clipboard's.
+inline constexpr std::size_t kUndoLimit = std::size_t{32} << 20;
 
 /// The status while a large result goes into the editor.
 inline constexpr std::string_view kShowingStatus = "Working: Showing the result";
@@ -143,6 +149,16 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void copyit();
   void BitBtn1Click();
   void BitBtn3Click();
+  /// Takes back the last "Beautify", "Beautify Clipboard" or "Paste, Beautify, Copy": the
+  /// editor gets its text from before it and, after the clipboard commands, the clipboard
+  /// its text (none when it held none). One step, offered from the end of such a command
+  /// until the editor's text changes otherwise; never for a text of more than the undo
+  /// limit, which the outcome then tells. Ctrl+Z in the editor does the same while offered.
+  void UndoBeautify();
+  /// True while "Undo Beautify" has a step to take back.
+  [[nodiscard]] bool UndoOffered() const { return undo_.has_value(); }
+  /// Characters of the largest text a step back keeps; kUndoLimit unless a test sets less.
+  void SetUndoLimit(std::size_t characters) { undo_limit_ = characters; }
   /// Files dropped on the window: the batch over them, as "Beautify File(s)" runs it. A
   /// folder among them refuses the whole drop: "NAME is a folder; only files can be
   /// beautified", before anything is asked or touched.
@@ -169,6 +185,21 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// to the error display and left alone, the editor unchanged: returns false for it.
   /// `first` tells the run's first file, whose failed load leaves the editor shown.
   bool BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
+  /// What "Undo Beautify" puts back.
+  struct BeautifyStep {
+    EditorLines::Snapshot editor;
+    bool clipboard = false;  // a clipboard command: the clipboard's text goes back too
+    std::optional<QString> clipboard_text;  // none when it held no text
+  };
+  /// The step back from a command about to change the editor (and, when `clipboard`, the
+  /// clipboard, whose text before it is `clipboard_text`); none for a text too large.
+  [[nodiscard]] std::optional<BeautifyStep> StepBack(
+      bool clipboard, const std::optional<QString>& clipboard_text) const;
+  /// At a command's good end: `step` offered for "Undo Beautify", or, without one, the
+  /// outcome says why there is none.
+  void OfferUndo(std::optional<BeautifyStep> step);
+  /// No step back any more; the menu item follows.
+  void DropUndo();
   using Handler = void (TForm1::*)();
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.
@@ -197,6 +228,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   QAction* unit_before_click_ = nullptr;  // the unit marked when a click marked another
   Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
+  std::optional<BeautifyStep> undo_;
+  std::size_t undo_limit_ = kUndoLimit;
   QString status_before_fill_;
   std::string_view fill_status_ = kShowingStatus;  // what the status says meanwhile
   bool busy_ = false;                              // the busy cursor is shown

@@ -2,8 +2,10 @@
 // batch beautification of files saved next to their sources.
 #include "app/mainform.h"
 
+#include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +35,7 @@ constexpr std::string_view kPastingStatus = "Working: Getting data from clipboar
 constexpr std::string_view kStartingStatus = "Working: starting...";
 constexpr std::string_view kCopyingStatus = "Working: Copying to clipboard";
 constexpr std::string_view kLoadingStatus = "Working: Loading from file";
+constexpr std::string_view kUndoingStatus = "Working: Putting the text back";
 constexpr const char* kCopiedCaption = "Quillmark";
 constexpr const char* kFileCaption = "Quillmark: ";
 constexpr const char* kAutosaveTitle = "Autosave feature";
@@ -72,10 +75,33 @@ class ScopeFail {
   int errors_on_entry_ = std::uncaught_exceptions();
 };
 
-// The clipboard's text; empty when it holds none.
-QString ClipboardText() {
+// The clipboard's text; none when it holds none.
+std::optional<QString> ClipboardTextIfAny() {
   const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-  return clipboard != nullptr && clipboard->hasText() ? clipboard->text() : QString();
+  if (clipboard == nullptr || !clipboard->hasText()) return std::nullopt;
+  return clipboard->text();
+}
+
+// The clipboard's text; empty when it holds none.
+QString ClipboardText() { return ClipboardTextIfAny().value_or(QString()); }
+
+// `text` on the clipboard as plain text; the clipboard emptied when there is none.
+void PutOnClipboard(const std::optional<QString>& text) {
+  if (!text) {
+    QGuiApplication::clipboard()->clear();
+    return;
+  }
+  auto copied = std::make_unique<QMimeData>();
+  copied->setText(*text);
+  QGuiApplication::clipboard()->setMimeData(copied.release());
+}
+
+// Why a command offered no step back: "No Undo Beautify for a text above 32 MiB".
+std::string NoUndoText(std::size_t limit) {
+  const std::size_t mib = std::size_t{1} << 20;
+  return "No Undo Beautify for a text above " + (limit % mib == 0
+                                                     ? std::to_string(limit / mib) + " MiB"
+                                                     : std::to_string(limit) + " characters");
 }
 
 // A file name as the program's byte-string functions take it, and back.
@@ -135,6 +161,7 @@ void TForm1::paste() {
 void TForm1::dobeautify() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
+  std::optional<BeautifyStep> step = StepBack(false, std::nullopt);
   std::unique_ptr<WorkingText> working;
   {
     const EditorAway away(*this, true);
@@ -150,6 +177,7 @@ void TForm1::dobeautify() {
     Memo1Lines().SetText(result);
   }
   working.reset();
+  OfferUndo(std::move(step));
   FocusEditor();
 }
 
@@ -176,16 +204,19 @@ void TForm1::BitBtn1Click() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
   QString shown;
+  std::optional<BeautifyStep> step;
   {
     // The editor takes the result alone: the pasted text it would hold in between goes to
     // the engine as the bytes it would give, and a result that does not fit leaves the
     // editor with what it held before the command.
     const EditorAway away(*this, true);
     SetStatusText(kPastingStatus, true);
-    const QString pasted = ClipboardText();
+    const std::optional<QString> held = ClipboardTextIfAny();
+    const QString pasted = held.value_or(QString());
     if (EditorLines::PastedLength(pasted) > Memo1Lines().Capacity()) {
       throw QuillmarkError("Text exceeds memo capacity");
     }
+    step = StepBack(true, held);
     const EncodedText bytes = EditorLines::PastedText(pasted);
     BetweenSteps(bytes.bytes.size());
     SetStatusText("", true);
@@ -207,14 +238,54 @@ void TForm1::BitBtn1Click() {
     BetweenSteps(result.size());
     shown = Memo1Lines().SetText(result, bytes.encoding);
   }
-  auto copied = std::make_unique<QMimeData>();
-  copied->setText(shown);
-  QGuiApplication::clipboard()->setMimeData(copied.release());
+  PutOnClipboard(shown);
   QTextCursor start(ui_->Memo1->document());
   ui_->Memo1->setTextCursor(start);
   ui_->Memo1->ensureCursorVisible();
   SetStatusText("", false);
   setWindowTitle(QString::fromLatin1(kCopiedCaption));
+  OfferUndo(std::move(step));
+  FocusEditor();
+}
+
+std::optional<TForm1::BeautifyStep> TForm1::StepBack(
+    bool clipboard, const std::optional<QString>& clipboard_text) const {
+  // Measured before anything is copied: a text too large is not kept even for a moment.
+  if (editor_lines_.Length() > undo_limit_ ||
+      static_cast<std::size_t>(clipboard_text.value_or(QString()).size()) > undo_limit_) {
+    return std::nullopt;
+  }
+  return BeautifyStep{editor_lines_.Save(), clipboard, clipboard_text};
+}
+
+void TForm1::OfferUndo(std::optional<BeautifyStep> step) {
+  if (!step) {
+    DropUndo();
+    ShowOutcome(NoUndoText(undo_limit_));
+    return;
+  }
+  undo_ = std::move(step);
+  ui_->UndoBeautify1->setEnabled(!CommandRunning());
+}
+
+void TForm1::DropUndo() {
+  undo_.reset();
+  ui_->UndoBeautify1->setEnabled(false);
+}
+
+void TForm1::UndoBeautify() {
+  if (!undo_) return;
+  const CommandLock lock(*this);
+  const BusyHold busy(*this);
+  const BeautifyStep step = std::move(*undo_);
+  DropUndo();
+  {
+    const EditorAway away(*this, true);
+    fill_status_ = kUndoingStatus;
+    const ScopeExit result_next([this] { fill_status_ = kShowingStatus; });
+    Memo1Lines().Restore(step.editor);
+  }
+  if (step.clipboard) PutOnClipboard(step.clipboard_text);
   FocusEditor();
 }
 

@@ -222,7 +222,7 @@ void RunTextRunStructured(benchmark::State& state, const std::string& input) {
   RunTextRun(state, input, RuleSet::kStructured);
 }
 
-void RunBeautifyBytes(benchmark::State& state, const std::string& input) {
+void RunBeautifyStaged(benchmark::State& state, const std::string& input) {
   const TBeautifySettings settings;
   SilentProgress progress;
   const std::optional<std::tm> moment = FixedMoment();
@@ -257,7 +257,7 @@ void RegisterAll() {
       {"BeautifyLines", &RunBeautifyLines},
       {"StructuredLines", &RunStructuredLines},
       {"StructuredLinesHtml", &RunStructuredLinesHtml},
-      {"BeautifyStaged", &RunBeautifyBytes},
+      {"BeautifyStaged", &RunBeautifyStaged},
       {"TextRun", &RunTextRunClassic},
       {"TextRunStructured", &RunTextRunStructured},
       {"KeywordScan", &RunKeywordScan},

@@ -40,6 +40,7 @@
 #include "commands/site_pages.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/structured/unmatched_report.h"
 
 namespace quillmark {
 
@@ -122,6 +123,12 @@ constexpr const char* kClassicCheckNote =
     "quillmark-cli: note: the classic rules move their own results again, so --check names "
     "files they have beautified too; --structured leaves its results as they are\n";
 
+// --warn reports what the structured rules pair; the classic rules pair nothing. Said once,
+// at the end, when a file was asked for warnings under them.
+constexpr const char* kClassicWarnNote =
+    "quillmark-cli: note: --warn reports the unmatched constructs of the structured rules; "
+    "files beautified by the classic rules were not checked (give --structured)\n";
+
 void ReportError(const std::string& message) {
   std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
 }
@@ -133,6 +140,8 @@ struct Job {
   std::string error;                       ///< the message when it failed
   bool would_change = false;               ///< under --check and --diff: its result differs from it
   const FormatSettings* format = nullptr;  ///< its settings: the command line's over its file's
+  std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
+  bool unchecked = false;  ///< under --warn, beautified by rules that pair nothing
 
   /// The job as messages name it: standard input has no file name.
   [[nodiscard]] std::string_view Shown() const {
@@ -225,6 +234,16 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
+// Under --warn, the unmatched constructs of a job's bytes, once it has been beautified.
+void Warn(Job& job, const FormatSettings& format, std::string_view bytes) {
+  if (!format.warn && !format.fail_on_warning) return;
+  if (format.settings.rules != RuleSet::kStructured) {
+    job.unchecked = true;
+    return;
+  }
+  job.warnings = UnmatchedConstructs(bytes, format.settings);
+}
+
 // Standard input has no file to save or replace: its result goes to standard output under
 // --save and --in-place too, and --check and --diff read it as they would a file.
 void BeautifyStandardInput(Job& job, const CliOptions& options,
@@ -248,6 +267,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
     WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads);
   }
+  Warn(job, format, text);
 }
 
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
@@ -266,6 +286,12 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
     static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
   } else {
     WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+  }
+  // Read again: the ways above keep the bytes to themselves, and a file they took is text.
+  if ((format.warn || format.fail_on_warning) && format.settings.rules == RuleSet::kStructured) {
+    Warn(job, format, ReadFileBytes(job.name));
+  } else {
+    Warn(job, format, {});
   }
 }
 
@@ -319,11 +345,17 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
 // ends inside the result of a job that failed after part of it went out (the results after
 // it would stand behind a truncated one).
 bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, std::size_t index,
-            bool& failed, bool& any_would_change) {
+            bool& failed, bool& any_would_change, bool& any_failing_warning) {
   const bool done = job.kind != Job::Kind::kFailed;
   if (!done) {
     ReportError(job.error);
     failed = true;
+  }
+  for (const UnmatchedConstruct& warning : job.warnings) {
+    const std::string named(job.Shown());
+    std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", named.c_str(), warning.line, warning.column,
+                 warning.message.c_str());
+    if (job.format->fail_on_warning) any_failing_warning = true;
   }
   if (job.would_change) {
     // A diff already shows it; --check says it in words.
@@ -410,6 +442,7 @@ int Main(int argc, char** argv) {
   if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
   bool failed = false;
   bool any_would_change = false;
+  bool any_failing_warning = false;
   StandardOutput standard_output;
   OrderedOutput output(standard_output, jobs.size(), kHeldBytes);
   // The threads shared out: fewer files than threads each get their share of the rest for
@@ -424,14 +457,19 @@ int Main(int argc, char** argv) {
         // A failed job's held bytes go at once, to make room for the others.
         if (jobs[i].kind == Job::Kind::kFailed) static_cast<void>(output.Drop(i));
       },
-      [&](std::size_t i) { return Report(jobs[i], options, output, i, failed, any_would_change); });
+      [&](std::size_t i) {
+        return Report(jobs[i], options, output, i, failed, any_would_change, any_failing_warning);
+      });
   // Said once, where it explains why a file just beautified is named.
   if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
         return job.would_change && job.format->settings.rules == RuleSet::kClassic;
       })) {
     std::fputs(kClassicCheckNote, stderr);
   }
-  return failed || any_would_change ? 1 : 0;
+  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.unchecked; })) {
+    std::fputs(kClassicWarnNote, stderr);
+  }
+  return failed || any_would_change || any_failing_warning ? 1 : 0;
 }
 
 }  // namespace quillmark

@@ -34,7 +34,10 @@ Indentation:
       --no-script       leave script as it stands
       --classic         indent by the keyword lists (default)
       --structured      indent matched pairs of VBScript and HTML constructs; only margins,
-                        trailing blanks and tabs, and the line breaks (as --eol says) change
+                        trailing blanks and tabs, and the line breaks (as --eol says)
+                        change; lines between the comments ' quillmark: off and
+                        ' quillmark: on (<!-- --> in markup, // in client script) keep
+                        all of their bytes
       --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
                         (default: space2)
       --body-indent WHEN
@@ -61,6 +64,15 @@ Results:
   Of --save, --in-place, --check and --diff one at most; standard input's result always goes
   to standard output.
 
+Warnings:
+      --warn            structured: name on standard error each construct whose opener or
+                        closer is missing, as FILE:LINE:COLUMN: warning: 'If' has no
+                        'End If' (VBScript blocks and <% without %>; with --html, the
+                        containers and raw elements a page must close, and the braces of
+                        client script); the exit status stays as it is
+      --no-warn         name none (default)
+      --fail-on-warning as --warn, and exit with status 1 when a warning was given
+
 Files:
   -r, --recursive       a folder stands for the files below it whose names end in one of
                         the extensions, in any letter case, without earlier results; no
@@ -75,8 +87,9 @@ Settings file:
   folder above it (standard input: from the working folder up); the options given here win
   over it. One setting a line, "name = value", "#" for a comment; the names are those of
   the options above without their dashes, with their values, yes or no for a flag: html,
-  script, structured, unit, body-indent, block-indent, banner, eol. An unknown name or
-  value is a usage error that names the file and the line.
+  script, structured, unit, body-indent, block-indent, banner, eol, warn,
+  fail-on-warning. An unknown name or value is a usage error that names the file and the
+  line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
 
@@ -88,7 +101,8 @@ Environment:
                         UTC, so that results can be reproduced; empty counts as unset
 
 Exit status: 0 when every file succeeded; 1 when a file failed, or with --check or --diff
-when one would change; 2 for a usage error; 128 + N when signal N ended the run.
+when one would change, or with --fail-on-warning when a warning was given; 2 for a usage
+error; 128 + N when signal N ended the run.
 )";
 
 // The extensions of --ext: each with its dot; none of them empty.

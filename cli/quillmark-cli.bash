@@ -27,9 +27,9 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --body-indent --block-indent --no-banner --banner --eol -s --save
-      -i --in-place --check --diff -r --recursive --ext -j --jobs --config --no-config -h --help
-      --version' -- "$cur")
+      --structured --unit --body-indent --block-indent --no-banner --banner --eol --warn
+      --no-warn --fail-on-warning -s --save -i --in-place --check --diff -r --recursive --ext
+      -j --jobs --config --no-config -h --help --version' -- "$cur")
     return
   fi
   COMPREPLY=()  # files and folders, by the default completion

@@ -12,12 +12,6 @@ namespace quillmark {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // "space1, space2 or tab1": the values a refusal lists.
 std::string ValueList(const Setting& setting) {
   if (!setting.flags.empty()) return "yes or no";
@@ -32,15 +26,15 @@ std::string ValueList(const Setting& setting) {
 // The setting one line gives, none for a comment or an empty line; `error` says why a line
 // is refused.
 std::optional<SettingValue> SettingOf(std::string_view line, std::string& error) {
-  line = Trimmed(line.substr(0, line.find('#')));
+  line = WithoutMargin(line.substr(0, line.find('#')));
   if (line.empty()) return std::nullopt;
   const std::size_t equals = line.find('=');
-  const std::string_view name = Trimmed(line.substr(0, std::min(equals, line.size())));
+  const std::string_view name = WithoutMargin(line.substr(0, std::min(equals, line.size())));
   if (equals == std::string_view::npos || name.empty()) {
     error = "a setting is written as name = value, not '" + std::string(line) + "'";
     return std::nullopt;
   }
-  const std::string_view value = Trimmed(line.substr(equals + 1));
+  const std::string_view value = WithoutMargin(line.substr(equals + 1));
   const Setting* setting = SettingNamed(name);
   if (setting == nullptr) {
     error = "no setting is called '" + std::string(name) + "'";

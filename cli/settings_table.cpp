@@ -55,6 +55,10 @@ const std::vector<Setting>& Rows() {
        "",
        {"crlf", "lf", "keep"},
        [](FormatSettings& format, std::size_t value) { format.line_breaks = kLineBreaks[value]; }},
+      {"warn", "--warn,!--no-warn", kNoYes,
+       [](FormatSettings& format, std::size_t value) { format.warn = value == 1; }},
+      {"fail-on-warning", "--fail-on-warning", kNoYes,
+       [](FormatSettings& format, std::size_t value) { format.fail_on_warning = value == 1; }},
   };
   return rows;
 }

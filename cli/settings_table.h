@@ -14,11 +14,14 @@
 
 namespace quillmark {
 
-/// What one input's result depends on besides its bytes. A fresh record holds the defaults.
+/// What one input's result depends on besides its bytes, and what is said of it. A fresh
+/// record holds the defaults.
 struct FormatSettings {
   TBeautifySettings settings;
   bool banner = true;
   LineBreakChoice line_breaks = LineBreakChoice::kCrLf;
+  bool warn = false;             ///< its unmatched constructs on standard error
+  bool fail_on_warning = false;  ///< as `warn`, and a warning makes the exit status 1
 };
 
 /// One setting. Its values are named; the command line gives a yes/no setting as a pair of

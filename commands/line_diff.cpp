@@ -69,9 +69,34 @@ class ScriptSearch {
     std::fill(b_changed_.begin() + s.b_lo, b_changed_.begin() + s.b_hi, true);
   }
 
+  // One split's search: the stretch's lines and where the diagonals stand in forward_ and
+  // backward_ (diagonal k at offset + k).
+  struct Frame {
+    const int* a;
+    const int* b;
+    long n;
+    long m;
+    long offset;
+    long length;
+    long delta;  // n - m: diagonal k forward meets diagonal delta - k backward
+    bool odd;    // the paths meet while searching forward
+  };
+
+  // The diagonals of one search that ran off the graph at either end, searched no more.
+  struct Edges {
+    long start = 0;
+    long end = 0;
+  };
+
   // A point on a shortest path through `s` (whose ends differ), strictly inside it; none
   // when `s` is best marked changed whole: one side is empty, or the work is spent.
   std::optional<Point> Split(const Stretch& s);
+
+  // Round `d` of the search from the start (or, kFromEnd, from the end): each of its
+  // diagonals followed as far as the lines agree; the point where a path meets the other
+  // search's, if one does in this round.
+  template <bool kFromEnd>
+  std::optional<Point> Round(const Stretch& s, const Frame& f, long d, Edges& edges);
 
   // The furthest point the forward search reached, strictly inside `s`.
   std::optional<Point> FurthestForward(const Stretch& s, long offset, long length) const;
@@ -92,65 +117,60 @@ std::optional<Point> ScriptSearch::Split(const Stretch& s) {
   const long most = (n + m + 1) / 2;
   const long depth =
       std::min(most, std::max(kLeastDepth, static_cast<long>(kSearchWork / (n + m))));
-  const long offset = depth + 1;
-  const long length = 2 * depth + 3;
-  std::fill_n(forward_.begin(), length, -1);
-  std::fill_n(backward_.begin(), length, -1);
-  forward_[offset + 1] = 0;
-  backward_[offset + 1] = 0;
-  const long delta = n - m;
-  const bool odd = delta % 2 != 0;  // the paths meet while searching forward
-  const int* a = a_.data() + s.a_lo;
-  const int* b = b_.data() + s.b_lo;
-  long k1_start = 0, k1_end = 0, k2_start = 0, k2_end = 0;  // diagonals run off the graph
+  const Frame f{.a = a_.data() + s.a_lo,
+                .b = b_.data() + s.b_lo,
+                .n = n,
+                .m = m,
+                .offset = depth + 1,
+                .length = 2 * depth + 3,
+                .delta = n - m,
+                .odd = (n - m) % 2 != 0};
+  std::fill_n(forward_.begin(), f.length, -1);
+  std::fill_n(backward_.begin(), f.length, -1);
+  forward_[f.offset + 1] = 0;
+  backward_[f.offset + 1] = 0;
+  Edges forward_edges;
+  Edges backward_edges;
   for (long d = 0; d < depth && work_left_ > 0; ++d) {
-    for (long k1 = -d + k1_start; k1 <= d - k1_end; k1 += 2) {
-      const long at = offset + k1;
-      long x = k1 == -d || (k1 != d && forward_[at - 1] < forward_[at + 1]) ? forward_[at + 1]
-                                                                            : forward_[at - 1] + 1;
-      long y = x - k1;
-      const long from = x;
-      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
-      work_left_ -= 1 + (x - from);
-      forward_[at] = x;
-      if (x > n) {
-        k1_end += 2;
-      } else if (y > m) {
-        k1_start += 2;
-      } else if (odd) {
-        const long other = offset + delta - k1;
-        if (other >= 0 && other < length && backward_[other] != -1 && x >= n - backward_[other]) {
-          return Point{s.a_lo + x, s.b_lo + y};
-        }
-      }
-    }
-    for (long k2 = -d + k2_start; k2 <= d - k2_end; k2 += 2) {
-      const long at = offset + k2;
-      long x = k2 == -d || (k2 != d && backward_[at - 1] < backward_[at + 1])
-                   ? backward_[at + 1]
-                   : backward_[at - 1] + 1;
-      long y = x - k2;
-      const long from = x;
-      while (x < n && y < m && a[n - x - 1] == b[m - y - 1]) ++x, ++y;
-      work_left_ -= 1 + (x - from);
-      backward_[at] = x;
-      if (x > n) {
-        k2_end += 2;
-      } else if (y > m) {
-        k2_start += 2;
-      } else if (!odd) {
-        const long other = offset + delta - k2;
-        if (other >= 0 && other < length && forward_[other] != -1) {
-          const long fx = forward_[other];
-          const long fy = fx - (other - offset);
-          if (fx >= n - x) return Point{s.a_lo + fx, s.b_lo + fy};
-        }
-      }
-    }
+    if (const std::optional<Point> point = Round<false>(s, f, d, forward_edges)) return point;
+    if (const std::optional<Point> point = Round<true>(s, f, d, backward_edges)) return point;
   }
   // Cut short: split where the forward search got furthest, so that the part behind the
   // point is found exactly and the rest searched again.
-  return FurthestForward(s, offset, length);
+  return FurthestForward(s, f.offset, f.length);
+}
+
+template <bool kFromEnd>
+std::optional<Point> ScriptSearch::Round(const Stretch& s, const Frame& f, long d, Edges& edges) {
+  std::vector<long>& mine = kFromEnd ? backward_ : forward_;
+  const std::vector<long>& theirs = kFromEnd ? forward_ : backward_;
+  const bool meet = f.odd != kFromEnd;
+  for (long k = -d + edges.start; k <= d - edges.end; k += 2) {
+    const long at = f.offset + k;
+    long x = k == -d || (k != d && mine[at - 1] < mine[at + 1]) ? mine[at + 1] : mine[at - 1] + 1;
+    long y = x - k;
+    const long from = x;
+    if constexpr (kFromEnd) {
+      while (x < f.n && y < f.m && f.a[f.n - x - 1] == f.b[f.m - y - 1]) ++x, ++y;
+    } else {
+      while (x < f.n && y < f.m && f.a[x] == f.b[y]) ++x, ++y;
+    }
+    work_left_ -= 1 + (x - from);
+    mine[at] = x;
+    if (x > f.n) {
+      edges.end += 2;
+    } else if (y > f.m) {
+      edges.start += 2;
+    } else if (meet) {
+      const long other = f.offset + f.delta - k;
+      if (other >= 0 && other < f.length && theirs[other] != -1 && x + theirs[other] >= f.n) {
+        // Where the forward path stands: its own end, or the other search's.
+        const long fx = kFromEnd ? theirs[other] : x;
+        return Point{s.a_lo + fx, s.b_lo + fx - (kFromEnd ? other - f.offset : k)};
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Point> ScriptSearch::FurthestForward(const Stretch& s, long offset,

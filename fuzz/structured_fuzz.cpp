@@ -14,7 +14,15 @@
 //   - stable: a second run changes nothing;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
 //     closer at most (a block container's none, when it is closed in another file), and the
-//     level never goes below 0 and ends at the number of containers left open.
+//     level never goes below 0 and ends at the number of containers left open;
+//   - the report of unmatched constructs names places inside the text, in order, and the
+//     result has the same unmatched constructs on the same lines;
+//   - regions: after a first line that turns the rules off ("' quillmark: off" in a text of
+//     VBScript alone, "<!-- quillmark: off -->" in a page), no line changes, run after run,
+//     unless one turns them on again; and so between such a line and one that turns them on,
+//     put where the text's second and last thirds begin, each in front of a line that
+//     begins in markup or in a VBScript statement of its own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +36,7 @@
 #include "engine/structured/level_rules.h"
 #include "engine/structured/line_scan.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/structured/unmatched_report.h"
 #include "engine/text.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
@@ -126,6 +135,95 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
   Expect(depth == left_open, "the text ends inside a construct that is not left open");
 }
 
+std::string Joined(const model::Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+void ExpectReport(const model::Lines& input, const model::Lines& output,
+                  const TBeautifySettings& settings) {
+  const std::vector<UnmatchedConstruct> before = UnmatchedConstructs(Joined(input), settings);
+  const std::vector<UnmatchedConstruct> after = UnmatchedConstructs(Joined(output), settings);
+  Expect(before.size() == after.size(), "the result has other unmatched constructs");
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const UnmatchedConstruct& item = before[i];
+    Expect(item.line >= 1 && item.line <= input.size() && item.column >= 1 &&
+               item.column <= std::max<std::size_t>(1, input[item.line - 1].size()),
+           "a report outside the text");
+    Expect(!item.message.empty(), "a report without a message");
+    Expect(i == 0 || before[i - 1].line < item.line ||
+               (before[i - 1].line == item.line && before[i - 1].column <= item.column),
+           "a report out of order");
+    if (i < after.size()) {
+      Expect(after[i].line == item.line && after[i].message == item.message,
+             "the result has other unmatched constructs");
+    }
+  }
+}
+
+// Where a directive may stand in front of line `index` of the scan that is in `state`: its
+// text for `on`, or empty where none would count.
+std::string DirectiveBefore(const ScanState& state, bool on) {
+  if (state.kept_region) return {};
+  if (state.mode == PageMode::kText && !state.in_block) {
+    return on ? "<!-- quillmark: on -->" : "<!-- quillmark: off -->";
+  }
+  if (state.mode == PageMode::kScriptOnly && !state.vb.continued) {
+    return on ? "' quillmark: on" : "' quillmark: off";
+  }
+  return {};
+}
+
+// A region from the line where the second third begins, or the first after it where a
+// directive counts, to the like line of the last third.
+void ExpectKeptMiddle(const model::Lines& input, const TBeautifySettings& settings) {
+  TLineList list;
+  for (const std::string& line : input) list.Add(line);
+  std::vector<ConstructEvent> events;
+  StructuredScan scan(settings, IsScriptOnly(list), events);
+  std::vector<std::string> off(input.size());
+  std::vector<std::string> on(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    off[i] = DirectiveBefore(scan.Now().page, false);
+    on[i] = DirectiveBefore(scan.Now().page, true);
+    static_cast<void>(scan.Next(input[i]));
+  }
+  std::size_t from = std::max<std::size_t>(1, input.size() / 3);
+  while (from < input.size() && off[from].empty()) ++from;
+  std::size_t to = std::max(from + 1, 2 * input.size() / 3);
+  while (to < input.size() && on[to].empty()) ++to;
+  if (to >= input.size()) return;
+  model::Lines fenced(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(from));
+  fenced.push_back(off[from]);
+  fenced.insert(fenced.end(), input.begin() + static_cast<std::ptrdiff_t>(from),
+                input.begin() + static_cast<std::ptrdiff_t>(to));
+  fenced.push_back(on[to]);
+  fenced.insert(fenced.end(), input.begin() + static_cast<std::ptrdiff_t>(to), input.end());
+  const model::Lines output = Run(fenced, settings);
+  for (std::size_t i = from + 1; i <= to; ++i) {
+    Expect(output[i] == fenced[i], "a line of a kept region changed");
+  }
+  Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
+}
+
+void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settings) {
+  for (const std::string& line : input) {
+    if (line.find("quillmark:") != std::string::npos) return;
+  }
+  ExpectKeptMiddle(input, settings);
+  model::Lines fenced = input;
+  fenced.insert(fenced.begin(), "' quillmark: off");
+  TLineList list;
+  for (const std::string& line : fenced) list.Add(line);
+  if (!IsScriptOnly(list)) fenced.front() = "<!-- quillmark: off -->";
+  const model::Lines output = Run(fenced, settings);
+  for (std::size_t i = 1; i < fenced.size(); ++i) {
+    Expect(output[i] == fenced[i], "a line of a kept region changed");
+  }
+  Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
+}
+
 TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block) {
   settings.body_children = body;
   settings.block_code = block;
@@ -188,6 +286,8 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   Expect(chosen, "auto made a choice that no setting makes");
 
   ExpectMatching(input, settings);
+  ExpectReport(input, output, settings);
+  ExpectKeptRegion(input, settings);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // The pure text edits on any bytes: CollapseBlanks, ReplaceOutsideQuotes, LineSignature and
 // the primitives under them. Input: one byte of parameters, then "text NUL old NUL new"
-// (without the NULs old and new are "endif" and "end if", as the pipeline uses them).
+// (without the NULs old and new are "endif" and "end if", as the classic rules use them).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

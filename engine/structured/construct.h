@@ -113,6 +113,15 @@ enum LineStart : std::uint8_t {
   kLineContinued = 2,
 };
 
+/// Where a construct's text begins: a column of a line (0-based, in bytes, the margin
+/// counted), and how many lines before the one its event is on.
+struct EventPlace {
+  std::uint32_t column = 0;
+  std::uint32_t lines_back = 0;
+
+  bool operator==(const EventPlace&) const = default;
+};
+
 /// Where a line's scanners put its events: they learn from it whether anything that is not
 /// a closer stands before a construct on the line, and which families nest at all.
 struct EventSink {
@@ -120,6 +129,17 @@ struct EventSink {
   bool script_nests = true;  ///< VBScript constructs give events
   bool html_nests = true;    ///< elements and braces give events
   bool content = false;      ///< something other than a closer already stands on the line
+  /// When set, each event's place, at the event's index (the report of unmatched
+  /// constructs); the scanners then keep `place` up to date, else they leave it alone, so
+  /// that a scan for the margins carries nothing of places in its state.
+  std::vector<EventPlace>* places = nullptr;
+  const char* line = nullptr;  ///< the line being scanned, margin included, when places are
+  EventPlace place;            ///< where the next event's construct begins
+
+  /// The place of the byte at `where` on the line being scanned.
+  [[nodiscard]] EventPlace PlaceOf(const char* where) const {
+    return {static_cast<std::uint32_t>(where - line), 0};
+  }
 
   /// An opener counts as content for what follows it, whether its family nests or not.
   void Emit(ConstructKind kind, ConstructRole role, std::uint8_t traits = 0) {
@@ -132,6 +152,10 @@ struct EventSink {
     event.leading = leading;
     event.traits = traits;
     events->push_back(event);
+    if (places != nullptr) {
+      places->resize(events->size() - 1);
+      places->push_back(place);
+    }
   }
 };
 

@@ -132,12 +132,16 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
   events[static_cast<std::size_t>(opener)].matched = true;
 }
 
-void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
+void ConstructMatcher::FinishPairs(std::vector<ConstructEvent>& events) {
   for (const std::int32_t index : middles_) {
     ConstructEvent& middle = events[static_cast<std::size_t>(index)];
     middle.matched = events[static_cast<std::size_t>(middle.opener)].matched;
   }
   middles_.clear();
+}
+
+void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
+  FinishPairs(events);
   for (const Frame& frame : html_.frames) {
     if (frame.container) events[static_cast<std::size_t>(frame.event)].matched = true;
   }
@@ -188,6 +192,13 @@ void MatchConstructs(std::vector<ConstructEvent>& events) {
   const auto count = static_cast<std::int32_t>(events.size());
   for (std::int32_t i = 0; i < count; ++i) matcher.Feed(events, i);
   matcher.Finish(events);
+}
+
+void PairConstructs(std::vector<ConstructEvent>& events) {
+  ConstructMatcher matcher;
+  const auto count = static_cast<std::int32_t>(events.size());
+  for (std::int32_t i = 0; i < count; ++i) matcher.Feed(events, i);
+  matcher.FinishPairs(events);
 }
 
 }  // namespace quillmark

@@ -30,6 +30,12 @@ class ConstructMatcher {
   /// level. Call once, after the last Feed.
   void Finish(std::vector<ConstructEvent>& events);
 
+  /// The text has ended, and only the pairs found in it count: openers still open and
+  /// closers that found none stay unmatched, whatever another file may hold, and a middle
+  /// counts only when its opener was closed. Call once, after the last Feed, instead of
+  /// Finish.
+  void FinishPairs(std::vector<ConstructEvent>& events);
+
  private:
   struct Frame {
     std::int32_t event;  // index of the opener
@@ -60,5 +66,8 @@ class ConstructMatcher {
 
 /// Matches all of `events` at once.
 void MatchConstructs(std::vector<ConstructEvent>& events);
+
+/// Matches all of `events` at once, FinishPairs at the end.
+void PairConstructs(std::vector<ConstructEvent>& events);
 
 }  // namespace quillmark

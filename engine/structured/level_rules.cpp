@@ -221,7 +221,7 @@ LineStart StructuredScan::Next(std::string_view line) {
   const std::size_t index = state_.line;
   if (state_.line < 2) ++state_.line;
   const std::string_view text = WithoutMargin(line);
-  LineStart start = LineBeginning(state_.page, sink_);
+  LineStart start = LineBeginning(state_.page, sink_, text);
   const bool stamp = IsStampLine(line, index);
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next

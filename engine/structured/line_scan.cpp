@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/structured/scan_chars.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -221,7 +222,12 @@ class LineScanner {
                                             state_.mode == PageMode::kScriptOnly);
     if (in_code) EndVbLine(state_.vb, sink_);
     if (state_.in_block && state_.block_code && opened_block_) {
+      if (sink_.places != nullptr) sink_.place = state_.block_place;
       sink_.Emit(construct::kBlock, ConstructRole::kOpen, kTraitBlockCode);
+    }
+    if (sink_.places != nullptr) {
+      if (state_.in_block) ++state_.block_place.lines_back;
+      if (state_.mode == PageMode::kTag) ++state_.tag_place.lines_back;
     }
     state_.script_quote = 0;
     state_.line_comment = 0;
@@ -230,6 +236,7 @@ class LineScanner {
  private:
   // "<%" at `at`: what follows is statements, unless it is an expression or a directive.
   std::size_t OpenBlock(std::size_t at) {
+    if (sink_.places != nullptr) state_.block_place = sink_.PlaceOf(line_.data() + at);
     state_.in_block = true;
     at += 2;
     const char kind = at < line_.size() ? line_[at] : '\0';
@@ -253,9 +260,13 @@ class LineScanner {
     if (close == std::string_view::npos) return line_.size();
     if (state_.block_code) {
       EndVbBlock(state_.vb, sink_);
-      if (!opened_block_) sink_.Emit(construct::kBlock, ConstructRole::kClose, kTraitBlockCode);
+      if (!opened_block_) {
+        At(close);
+        sink_.Emit(construct::kBlock, ConstructRole::kClose, kTraitBlockCode);
+      }
     }
     state_.in_block = false;
+    state_.block_place = EventPlace();
     opened_block_ = false;
     return close + 2;
   }
@@ -276,6 +287,7 @@ class LineScanner {
 
   // The closing tag of a raw element at `at`: reported at its name, its ">" read as a tag.
   std::size_t CloseRaw(std::size_t at, ConstructKind kind, std::size_t name_size) {
+    At(at);
     sink_.Emit(kind, ConstructRole::kClose);
     EnterTag(0, kMarkup);
     state_.script_comment = ScriptComment::kNone;
@@ -333,6 +345,7 @@ class LineScanner {
       if (next == '/' && at + 2 < size && IsLetter(line_[at + 2])) {
         const TagName name = ReadTagName(line_, at + 2);
         if (!IsVoid(name) && !IsFlat(name)) {
+          At(at);
           sink_.Emit(name.kind, ConstructRole::kClose, TraitsOf(name.kind));
         }
         EnterTag(0, kMarkup);
@@ -342,6 +355,7 @@ class LineScanner {
         const TagName name = ReadTagName(line_, at + 1);
         sink_.content = true;
         EnterTag(IsVoid(name) || IsFlat(name) ? 0 : name.kind, ContentOf(name));
+        if (sink_.places != nullptr) state_.tag_place = sink_.PlaceOf(line_.data() + at);
         return name.end;
       }
       sink_.content = true;
@@ -451,8 +465,10 @@ class LineScanner {
       FinishValue();
     const bool closed = state_.tag_slash;
     if (state_.tag_kind != 0 && !closed) {
+      if (sink_.places != nullptr) sink_.place = state_.tag_place;
       sink_.Emit(state_.tag_kind, ConstructRole::kOpen, TraitsOf(state_.tag_kind));
     }
+    state_.tag_place = EventPlace();
     PageMode next = PageMode::kText;
     if (!closed) {
       switch (state_.tag_content) {
@@ -537,6 +553,7 @@ class LineScanner {
         continue;
       }
       if (c == '{' || c == '}') {
+        At(at);
         sink_.Emit(construct::kBrace, c == '{' ? ConstructRole::kOpen : ConstructRole::kClose);
         ++at;
         continue;
@@ -572,6 +589,11 @@ class LineScanner {
     return at;
   }
 
+  // The next event's construct begins at `at`, when the sink takes places.
+  void At(std::size_t at) {
+    if (sink_.places != nullptr) sink_.place = sink_.PlaceOf(line_.data() + at);
+  }
+
   std::string_view line_;
   ScanState& state_;
   EventSink& sink_;
@@ -586,7 +608,78 @@ ScanState PageStart(bool script_only) {
   return state;
 }
 
-LineStart LineBeginning(const ScanState& state, const EventSink& sink) {
+namespace {
+
+enum class Directive : std::uint8_t { kNone, kOff, kOn };
+
+// "quillmark: off" or "quillmark: on" (blanks after the colon as one likes) and nothing else
+// but blanks before `end` (which must then follow).
+Directive DirectiveText(std::string_view text, std::string_view end) {
+  std::size_t at = 0;
+  const auto skip_blanks = [&] {
+    while (at < text.size() && scan_chars::IsBlank(text[at])) ++at;
+  };
+  skip_blanks();
+  constexpr std::string_view kName = "quillmark:";
+  if (text.substr(at, kName.size()) != kName) return Directive::kNone;
+  at += kName.size();
+  skip_blanks();
+  Directive directive = Directive::kNone;
+  if (text.substr(at, 3) == "off") {
+    directive = Directive::kOff;
+    at += 3;
+  } else if (text.substr(at, 2) == "on") {
+    directive = Directive::kOn;
+    at += 2;
+  } else {
+    return Directive::kNone;
+  }
+  skip_blanks();
+  if (text.substr(at) != end) return Directive::kNone;
+  return directive;
+}
+
+// A VBScript comment ("'" or "Rem") that is a directive.
+Directive VbDirective(std::string_view text) {
+  if (text.starts_with('\'')) return DirectiveText(text.substr(1), "");
+  if (text.size() > 4 && scan_chars::Lower(text[0]) == 'r' && scan_chars::Lower(text[1]) == 'e' &&
+      scan_chars::Lower(text[2]) == 'm' && scan_chars::IsBlank(text[3])) {
+    return DirectiveText(text.substr(4), "");
+  }
+  return Directive::kNone;
+}
+
+// Whether `line` (without margin and trailing blanks), beginning in `state`, is a comment of
+// the language it begins in that turns the rules off or on: "' quillmark: off" or "Rem ..."
+// in VBScript, "<!-- quillmark: off -->" or "<% ' quillmark: off %>" in markup, "//
+// quillmark: off" in client script.
+Directive DirectiveOf(std::string_view line, const ScanState& state) {
+  if (line.size() < 12) return Directive::kNone;
+  const bool in_code = state.in_block ? state.block_code
+                                      : (state.mode == PageMode::kServerScript ||
+                                         state.mode == PageMode::kScriptOnly);
+  if (in_code) return state.vb.continued ? Directive::kNone : VbDirective(line);
+  if (state.in_block) return Directive::kNone;
+  if (state.mode == PageMode::kText) {
+    if (line.starts_with("<!--")) return DirectiveText(line.substr(4), "-->");
+    if (line.starts_with("<%") && line.ends_with("%>")) {
+      const std::string_view code = WithoutMargin(line.substr(2, line.size() - 4));
+      return VbDirective(code);
+    }
+    return Directive::kNone;
+  }
+  if (state.mode == PageMode::kClientScript && state.script_comment == ScriptComment::kNone &&
+      line.starts_with("//")) {
+    return DirectiveText(line.substr(2), "");
+  }
+  return Directive::kNone;
+}
+
+}  // namespace
+
+LineStart LineBeginning(const ScanState& state, const EventSink& sink, std::string_view line) {
+  // A kept region's lines keep their bytes; the comment that ends it is indented as one.
+  if (state.kept_region && DirectiveOf(line, state) != Directive::kOn) return kLineVerbatim;
   switch (state.mode) {
     case PageMode::kComment:
     case PageMode::kPre:
@@ -610,7 +703,9 @@ LineStart LineBeginning(const ScanState& state, const EventSink& sink) {
 }
 
 void ScanLine(std::string_view line, ScanState& state, EventSink& sink) {
+  const Directive directive = DirectiveOf(line, state);
   LineScanner(line, state, sink).Run();
+  if (directive != Directive::kNone) state.kept_region = directive == Directive::kOff;
 }
 
 }  // namespace quillmark

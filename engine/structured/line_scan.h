@@ -57,6 +57,11 @@ struct ScanState {
   char attr_name[8] = {};
   char attr_value[16] = {};
   VbState vb;
+  /// Between a "quillmark: off" comment and its "quillmark: on": lines keep their bytes.
+  bool kept_region = false;
+  // Kept only while the sink takes places (the report of unmatched constructs).
+  EventPlace tag_place;    ///< the "<" of the tag being read
+  EventPlace block_place;  ///< the "<%" of the script block that is open
 
   /// Equal states scan every line that follows alike: a scan begun elsewhere that reaches
   /// the state of another has caught up with it.
@@ -66,8 +71,10 @@ struct ScanState {
 /// The state a page starts in; a text without any "<%" is all VBScript.
 [[nodiscard]] ScanState PageStart(bool script_only);
 
-/// How a line that begins in `state` begins (verbatim, continued, plain code).
-[[nodiscard]] LineStart LineBeginning(const ScanState& state, const EventSink& sink);
+/// How a line that begins in `state` begins (verbatim, continued, plain code); `line` is the
+/// line without its margin and trailing blanks.
+[[nodiscard]] LineStart LineBeginning(const ScanState& state, const EventSink& sink,
+                                      std::string_view line);
 
 /// Scans `line` (without its margin and trailing blanks) from `state`, appends its events to
 /// the sink and leaves `state` as the next line begins in.

@@ -127,8 +127,12 @@ Word Classify(std::string_view word) {
 void EndStatement(VbState& state, EventSink& sink) {
   // A block If is known only now: nothing but a comment followed its Then.
   if (state.phase == kIfThen) state.pending = construct::kIf;
-  if (state.pending != 0) sink.Emit(state.pending, ConstructRole::kOpen);
+  if (state.pending != 0) {
+    sink.place = state.place;
+    sink.Emit(state.pending, ConstructRole::kOpen);
+  }
   state.pending = 0;
+  state.place = EventPlace();
   state.phase = kStart;
   state.continued = false;
 }
@@ -407,6 +411,10 @@ void ScanVbCode(std::string_view code, VbState& state, EventSink& sink) {
     }
     const std::size_t start = at;
     while (at < size && IsWordChar(code[at])) ++at;
+    if (sink.places != nullptr) {
+      if (state.phase == kStart) state.place = sink.PlaceOf(code.data() + start);
+      sink.place = state.place;
+    }
     if (after_dot) {
       after_dot = false;
       TakeOther(state, sink);
@@ -420,7 +428,11 @@ void ScanVbCode(std::string_view code, VbState& state, EventSink& sink) {
 void EndVbBlock(VbState& state, EventSink& sink) { EndStatement(state, sink); }
 
 void EndVbLine(VbState& state, EventSink& sink) {
-  if (!state.continued) EndStatement(state, sink);
+  if (!state.continued) {
+    EndStatement(state, sink);
+  } else if (sink.places != nullptr) {
+    ++state.place.lines_back;
+  }
 }
 
 }  // namespace quillmark

@@ -15,6 +15,9 @@ struct VbState {
   std::uint8_t phase = 0;     ///< which words the statement has shown so far
   bool continued = false;     ///< the last piece ended in " _": the statement goes on
   ConstructKind pending = 0;  ///< opener to report when the statement ends (0: none)
+  /// Where the statement's constructs begin (its first word, or the word after an Else);
+  /// kept only while the sink takes places.
+  EventPlace place;
 
   bool operator==(const VbState&) const = default;
 };

@@ -254,6 +254,13 @@ class TestCommands : public QObject {
   void CommandsRefusedDuringARun();
   void LargeTextKeepsTheWindowAlive_data();
   void LargeTextKeepsTheWindowAlive();
+  void UndoBeautify_data();
+  void UndoBeautify();
+  void TypingKeepsTheEditorsOwnUndo();
+  void NoUndoForALargeText_data();
+  void NoUndoForALargeText();
+  void WhatEndsTheStepBack_data();
+  void WhatEndsTheStepBack();
 };
 
 void TestCommands::initTestCase() {
@@ -1392,6 +1399,168 @@ void TestCommands::LargeTextKeepsTheWindowAlive() {
   QCOMPARE(form.EditorBytes(), cli);
   if (command == "PasteandBeautify1") QCOMPARE(ClipboardText().toLatin1(), cli);
   if (command == "BeautifyFiles1") QCOMPARE(ReadBytes(dir.filePath("beautified page.asp")), cli);
+  if (command == "BeautifyFiles1") return;
+
+  // The large text before the command goes back in pieces too; the clipboard's own.
+  int putting_back = 0;
+  form.on_pump = [&](int) { putting_back += form.Status() == "Working: Putting the text back"; };
+  form.Item("UndoBeautify1")->trigger();
+  QVERIFY(putting_back >= 3 || command == "PasteandBeautify1");  // whose editor was empty
+  QCOMPARE(form.EditorBytes(), command == "Beautify1" ? page : QByteArray());
+  QCOMPARE(ClipboardText().toLatin1(), page);
+}
+
+void TestCommands::UndoBeautify_data() {
+  QTest::addColumn<QString>("command");  // a menu item, or the button BitBtn1
+  QTest::addColumn<bool>("by_key");      // Ctrl+Z in the editor, else the menu item
+  QTest::addColumn<bool>("clipboard_text");
+  QTest::newRow("Beautify, menu") << "Beautify1" << false << true;
+  QTest::newRow("Beautify, Ctrl+Z") << "Beautify1" << true << true;
+  QTest::newRow("Beautify Clipboard, menu") << "BitBtn1" << false << true;
+  QTest::newRow("Beautify Clipboard, Ctrl+Z") << "BitBtn1" << true << true;
+  QTest::newRow("Paste, Beautify, Copy, menu") << "PasteandBeautify1" << false << true;
+  QTest::newRow("Paste, Beautify, Copy, Ctrl+Z") << "PasteandBeautify1" << true << true;
+  QTest::newRow("Paste, Beautify, Copy, clipboard without text")
+      << "PasteandBeautify1" << false << false;
+}
+
+// One step back puts the editor's bytes from before the command back, and after the
+// clipboard commands the clipboard's text.
+void TestCommands::UndoBeautify() {
+  QFETCH(QString, command);
+  QFETCH(bool, by_key);
+  QFETCH(bool, clipboard_text);
+  const bool clipboard_command = command != "Beautify1";
+  TestForm form;
+  ShowActive(form);
+  const QByteArray before = "caf\xE9  <% If a Then %>\r\n\tx = 1\r\n<% End If %>";
+  form.Memo1Lines().SetText(before.toStdString());
+  const QString on_clipboard = "<%\r\nIf b Then\r\nc\r\nEnd If\r\n%>";
+  if (clipboard_text) {
+    SetClipboardText(on_clipboard);
+  } else {
+    QGuiApplication::clipboard()->clear();
+  }
+  QAction* undo = form.Item("UndoBeautify1");
+  QVERIFY(!undo->isEnabled());
+  bool offered_during_run = false;
+  form.on_pump = [&](int) { offered_during_run = offered_during_run || undo->isEnabled(); };
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  const QByteArray result = form.EditorBytes();
+  QVERIFY(result != before);
+  QVERIFY(!offered_during_run);
+  QVERIFY(undo->isEnabled());
+  QCOMPARE(ClipboardText(), clipboard_command ? QString::fromLatin1(result) : on_clipboard);
+
+  if (by_key) {
+    QCOMPARE(QApplication::focusWidget(), form.Memo());
+    QTest::keyClick(form.Memo(), Qt::Key_Z, Qt::ControlModifier);
+  } else {
+    undo->trigger();
+  }
+  QCOMPARE(form.EditorBytes(), before);
+  QCOMPARE(ClipboardText(), clipboard_text ? on_clipboard : QString("<no text>"));
+  QVERIFY(!undo->isEnabled());
+  QVERIFY(!form.UndoOffered());
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
+  // One step only: Ctrl+Z again finds nothing to take back.
+  QTest::keyClick(form.Memo(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(form.EditorBytes(), before);
+  QVERIFY(form.errors.isEmpty());
+}
+
+// What is typed after a beautify is the editor's own to undo; the step back is gone.
+void TestCommands::TypingKeepsTheEditorsOwnUndo() {
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("If a Then\r\nb\r\nEnd If");
+  form.Item("Beautify1")->trigger();
+  const QByteArray result = form.EditorBytes();
+  QVERIFY(form.UndoOffered());
+  QTest::keyClicks(form.Memo(), "xy");
+  QCOMPARE(form.EditorBytes(), "xy" + result);
+  QVERIFY(!form.UndoOffered());
+  QVERIFY(!form.Item("UndoBeautify1")->isEnabled());
+  QTest::keyClick(form.Memo(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(form.EditorBytes(), result);
+}
+
+void TestCommands::NoUndoForALargeText_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QByteArray>("editor");
+  QTest::addColumn<QString>("clipboard");
+  QTest::newRow("Beautify, the editor's text") << "Beautify1" << QByteArray("If a Then b") << "c";
+  QTest::newRow("Paste, Beautify, Copy, the clipboard's text")
+      << "PasteandBeautify1" << QByteArray("a") << "If c Then d";
+  QTest::newRow("Beautify Clipboard, the editor's text")
+      << "BitBtn1" << QByteArray("If a Then b") << "c";
+}
+
+// Above the limit nothing is kept: the item stays off, the outcome says why, and an older
+// step back does not outlive the command.
+void TestCommands::NoUndoForALargeText() {
+  QFETCH(QString, command);
+  QFETCH(QByteArray, editor);
+  QFETCH(QString, clipboard);
+  TestForm form;
+  ShowActive(form);
+  form.SetUndoLimit(10);
+  form.Memo1Lines().SetText("x");
+  form.Item("Beautify1")->trigger();
+  QVERIFY(form.UndoOffered());
+  form.Memo1Lines().SetText(editor.toStdString());
+  SetClipboardText(clipboard);
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  QVERIFY(form.errors.isEmpty());
+  QVERIFY(!form.UndoOffered());
+  QVERIFY(!form.Item("UndoBeautify1")->isEnabled());
+  const auto* outcome = form.findChild<QLabel*>("outcome");
+  QVERIFY(outcome->isVisible());
+  QCOMPARE(outcome->text(), QString("No Undo Beautify for a text above 10 characters"));
+  QCOMPARE(form.Status(), outcome->text());
+}
+
+void TestCommands::WhatEndsTheStepBack_data() {
+  QTest::addColumn<QString>("next");
+  QTest::addColumn<bool>("offered");
+  QTest::newRow("Copy All keeps it") << "Copy1" << true;
+  QTest::newRow("Paste ends it") << "paste1" << false;
+  QTest::newRow("a batch ends it") << "BeautifyFiles1" << false;
+  QTest::newRow("Beautify again takes its place") << "Beautify1" << true;
+}
+
+void TestCommands::WhatEndsTheStepBack() {
+  QFETCH(QString, next);
+  QFETCH(bool, offered);
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), "If a Then\r\nb\r\nEnd If\r\n");
+  TestForm form;
+  ShowActive(form);
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::No};
+  SetClipboardText("pasted");
+  form.Memo1Lines().SetText("If x Then\r\ny\r\nEnd If");
+  form.Item("Beautify1")->trigger();
+  const QByteArray first = form.EditorBytes();
+  form.moment = kLater;
+  form.Item(qPrintable(next))->trigger();
+  QCOMPARE(form.UndoOffered(), offered);
+  QCOMPARE(form.Item("UndoBeautify1")->isEnabled(), offered);
+  if (!offered) return;
+  const QByteArray before_undo = form.EditorBytes();
+  form.Item("UndoBeautify1")->trigger();
+  // One level: after a second Beautify the step back leads to the first one's result.
+  QCOMPARE(form.EditorBytes(),
+           next == "Beautify1" ? first : QByteArray("If x Then\r\ny\r\nEnd If"));
+  QVERIFY(before_undo != form.EditorBytes());
 }
 
 }  // namespace quillmark

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -344,6 +345,8 @@ void TestMainForm::Menus_data() {
                         << "2 Tabs Per Level" << 0;
   QTest::newRow("About1") << "About1"
                           << "&About" << -1;
+  QTest::newRow("UndoBeautify1") << "UndoBeautify1"
+                                 << "&Undo Beautify" << -1;
 }
 
 void TestMainForm::Menus() {
@@ -355,7 +358,9 @@ void TestMainForm::Menus() {
   QCOMPARE(item->text(), caption);
   QCOMPARE(item->isCheckable(), mark >= 0);
   if (mark >= 0) QCOMPARE(item->isChecked(), mark == 1);
-  QVERIFY(item->shortcut().isEmpty());
+  // No item has a shortcut key but "Undo Beautify", which shows the editor's own.
+  QCOMPARE(item->shortcut(),
+           name == "UndoBeautify1" ? QKeySequence(QKeySequence::Undo) : QKeySequence());
   // The five indent units are one choice, shown as radio marks; the other marks stand alone.
   const bool unit = std::any_of(std::begin(kUnitItems), std::end(kUnitItems),
                                 [&name](const char* unit_name) { return name == unit_name; });
@@ -382,8 +387,9 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(names(bar), QStringList({"File1", "Edit1", "Settings1", "About1"}));
   QCOMPARE(names(form.findChild<QMenu*>("File1")),
            QStringList({"BeautifyFiles1", "N2", "FileExit"}));
-  QCOMPARE(names(form.findChild<QMenu*>("Edit1")),
-           QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1"}));
+  QCOMPARE(
+      names(form.findChild<QMenu*>("Edit1")),
+      QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1", "N6", "UndoBeautify1"}));
   QCOMPARE(names(form.findChild<QMenu*>("Settings1")),
            QStringList({"dohtml", "doscript", "N3", "IndentusingSpaces1", "N5", "dostructured"}));
   QCOMPARE(names(form.findChild<QMenu*>("IndentusingSpaces1")),
@@ -392,7 +398,7 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(form.findChild<QMenu*>("Edit1")->title(), QString("&Edit"));
   QCOMPARE(form.findChild<QMenu*>("Settings1")->title(), QString("&Settings"));
   QCOMPARE(form.findChild<QMenu*>("IndentusingSpaces1")->title(), QString("Indent Using"));
-  for (const char* separator : {"N2", "N3", "N4", "N5"}) {
+  for (const char* separator : {"N2", "N3", "N4", "N5", "N6"}) {
     QVERIFY(Item(form, separator)->isSeparator());
   }
 }

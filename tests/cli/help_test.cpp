@@ -48,6 +48,9 @@ const Option kOptions[] = {
     {"--no-config", ""},
     {"--body-indent", "off"},
     {"--block-indent", "on"},
+    {"--warn", ""},
+    {"--no-warn", ""},
+    {"--fail-on-warning", ""},
 };
 
 CliParse Parse(std::vector<std::string> words) {

@@ -323,34 +323,18 @@ void AwaitFirstTarget(const TempFolder& folder) {
 }
 
 // What an interrupted run may leave: sources as they were, and each target either the old
-// one or the whole new one; never a temporary file.
+// one or the whole new one; never a temporary file, unless `temporaries` counts them
+// (replacing an old target may leave one).
 void ExpectNothingHalfDone(const TempFolder& folder, const std::string& result,
-                           const std::string& old_target, int& whole) {
+                           const std::string& old_target, int& whole, int* temporaries = nullptr) {
   for (const std::string& file : FilesBelow(folder / "site")) {
     SCOPED_TRACE(file);
     const std::string name = fs::path(file).filename().string();
-    EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left";
-    const std::string bytes = ReadBytes(folder / ("site/" + file));
-    if (name.starts_with("beautified ")) {
-      EXPECT_TRUE(bytes == result || bytes == old_target) << "a target of " << bytes.size();
-      whole += bytes == result;
-    } else {
-      EXPECT_TRUE(bytes == kBigPage) << "a source changed";
-    }
-  }
-}
-
-// As ExpectNothingHalfDone, but a temporary file (which replacing an old target may leave)
-// is counted in `temporaries` instead.
-void ExpectNothingHalfDoneBut(const TempFolder& folder, const std::string& result,
-                              const std::string& old_target, int& whole, int& temporaries) {
-  for (const std::string& file : FilesBelow(folder / "site")) {
-    SCOPED_TRACE(file);
-    const std::string name = fs::path(file).filename().string();
-    if (name.starts_with(kTemporaryPrefix)) {
-      ++temporaries;
+    if (temporaries != nullptr && name.starts_with(kTemporaryPrefix)) {
+      ++*temporaries;
       continue;
     }
+    EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left";
     const std::string bytes = ReadBytes(folder / ("site/" + file));
     if (name.starts_with("beautified ")) {
       EXPECT_TRUE(bytes == result || bytes == old_target) << "a target of " << bytes.size();
@@ -486,7 +470,7 @@ TEST(CliProcess, AKillAtAnyMomentLeavesNoTemporaryFile) {
       if (mode == Mode::kNewTargets) {
         ExpectNothingHalfDone(folder, result, result, whole);
       } else if (mode == Mode::kOldTargets) {
-        ExpectNothingHalfDoneBut(folder, result, "old", whole, temporaries);
+        ExpectNothingHalfDone(folder, result, "old", whole, &temporaries);
       } else {
         ExpectEachPageWhole(folder, result, whole, temporaries);
       }

@@ -29,6 +29,8 @@ struct Fields {
   TIndentUnit unit;
   bool banner;
   LineBreakChoice line_breaks;
+  bool warn;
+  bool fail_on_warning;
   bool operator==(const Fields&) const = default;
 };
 
@@ -38,11 +40,14 @@ Fields FieldsOf(const FormatSettings& format) {
           format.settings.rules,
           format.settings.IndentUnit,
           format.banner,
-          format.line_breaks};
+          format.line_breaks,
+          format.warn,
+          format.fail_on_warning};
 }
 
 const Fields kDefaults = {
-    false, true, RuleSet::kClassic, TIndentUnit::iuSpace2, true, LineBreakChoice::kCrLf};
+    false, true, RuleSet::kClassic, TIndentUnit::iuSpace2, true, LineBreakChoice::kCrLf,
+    false, false};
 
 // `kDefaults` with `change` made.
 template <typename Change>
@@ -71,6 +76,9 @@ TEST(CliSettings, EachOptionSetsItsField) {
       {"--eol lf", DefaultsWith([](Fields& f) { f.line_breaks = LineBreakChoice::kLf; })},
       {"--eol keep", DefaultsWith([](Fields& f) { f.line_breaks = LineBreakChoice::kKeep; })},
       {"--eol crlf", kDefaults},
+      {"--warn", DefaultsWith([](Fields& f) { f.warn = true; })},
+      {"--warn --no-warn", kDefaults},
+      {"--fail-on-warning", DefaultsWith([](Fields& f) { f.fail_on_warning = true; })},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -525,6 +525,72 @@ TEST(StructuredHtml, KeptLinesKeepTheirBytes) {
       Structured());
 }
 
+TEST(StructuredRegions, LinesBetweenOffAndOnKeepTheirBytes) {
+  ExpectTable(
+      {
+          {"a vbscript region",
+           {"If a Then", "' quillmark: off", "x   =  1  ", "     y", "'quillmark:on", "z",
+            "End If"},
+           {"If a Then", "  ' quillmark: off", "x   =  1  ", "     y", "  'quillmark:on", "  z",
+            "End If"}},
+          {"rem in any letter case",
+           {"Sub S", "rem quillmark: off", "  a", "REM quillmark: on", "b", "End Sub"},
+           {"Sub S", "  rem quillmark: off", "  a", "  REM quillmark: on", "  b", "End Sub"}},
+          {"a region's constructs still pair",
+           {"If a Then", "' quillmark: off", "For i = 1 To 2", "  x", "' quillmark: on", "Next",
+            "End If"},
+           {"If a Then", "  ' quillmark: off", "For i = 1 To 2", "  x", "    ' quillmark: on",
+            "  Next", "End If"}},
+          {"off without on keeps the rest",
+           {"If a Then", "' quillmark: off", "b", "End If"},
+           {"If a Then", "  ' quillmark: off", "b", "End If"}},
+          {"a directive with more after it is a comment like any",
+           {"If a Then", "' quillmark: off for now", "b", "End If"},
+           {"If a Then", "  ' quillmark: off for now", "  b", "End If"}},
+          {"a directive in a string is none",
+           {"If a Then", "x = \"' quillmark: off\"", "b", "End If"},
+           {"If a Then", "  x = \"' quillmark: off\"", "  b", "End If"}},
+      },
+      Structured(false));
+  ExpectTable(
+      {
+          {"a markup region",
+           {"<div>", "<!-- quillmark: off -->", "<table><tr>", "    <td>x</td>", "</tr></table>",
+            "<!-- quillmark: on -->", "<p>y</p>", "</div>"},
+           {"<div>", "  <!-- quillmark: off -->", "<table><tr>", "    <td>x</td>", "</tr></table>",
+            "  <!-- quillmark: on -->", "  <p>y</p>", "</div>"}},
+          {"a script block's comment in a page",
+           {"<div>", "<% ' quillmark: off %>", "   <b>x</b>", "<%' quillmark: on%>", "</div>"},
+           {"<div>", "  <% ' quillmark: off %>", "   <b>x</b>", "  <%' quillmark: on%>", "</div>"}},
+          {"inside a multi-line block",
+           {"<div>", "<%", "' quillmark: off", "  x =   1", "' quillmark: on", "%>", "</div>"},
+           {"<div>", "  <%", "  ' quillmark: off", "  x =   1", "  ' quillmark: on", "  %>",
+            "</div>"}},
+          {"a client script region",
+           {"<script>", "function f() {", "// quillmark: off", "var m = [1, 0,", "         0, 1];",
+            "// quillmark: on", "g();", "}", "</script>"},
+           {"<script>", "  function f() {", "    // quillmark: off", "var m = [1, 0,",
+            "         0, 1];", "    // quillmark: on", "    g();", "  }", "</script>"}},
+          {"a vbscript directive in markup is text",
+           {"<div>", "' quillmark: off", "<p>x</p>", "</div>"},
+           {"<div>", "  ' quillmark: off", "  <p>x</p>", "</div>"}},
+          {"a markup directive inside a comment is none",
+           {"<div>", "<!--", "<!-- quillmark: off -->", "-->", "<p>x</p>", "</div>"},
+           {"<div>", "  <!--", "<!-- quillmark: off -->", "  -->", "  <p>x</p>", "</div>"}},
+      },
+      Structured());
+}
+
+TEST(StructuredRegions, TheClassicRulesIndentThemAsAnyLines) {
+  TBeautifySettings classic = Structured(false);
+  classic.rules = RuleSet::kClassic;
+  const Lines input = {"If a Then", "' quillmark: off", "x", "' quillmark: on", "End If"};
+  const Lines output = Beautified(input, classic);
+  ASSERT_EQ(output.size(), input.size());
+  EXPECT_NE(output[2], input[2]) << "the classic rules kept a region";
+  EXPECT_EQ(output[2], output[1].substr(0, output[1].find('\'')) + "x");
+}
+
 TEST(StructuredHtml, ClientScriptAndStyleNestByBraces) {
   ExpectTable(
       {
