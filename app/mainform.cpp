@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +32,7 @@
 #include "app/placement.h"
 #include "app/qt_encoding.h"
 #include "app/splash.h"
+#include "app/unmatched_panel.h"
 #include "engine/error.h"
 #include "ui_mainform.h"
 
@@ -118,6 +121,12 @@ TForm1::TForm1(QWidget* parent)
   outcome_->setObjectName("outcome");
   outcome_->setGeometry(ui_->PBar->geometry());
   outcome_->hide();
+  unmatched_ = new UnmatchedPanel(ui_->ClientArea);
+  ui_->ClientLayout->addWidget(unmatched_);
+  for (auto chosen : {&QListWidget::itemActivated, &QListWidget::itemClicked}) {
+    connect(unmatched_, chosen, this,
+            [this](QListWidgetItem* row) { GoToLine(UnmatchedPanel::LineOf(row)); });
+  }
   editor_lines_.SetLargeTextWatcher([this](LargeTextStep step) { WatchLargeText(step); });
   setAcceptDrops(true);
   ui_->Memo1->viewport()->installEventFilter(this);
@@ -443,6 +452,20 @@ void TForm1::ShowOutcome(std::string_view text) {
   SetStatusText(text, false);
   outcome_->setText(ShownString(text));
   outcome_->setVisible(!text.empty() && ui_->PBar->isHidden());
+}
+
+void TForm1::AddOutcome(std::string_view text) {
+  const QString before = outcome_->text();
+  const std::string added(text);
+  ShowOutcome(before.isEmpty() ? added : before.toStdString() + "; " + added);
+}
+
+void TForm1::GoToLine(int line) {
+  const QTextBlock block = ui_->Memo1->document()->findBlockByNumber(line);
+  if (line < 0 || !block.isValid() || ui_->Memo1->isHidden()) return;
+  ui_->Memo1->setTextCursor(QTextCursor(block));
+  ui_->Memo1->centerCursor();
+  FocusEditor();
 }
 
 void TForm1::StepBar() {

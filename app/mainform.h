@@ -28,6 +28,10 @@ class QDropEvent;
 class QFileDialog;
 class QLabel;
 
+namespace quillmark {
+class UnmatchedPanel;
+}
+
 namespace Ui {
 class TForm1;
 }
@@ -200,6 +204,16 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void OfferUndo(std::optional<BeautifyStep> step);
   /// No step back any more; the menu item follows.
   void DropUndo();
+  /// With the structured rules, the constructs `result` (the text the editor now holds)
+  /// leaves without their pair go to the panel below the editor, `file` naming them in a
+  /// batch.
+  void ReportUnmatched(std::string_view result, const QString& file);
+  /// At a command's end: the outcome tells how many constructs the panel lists, if any.
+  void TellUnmatched();
+  /// `text` added to what the outcome says already.
+  void AddOutcome(std::string_view text);
+  /// The editor's caret to the start of its `line` (from 0), shown; nothing for -1.
+  void GoToLine(int line);
   using Handler = void (TForm1::*)();
   /// Runs `handler` on each click of `action`, through the error display. A checkable
   /// action's mark is left to the handler: Qt's own toggle before the click is undone.
@@ -224,6 +238,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
   QLabel* outcome_ = nullptr;
+  UnmatchedPanel* unmatched_ = nullptr;
   QActionGroup* units_ = nullptr;
   QAction* unit_before_click_ = nullptr;  // the unit marked when a click marked another
   Clock clock_ = LocalTimeNow;

@@ -18,6 +18,7 @@
 #include <QTextCursor>
 
 #include "app/error_display.h"
+#include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
@@ -25,6 +26,7 @@
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/staged_driver.h"
+#include "engine/structured/unmatched_report.h"
 #include "ui_mainform.h"
 
 namespace quillmark {
@@ -140,6 +142,7 @@ QString AutosaveAllText() {
 void TForm1::paste() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
+  unmatched_->Clear();
   const EditorAway away(*this, false);
   SetStatusText(kPastingStatus, true);
   const QString pasted = ClipboardText();
@@ -162,6 +165,7 @@ void TForm1::dobeautify() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
   std::optional<BeautifyStep> step = StepBack(false, std::nullopt);
+  unmatched_->Clear();
   std::unique_ptr<WorkingText> working;
   {
     const EditorAway away(*this, true);
@@ -175,9 +179,11 @@ void TForm1::dobeautify() {
     const std::string result = StampResult(*working, clock_());
     BetweenSteps(result.size());
     Memo1Lines().SetText(result);
+    ReportUnmatched(result, QString());
   }
   working.reset();
   OfferUndo(std::move(step));
+  TellUnmatched();
   FocusEditor();
 }
 
@@ -205,6 +211,7 @@ void TForm1::BitBtn1Click() {
   const BusyHold busy(*this);
   QString shown;
   std::optional<BeautifyStep> step;
+  unmatched_->Clear();
   {
     // The editor takes the result alone: the pasted text it would hold in between goes to
     // the engine as the bytes it would give, and a result that does not fit leaves the
@@ -237,6 +244,7 @@ void TForm1::BitBtn1Click() {
     const std::string result = StampResult(working, clock_());
     BetweenSteps(result.size());
     shown = Memo1Lines().SetText(result, bytes.encoding);
+    ReportUnmatched(result, QString());
   }
   PutOnClipboard(shown);
   QTextCursor start(ui_->Memo1->document());
@@ -245,6 +253,7 @@ void TForm1::BitBtn1Click() {
   SetStatusText("", false);
   setWindowTitle(QString::fromLatin1(kCopiedCaption));
   OfferUndo(std::move(step));
+  TellUnmatched();
   FocusEditor();
 }
 
@@ -268,6 +277,19 @@ void TForm1::OfferUndo(std::optional<BeautifyStep> step) {
   ui_->UndoBeautify1->setEnabled(!CommandRunning());
 }
 
+void TForm1::ReportUnmatched(std::string_view result, const QString& file) {
+  if (Settings().rules != RuleSet::kStructured) return;
+  BetweenSteps(result.size());
+  unmatched_->Add(UnmatchedConstructs(result, Settings()), file);
+}
+
+void TForm1::TellUnmatched() {
+  const std::size_t found = unmatched_->Found();
+  if (found == 0) return;
+  AddOutcome(std::to_string(found) +
+             (found == 1 ? " unmatched construct" : " unmatched constructs"));
+}
+
 void TForm1::DropUndo() {
   undo_.reset();
   ui_->UndoBeautify1->setEnabled(false);
@@ -279,6 +301,7 @@ void TForm1::UndoBeautify() {
   const BusyHold busy(*this);
   const BeautifyStep step = std::move(*undo_);
   DropUndo();
+  unmatched_->Clear();
   {
     const EditorAway away(*this, true);
     fill_status_ = kUndoingStatus;
@@ -298,6 +321,7 @@ void TForm1::BitBtn3Click() {
 void TForm1::BeautifyFiles(const QStringList& chosen) {
   const CommandLock lock(*this);
   if (chosen.isEmpty()) return;
+  unmatched_->Clear();
   bool autosave = true;
   if (chosen.size() == 1) {
     const QString target = ShownName(TargetName(EncodedFileName(chosen.front())));
@@ -315,6 +339,7 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
   }
   ui_->Memo1->show();
   ShowOutcome(autosave && beautified > 0 ? SavedText(beautified) : std::string(kNotSavedStatus));
+  TellUnmatched();
   FocusEditor();
 }
 
@@ -366,6 +391,7 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool
   const std::string result = StampResult(*working, clock_());
   BetweenSteps(result.size());
   Memo1Lines().LoadBytes(result);
+  ReportUnmatched(result, ShownName(FileNamePart(source)));
   working.reset();
   if (autosave) WriteFileAtomically(target, result, PermissionsOf(source));
   // The caption names the target only when there is one.

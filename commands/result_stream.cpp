@@ -6,6 +6,7 @@
 #include "commands/banner.h"
 #include "commands/encoding.h"
 #include "commands/parallel_run.h"
+#include "engine/line_cut.h"
 
 namespace quillmark {
 
@@ -63,12 +64,14 @@ class BannerSink final : public ByteSink {
       // A line holds no CR and no LF, so the first break ends the first line.
       return {held.find(line_break_), line_break_};
     }
-    const std::size_t end = held.find_first_of("\r\n");
-    if (end == std::string_view::npos) return {at_end ? held.size() : end, {}};
-    // A CR at the end of what came so far may be the first half of a CR LF.
-    if (held[end] == '\r' && end + 1 == held.size() && !at_end) return {};
-    const bool cr_lf = held[end] == '\r' && end + 1 < held.size() && held[end + 1] == '\n';
-    return {end, held.substr(end, cr_lf ? 2 : 1)};
+    const TextLine first = FirstLine(held);
+    const std::size_t end = first.line.size();
+    // Until the end, a line without a break may go on, and a CR at the end of what came so
+    // far may be the first half of a CR LF.
+    const bool may_go_on =
+        first.line_break.empty() || (first.line_break == "\r" && end + 1 == held.size());
+    if (may_go_on && !at_end) return {};
+    return {end, first.line_break};
   }
 
   void Stamp(bool at_end) {

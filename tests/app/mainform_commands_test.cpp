@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -261,6 +262,8 @@ class TestCommands : public QObject {
   void NoUndoForALargeText();
   void WhatEndsTheStepBack_data();
   void WhatEndsTheStepBack();
+  void UnmatchedConstructsListed_data();
+  void UnmatchedConstructsListed();
 };
 
 void TestCommands::initTestCase() {
@@ -1561,6 +1564,82 @@ void TestCommands::WhatEndsTheStepBack() {
   QCOMPARE(form.EditorBytes(),
            next == "Beautify1" ? first : QByteArray("If x Then\r\ny\r\nEnd If"));
   QVERIFY(before_undo != form.EditorBytes());
+}
+
+void TestCommands::UnmatchedConstructsListed_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QStringList>("items");
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<int>("last_line");  // of the editor, from 0, that the last row leads to
+  QTest::addColumn<QString>("outcome");
+  const QStringList script_only = {"Line 3: 'If' has no 'End If'"};
+  const QStringList with_html = {"Line 3: 'If' has no 'End If'",
+                                 "Line 6: '<table>' has no '</table>'"};
+  QTest::newRow("Beautify") << "Beautify1" << QStringList({"dostructured"}) << script_only << 2
+                            << "1 unmatched construct";
+  QTest::newRow("Beautify, HTML indentation")
+      << "Beautify1" << QStringList({"dostructured", "dohtml"}) << with_html << 5
+      << "2 unmatched constructs";
+  QTest::newRow("Paste, Beautify, Copy")
+      << "PasteandBeautify1" << QStringList({"dostructured", "dohtml"}) << with_html << 5
+      << "2 unmatched constructs";
+  QTest::newRow("a batch") << "BeautifyFiles1" << QStringList({"dostructured"})
+                           << QStringList({"a.asp, line 3: 'If' has no 'End If'"}) << 2
+                           << "1 file saved; 1 unmatched construct";
+  // The classic rules check nothing: the window is as it always was.
+  QTest::newRow("classic rules") << "Beautify1" << QStringList({"dohtml"}) << QStringList() << -1
+                                 << QString();
+  QTest::newRow("classic rules, a batch")
+      << "BeautifyFiles1" << QStringList() << QStringList() << -1 << "1 file saved";
+}
+
+// With the structured rules, what does not match is listed below the editor, counted in the
+// outcome, and a row chosen puts the caret on its line.
+void TestCommands::UnmatchedConstructsListed() {
+  QFETCH(QString, command);
+  QFETCH(QStringList, items);
+  QFETCH(QStringList, rows);
+  QFETCH(int, last_line);
+  QFETCH(QString, outcome);
+  const QByteArray page = "<%\r\nIf a Then\r\nb = 1\r\n%>\r\n<table>\r\n<tr><td>x</td></tr>\r\n";
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), page);
+  TestForm form;
+  ShowActive(form);
+  for (const QString& item : items) form.Item(qPrintable(item))->trigger();
+  form.Memo1Lines().SetText(page.toStdString());
+  SetClipboardText(QString::fromLatin1(page));
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::Yes};
+  form.Item(qPrintable(command))->trigger();
+  QVERIFY(form.errors.isEmpty());
+
+  const auto* panel = form.findChild<QListWidget*>("Unmatched");
+  QVERIFY(panel != nullptr);
+  QStringList shown;
+  for (int i = 0; i < panel->count(); ++i) shown << panel->item(i)->text();
+  QCOMPARE(shown, rows);
+  QCOMPARE(panel->isVisible(), !rows.isEmpty());
+  const auto* told = form.findChild<QLabel*>("outcome");
+  QCOMPARE(told->isVisible(), !outcome.isEmpty());
+  if (!outcome.isEmpty()) QCOMPARE(told->text(), outcome);
+  if (rows.isEmpty()) return;
+  // The panel lies below the editor.
+  QVERIFY(panel->geometry().top() >= form.Memo()->mapTo(&form, QPoint(0, 0)).y());
+
+  form.Memo()->moveCursor(QTextCursor::End);
+  QListWidgetItem* last = panel->item(panel->count() - 1);
+  QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(last).center());
+  QCOMPARE(form.Memo()->textCursor().blockNumber(), last_line);
+  QCOMPARE(form.Memo()->textCursor().positionInBlock(), 0);
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
+
+  // A next run that finds everything matched takes the panel away.
+  form.Memo1Lines().SetText("<%\r\nIf a Then\r\nb\r\nEnd If\r\n%>");
+  form.Item("Beautify1")->trigger();
+  QCOMPARE(panel->count(), 0);
+  QVERIFY(panel->isHidden());
+  QVERIFY(!told->isVisible());
 }
 
 }  // namespace quillmark

@@ -74,7 +74,7 @@ void ExpectExample(const Example& example,
   }
 }
 
-TEST(IndentPass, ScriptText) {
+TEST(ClassicIndentation, ScriptText) {
   const Example examples[] = {
       {"plain script text",
        {{"For i = 1 To 3", "For i = 1 To 3", 1},
@@ -126,7 +126,7 @@ TEST(IndentPass, ScriptText) {
   for (const Example& example : examples) ExpectExample(example);
 }
 
-TEST(IndentPass, PagesWithHtmlAndScript) {
+TEST(ClassicIndentation, PagesWithHtmlAndScript) {
   const Example examples[] = {
       {"html indentation off: nothing moves",
        {{"<html>", "<html>", 0},
@@ -165,7 +165,7 @@ TEST(IndentPass, PagesWithHtmlAndScript) {
   for (const Example& example : examples) ExpectExample(example);
 }
 
-TEST(IndentPass, FurtherEdges) {
+TEST(ClassicIndentation, FurtherEdges) {
   const Example examples[] = {
       {"an empty script line at level sum two",
        {{"For i = 1 To 2", "For i = 1 To 2", 1},
@@ -221,7 +221,7 @@ TEST(IndentPass, FurtherEdges) {
   for (const Example& example : examples) ExpectExample(example);
 }
 
-TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
+TEST(ClassicIndentation, SpaceUnitsPutTheirWidthPerLevel) {
   struct Case {
     TIndentUnit unit;
     const char* inner;
@@ -238,7 +238,7 @@ TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
   }
 }
 
-TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
+TEST(ClassicIndentation, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
   struct Case {
     const char* name;
     TIndentUnit unit;
@@ -290,7 +290,7 @@ TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
   }
 }
 
-TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
+TEST(ClassicIndentation, KeywordListsAsTheSettingsHoldThem) {
   struct Case {
     const char* name;
     std::vector<std::string> indent;
