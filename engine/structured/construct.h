@@ -58,6 +58,13 @@ enum class ConstructRole : std::uint8_t {
   /// rules' own choice only where that leaves the text a margin somewhere: a text without
   /// any gets the rules' own choice.
   kWitness,
+  /// Pairs with nothing: its line holds nothing but the "%>" that ends a script block, or
+  /// the "<%" that begins one, with markup after and before it, and stands no deeper than the
+  /// line before it (the code the block ends with) or after it (the code it begins with).
+  /// The last event of its line. Settled once the text is paired: `matched` set, `kind` the
+  /// level the line stands at most, as a step (signed) from the depth its line ends at.
+  kAlignPrevious,
+  kAlignNext,
 };
 
 /// What else the pairing needs to know of an event, as bits.

@@ -94,6 +94,8 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
       stack.Push(index, event.kind, container);
       return;
     case ConstructRole::kLift:
+    case ConstructRole::kAlignPrevious:
+    case ConstructRole::kAlignNext:
       return;
     case ConstructRole::kVote:
       votes_.push_back(index);

@@ -2,7 +2,9 @@
 #include "engine/structured/level_rules.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
+#include <optional>
 
 #include "engine/line_cut.h"
 #include "engine/structured/structured_rules.h"
@@ -198,6 +200,58 @@ void StructuredScan::Vote(const Said& line) {
   sink_.events->push_back(vote);
 }
 
+void StructuredScan::Align(ConstructRole role) {
+  ConstructEvent align;
+  align.role = role;
+  sink_.events->push_back(align);
+}
+
+void SettleAlignments(std::vector<ConstructEvent>& events,
+                      const std::vector<std::uint32_t>& first_event,
+                      const std::vector<LineStart>& starts) {
+  const std::size_t lines = starts.size();
+  // The level a line stands at, as a step from the depth it starts at, and its depth's step.
+  const auto steps = [&](std::size_t line, std::int64_t& depth) {
+    depth = 0;
+    return LineLevel(events.data() + first_event[line], first_event[line + 1] - first_event[line],
+                     starts[line], depth);
+  };
+  // Whether `line` holds the event of a block's `role`.
+  const auto has_block = [&](std::size_t line, ConstructRole role) {
+    for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+      if (events[i].kind == construct::kBlock && events[i].role == role) return true;
+    }
+    return false;
+  };
+  for (std::size_t line = 0; line < lines; ++line) {
+    for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+      ConstructEvent& align = events[i];
+      if (align.role != ConstructRole::kAlignPrevious && align.role != ConstructRole::kAlignNext) {
+        continue;
+      }
+      std::int64_t change = 0;
+      static_cast<void>(steps(line, change));
+      std::optional<std::int64_t> at_most;
+      // Only the delimiters of a block's one line of code: "<% For Each o In c" and its
+      // "%>", "<%" and its "Next %>".
+      if (align.role == ConstructRole::kAlignPrevious && line > 0 &&
+          starts[line - 1] != kLineVerbatim && has_block(line - 1, ConstructRole::kOpen)) {
+        std::int64_t before = 0;
+        const std::int64_t level = steps(line - 1, before);
+        at_most = level - before - change;
+      } else if (align.role == ConstructRole::kAlignNext && line + 1 < lines &&
+                 starts[line + 1] != kLineVerbatim && has_block(line + 1, ConstructRole::kClose)) {
+        std::int64_t after = 0;
+        at_most = steps(line + 1, after);
+      }
+      if (!at_most) continue;
+      align.matched = true;
+      align.kind = static_cast<ConstructKind>(
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(*at_most, INT32_MIN, INT32_MAX)));
+    }
+  }
+}
+
 // A few lines after an opener, none with closers first, stand witness to whether the result
 // has a margin; a few suffice, since the text they would not settle takes the rules' own
 // choice, run after run.
@@ -222,6 +276,7 @@ LineStart StructuredScan::Next(std::string_view line) {
   if (state_.line < 2) ++state_.line;
   const std::string_view text = WithoutMargin(line);
   LineStart start = LineBeginning(state_.page, sink_, text);
+  const bool starts_in_block = state_.page.in_block && state_.page.block_code;
   const bool stamp = IsStampLine(line, index);
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next
@@ -242,6 +297,17 @@ LineStart StructuredScan::Next(std::string_view line) {
   said.first = sink_.events->size();
   if (!stamp) ScanLine(text, state_.page, sink_);
   said.end = sink_.events->size();
+  // A bare delimiter stands with the code next to it, not inside what that code opened.
+  bool aligned = false;
+  if (start == kLineCode && !stamp) {
+    if (text == "<%" && state_.page.in_block) {
+      Align(ConstructRole::kAlignNext);
+      aligned = true;
+    } else if (text.starts_with("%>") && starts_in_block) {
+      Align(ConstructRole::kAlignPrevious);
+      aligned = true;
+    }
+  }
   if (!text.empty() && !stamp) {
     said.any = true;
     said.margin = MarginWidth(line);
@@ -249,7 +315,8 @@ LineStart StructuredScan::Next(std::string_view line) {
     if (start == kLineContinued) facts_ |= kTextContinues;
     if (holds_first_event_) (*sink_.events)[0].kind |= facts_;
     Vote(said);
-    Witness(said);
+    // A witness must stand where its events put it, which an aligned line may not.
+    if (!aligned) Witness(said);
     state_.last = said;
   }
   return start;
@@ -261,6 +328,10 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
   std::int64_t kept_in = 0;  // ends of blocks after code: the code stands inside them
   for (std::size_t i = 0; i < count; ++i) {
     const ConstructEvent& event = events[i];
+    if (event.role == ConstructRole::kAlignPrevious || event.role == ConstructRole::kAlignNext) {
+      if (event.matched) level = std::min(level, depth + AlignmentStep(event));
+      continue;
+    }
     if (!event.matched) continue;
     switch (event.role) {
       case ConstructRole::kOpen:
@@ -284,6 +355,8 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
         break;
       case ConstructRole::kVote:
       case ConstructRole::kWitness:
+      case ConstructRole::kAlignPrevious:
+      case ConstructRole::kAlignNext:
         break;
     }
   }

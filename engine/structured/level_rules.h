@@ -80,6 +80,7 @@ class StructuredScan {
 
  private:
   void Vote(const Said& line);
+  void Align(ConstructRole role);
   void Witness(const Said& line);
 
   State state_;
@@ -88,6 +89,17 @@ class StructuredScan {
   ConstructKind facts_ = 0;        // kTextHasMargins, kTextContinues
   bool holds_first_event_ = false;
 };
+
+/// The step of a settled kAlignPrevious or kAlignNext.
+[[nodiscard]] inline std::int64_t AlignmentStep(const ConstructEvent& align) {
+  return static_cast<std::int32_t>(align.kind);
+}
+
+/// Settles the alignments of a paired text whose line `l` has the events from
+/// `first_event[l]` to `first_event[l + 1]` and begins as `starts[l]`.
+void SettleAlignments(std::vector<ConstructEvent>& events,
+                      const std::vector<std::uint32_t>& first_event,
+                      const std::vector<LineStart>& starts);
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in
 /// order (only matched ones count) and how it begins; `depth` becomes the level after it.

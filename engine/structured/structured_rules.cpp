@@ -59,6 +59,7 @@ void StructuredRules::Pair() {
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
   scan_.reset();
   MatchConstructs(events_);
+  SettleAlignments(events_, first_event_, starts_);
 }
 
 void StructuredRules::StartWriting() {}

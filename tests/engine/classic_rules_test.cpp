@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/line_cut.h"
+#include "engine/line_list.h"
 #include "engine/text.h"
 #include "tests/engine/engine_support.h"
 
@@ -72,7 +74,7 @@ void ExpectExample(const Example& example,
   }
 }
 
-TEST(IndentPass, ScriptText) {
+TEST(ClassicIndentation, ScriptText) {
   const Example examples[] = {
       {"plain script text",
        {{"For i = 1 To 3", "For i = 1 To 3", 1},
@@ -124,7 +126,7 @@ TEST(IndentPass, ScriptText) {
   for (const Example& example : examples) ExpectExample(example);
 }
 
-TEST(IndentPass, PagesWithHtmlAndScript) {
+TEST(ClassicIndentation, PagesWithHtmlAndScript) {
   const Example examples[] = {
       {"html indentation off: nothing moves",
        {{"<html>", "<html>", 0},
@@ -163,7 +165,7 @@ TEST(IndentPass, PagesWithHtmlAndScript) {
   for (const Example& example : examples) ExpectExample(example);
 }
 
-TEST(IndentPass, FurtherEdges) {
+TEST(ClassicIndentation, FurtherEdges) {
   const Example examples[] = {
       {"an empty script line at level sum two",
        {{"For i = 1 To 2", "For i = 1 To 2", 1},
@@ -219,7 +221,7 @@ TEST(IndentPass, FurtherEdges) {
   for (const Example& example : examples) ExpectExample(example);
 }
 
-TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
+TEST(ClassicIndentation, SpaceUnitsPutTheirWidthPerLevel) {
   struct Case {
     TIndentUnit unit;
     const char* inner;
@@ -236,7 +238,7 @@ TEST(IndentPass, SpaceUnitsPutTheirWidthPerLevel) {
   }
 }
 
-TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
+TEST(ClassicIndentation, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
   struct Case {
     const char* name;
     TIndentUnit unit;
@@ -288,7 +290,7 @@ TEST(IndentPass, TabUnitsPutTabsPerLevelThenTheMarginBlanks) {
   }
 }
 
-TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
+TEST(ClassicIndentation, KeywordListsAsTheSettingsHoldThem) {
   struct Case {
     const char* name;
     std::vector<std::string> indent;
@@ -314,5 +316,46 @@ TEST(IndentPass, KeywordListsAsTheSettingsHoldThem) {
 }
 
 }  // namespace
+
+}  // namespace quillmark
+
+namespace quillmark {
+
+// Where the first script opener stands, as a text (the streaming driver's look) and as a
+// line list (the staged driver's) find it: percent signs before it, and brackets that only
+// normalisation shows to be an opener or not one, whatever the line breaks.
+TEST(ClassicLook, TheFirstOpenerAfterPercentSigns) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int opener_line;  // -1: none, every line is script
+  };
+  const Case cases[] = {
+      {"percent signs before it", "<td width=\"50%\">x</td>\r<p>100%</p>\r<%\rx = 1\r", 2},
+      {"percent signs and no opener", "<td width=\"50%\">\r%> only\rx = 1\r", -1},
+      {"an expression is no opener", "<%= a %>\r<% If a Then\r", 1},
+      {"one more bracket in front of an expression", "<<%= a %>\rx\r", 0},
+      {"a blank between the brackets", "< %\r<td>\r", -1},
+      {"after CR LF and LF lines", "a\r\nb%\n<%\r\n", 2},
+  };
+  const TBeautifySettings settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClassicRules by_text(settings, FillOf(settings));
+    by_text.Look(c.text);
+    ClassicRules by_list(settings, FillOf(settings));
+    TLineList list;
+    list.SetText(c.text);
+    by_list.Look(list);
+    std::size_t position = 0;
+    for (int line = 0; line < list.Count(); ++line) {
+      const bool script = c.opener_line < 0 || line > c.opener_line;
+      EXPECT_EQ(by_text.StartCarry(position).InScript, script) << "line " << line;
+      EXPECT_EQ(by_list.StartCarry(static_cast<std::size_t>(line)).InScript, script)
+          << "line " << line;
+      position = LineStartFrom(c.text, position + 1);
+    }
+  }
+}
 
 }  // namespace quillmark
