@@ -80,14 +80,37 @@ TForm1::TForm1(QWidget* parent)
       editor_lines_(ui_->Memo1),
       prompter_(std::make_unique<DialogPrompter>(OpenDialog1)) {
   OpenDialog1->setObjectName("OpenDialog1");
+  SetUpMenus();
+  setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
+  FillList(ui_->indent, DefaultIndent());
+  FillList(ui_->outdent, DefaultOutdent());
+  FillList(ui_->indent2, DefaultIndent2());
+  FillList(ui_->outdent2, DefaultOutdent2());
+  ReadSettings();
+  SetUpPanels();
+  editor_lines_.SetLargeTextWatcher([this](LargeTextStep step) { WatchLargeText(step); });
+  setAcceptDrops(true);
+  ui_->Memo1->viewport()->installEventFilter(this);
+  ui_->Memo1->installEventFilter(this);
+  // Any change of the text after a command ends its step back, typing included.
+  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] { DropUndo(); });
+  ui_->Memo1->setTabStopDistance(
+      kTabColumns * QFontMetricsF(ui_->Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
+
+  resize(kClientWidth, kClientHeight + ui_->MainMenu1->sizeHint().height());
+  CentreOnScreen();
+  ConnectHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpMenus() {
   // The designer leaves separators unnamed; they keep the names the menu gives them.
-  const QList<QAction*> file_items = ui_->File1->actions();
-  const QList<QAction*> settings_items = ui_->Settings1->actions();
-  const QList<QAction*> unit_items = ui_->IndentusingSpaces1->actions();
-  file_items.at(1)->setObjectName("N2");
-  settings_items.at(2)->setObjectName("N3");
-  unit_items.at(3)->setObjectName("N4");
-  settings_items.at(4)->setObjectName("N5");
+  ui_->File1->actions().at(1)->setObjectName("N2");
+  ui_->Settings1->actions().at(2)->setObjectName("N3");
+  ui_->IndentusingSpaces1->actions().at(3)->setObjectName("N4");
+  ui_->Settings1->actions().at(4)->setObjectName("N5");
   ui_->Edit1->actions().at(4)->setObjectName("N6");
   // Shown in the menu; in the editor, which keeps Ctrl+Z for its own undo, the event filter
   // gives it to "Undo Beautify" while that is offered.
@@ -102,14 +125,9 @@ TForm1::TForm1(QWidget* parent)
     });
     units_->addAction(unit);
   }
+}
 
-  setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
-  FillList(ui_->indent, DefaultIndent());
-  FillList(ui_->outdent, DefaultOutdent());
-  FillList(ui_->indent2, DefaultIndent2());
-  FillList(ui_->outdent2, DefaultOutdent2());
-  ReadSettings();
-
+void TForm1::SetUpPanels() {
   // The buttons as wide as their texts need, each next one and the bar moved along.
   FitToText(ui_->BitBtn1);
   FitToText(ui_->BitBtn3);
@@ -127,22 +145,7 @@ TForm1::TForm1(QWidget* parent)
     connect(unmatched_, chosen, this,
             [this](QListWidgetItem* row) { GoToLine(UnmatchedPanel::LineOf(row)); });
   }
-  editor_lines_.SetLargeTextWatcher([this](LargeTextStep step) { WatchLargeText(step); });
-  setAcceptDrops(true);
-  ui_->Memo1->viewport()->installEventFilter(this);
-  ui_->Memo1->installEventFilter(this);
-  // Any change of the text after a command ends its step back, typing included.
-  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] { DropUndo(); });
-  ui_->Memo1->setTabStopDistance(
-      kTabColumns * QFontMetricsF(ui_->Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
-
-  resize(kClientWidth, kClientHeight + ui_->MainMenu1->sizeHint().height());
-  CentreOnScreen();
-  ConnectHandlers();
-  FormCreate();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::CentreOnScreen() {
   if (const QScreen* shown_on = screen()) {

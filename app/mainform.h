@@ -180,6 +180,11 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  /// Names the separators, gives "Undo Beautify" its key and makes the indent units one
+  /// choice.
+  void SetUpMenus();
+  /// The top panel's buttons, bar and outcome, and the panel below the editor.
+  void SetUpPanels();
   void CentreOnScreen();
   /// Takes a drag of files (accepted, and the batch queued, on the drop); false for what
   /// is no drag of local files or comes while a command runs.

@@ -28,6 +28,7 @@
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
 #include "engine/streaming_driver.h"
+#include "fuzz/every_lines.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
 
@@ -35,25 +36,13 @@ namespace quillmark {
 
 namespace {
 
-// Every `every`th line start, from the `first`th on, begins a stretch.
-std::vector<std::size_t> Cuts(std::string_view text, std::size_t every, std::size_t first) {
-  std::vector<std::size_t> starts{0};
-  LineCutter cutter(text);
-  TextLine line;
-  for (std::size_t index = 1; cutter.Next(line) && cutter.Position() < text.size(); ++index) {
-    if (index >= first && (index - first) % every == 0) starts.push_back(cutter.Position());
-  }
-  starts.push_back(text.size());
-  return starts;
-}
-
 // The stretches of a scan where a test puts them, worked on one after the other from the
 // last: a stretch's first scan must not depend on those before it.
 class CutTasks final : public TaskRunner {
  public:
   CutTasks(std::size_t every, std::size_t first) : every_(every), first_(first) {}
   [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view text) const override {
-    return Cuts(text, every_, first_);
+    return EveryLines(text, every_, first_);
   }
   void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
     for (std::size_t k = count; k-- > 0;) task(k);
@@ -124,7 +113,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   }
 
   if (run.CutsIntoStretches()) {
-    const std::vector<std::size_t> starts = Cuts(run.Text(), every, first);
+    const std::vector<std::size_t> starts = EveryLines(run.Text(), every, first);
     Expect(InStretches(run, starts, block_bytes, true) == staged,
            "stretches joined by their carries differ from the staged run");
     Expect(InStretches(run, starts, block_bytes, false) == staged,
@@ -165,7 +154,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   if (own_run.CutsIntoStretches()) {
     StringSink own_whole;
     own_run.WriteAll(own_whole, block_bytes);
-    Expect(InStretches(own_run, Cuts(own_run.Text(), every, first), block_bytes, true) ==
+    Expect(InStretches(own_run, EveryLines(own_run.Text(), every, first), block_bytes, true) ==
                own_whole.text,
            "stretches with each line's own break differ from the whole run");
   }

@@ -5,6 +5,9 @@ namespace quillmark {
 
 namespace {
 
+// What a line holds, as it stands, whenever it holds the script opener once normalised.
+constexpr std::string_view kScriptOpenerText = "<%";
+
 // A line effect in one byte: the kind, the change before (-1 to 1) and after (0 or 1) and
 // the two padding flags.
 std::uint8_t Pack(const LineEffect& effect) {
@@ -45,10 +48,12 @@ ClassicRules::ClassicRules(const TBeautifySettings& settings, LevelFill fill)
 
 void ClassicRules::Look(std::string_view text) {
   encoding_ = MarkEncoding(text);
-  // Only lines with a percent sign can hold the opener once normalised. Normalisation stops
-  // at the line's break, so the rest of the text can be handed to it.
+  // Only lines that hold "<%" as they stand can hold the opener once normalised: blanks
+  // shrink to one and never vanish, and neither guard brings a "<" before a "%". A text
+  // with a percent sign on every line and no opener is then not normalised twice.
+  // Normalisation stops at the line's break, so the rest of the text can be handed to it.
   std::string normalised;
-  for (std::size_t at = text.find('%'); at != std::string_view::npos;) {
+  for (std::size_t at = text.find(kScriptOpenerText); at != std::string_view::npos;) {
     std::size_t start = at;
     while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
     const LineFacts facts = NormaliseLine(normalised, text.substr(start), encoding_, spare_);
@@ -58,7 +63,7 @@ void ClassicRules::Look(std::string_view text) {
       return;
     }
     const std::size_t line_end = start + facts.length;
-    at = line_end >= text.size() ? std::string_view::npos : text.find('%', line_end);
+    at = line_end >= text.size() ? std::string_view::npos : text.find(kScriptOpenerText, line_end);
   }
 }
 
@@ -68,7 +73,7 @@ void ClassicRules::Look(const TLineList& lines) {
   const int count = lines.Count();
   for (int i = 0; i < count; ++i) {
     const std::string_view line = lines.View(i);
-    if (line.find('%') == std::string_view::npos) continue;
+    if (line.find(kScriptOpenerText) == std::string_view::npos) continue;
     if (HoldsScriptOpener(NormaliseLine(normalised, line, encoding_, spare_).line)) {
       holds_opener_ = true;
       first_opener_ = static_cast<std::size_t>(i);

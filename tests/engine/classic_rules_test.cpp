@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/line_cut.h"
+#include "engine/line_list.h"
 #include "engine/text.h"
 #include "tests/engine/engine_support.h"
 
@@ -314,5 +316,46 @@ TEST(ClassicIndentation, KeywordListsAsTheSettingsHoldThem) {
 }
 
 }  // namespace
+
+}  // namespace quillmark
+
+namespace quillmark {
+
+// Where the first script opener stands, as a text (the streaming driver's look) and as a
+// line list (the staged driver's) find it: percent signs before it, and brackets that only
+// normalisation shows to be an opener or not one, whatever the line breaks.
+TEST(ClassicLook, TheFirstOpenerAfterPercentSigns) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int opener_line;  // -1: none, every line is script
+  };
+  const Case cases[] = {
+      {"percent signs before it", "<td width=\"50%\">x</td>\r<p>100%</p>\r<%\rx = 1\r", 2},
+      {"percent signs and no opener", "<td width=\"50%\">\r%> only\rx = 1\r", -1},
+      {"an expression is no opener", "<%= a %>\r<% If a Then\r", 1},
+      {"one more bracket in front of an expression", "<<%= a %>\rx\r", 0},
+      {"a blank between the brackets", "< %\r<td>\r", -1},
+      {"after CR LF and LF lines", "a\r\nb%\n<%\r\n", 2},
+  };
+  const TBeautifySettings settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClassicRules by_text(settings, FillOf(settings));
+    by_text.Look(c.text);
+    ClassicRules by_list(settings, FillOf(settings));
+    TLineList list;
+    list.SetText(c.text);
+    by_list.Look(list);
+    std::size_t position = 0;
+    for (int line = 0; line < list.Count(); ++line) {
+      const bool script = c.opener_line < 0 || line > c.opener_line;
+      EXPECT_EQ(by_text.StartCarry(position).InScript, script) << "line " << line;
+      EXPECT_EQ(by_list.StartCarry(static_cast<std::size_t>(line)).InScript, script)
+          << "line " << line;
+      position = LineStartFrom(c.text, position + 1);
+    }
+  }
+}
 
 }  // namespace quillmark

@@ -12,6 +12,7 @@
 #include "engine/line_cut.h"
 #include "engine/streaming_driver.h"
 #include "engine/structured/level_rules.h"
+#include "fuzz/every_lines.h"
 
 namespace quillmark {
 
@@ -31,19 +32,6 @@ class CutTasks final : public TaskRunner {
  private:
   std::vector<std::size_t> starts_;
 };
-
-// A stretch begins after every `every`th line from the `first`th on.
-std::vector<std::size_t> EveryLines(std::string_view text, std::size_t every,
-                                    std::size_t first = 0) {
-  std::vector<std::size_t> starts{0};
-  LineCutter cutter(text);
-  TextLine line;
-  for (std::size_t index = 1; cutter.Next(line) && cutter.Position() < text.size(); ++index) {
-    if (index >= first && (index - first) % every == 0) starts.push_back(cutter.Position());
-  }
-  starts.push_back(text.size());
-  return starts;
-}
 
 // Each of these lines leaves the scan in a state of its own for the next line to begin in.
 const char* const kPageLines[] = {
