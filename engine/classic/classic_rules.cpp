@@ -54,24 +54,17 @@ void ClassicRules::Look(std::string_view text) {
   FindFirstOpener(text);
 }
 
-void ClassicRules::Look(std::string_view text, const TaskRunner& tasks) {
-  const std::vector<std::size_t> starts = tasks.ScanStarts(text);
-  if (starts.size() <= 2) {
-    Look(text);
-    return;
-  }
-  // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
-  // and the text is valid UTF-8 exactly when every stretch is.
-  const std::size_t count = starts.size() - 1;
-  auto stretch = [&](std::size_t k) { return text.substr(starts[k], starts[k + 1] - starts[k]); };
-  std::vector<char> marks(count);
-  tasks.Run(count, [&](std::size_t k) {
-    marks[k] = stretch(k).find(WordMark) != std::string_view::npos ? 1 : 0;
-  });
+void ClassicRules::Look(const TextBytes& bytes, const TaskRunner& tasks) {
+  const std::string_view text = bytes.text;
   encoding_ = TextEncoding::kCp1252;
-  if (std::find(marks.begin(), marks.end(), 1) != marks.end()) {
-    std::vector<char> valid(count);
-    tasks.Run(count, [&](std::size_t k) { valid[k] = IsValidUtf8(stretch(k)) ? 1 : 0; });
+  if (bytes.word_mark) {
+    // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
+    // and the text is valid UTF-8 exactly when every stretch is.
+    const std::vector<std::size_t> starts = tasks.ScanStarts(text);
+    std::vector<char> valid(starts.size() - 1);
+    tasks.Run(valid.size(), [&](std::size_t k) {
+      valid[k] = IsValidUtf8(text.substr(starts[k], starts[k + 1] - starts[k])) ? 1 : 0;
+    });
     if (std::find(valid.begin(), valid.end(), 0) == valid.end()) encoding_ = TextEncoding::kUtf8;
   }
   FindFirstOpener(text);
