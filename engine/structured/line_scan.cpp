@@ -12,13 +12,7 @@ namespace quillmark {
 
 namespace {
 
-enum TagContent : std::uint8_t {
-  kMarkup,
-  kScriptContent,
-  kStyleContent,
-  kPreContent,
-  kTextareaContent
-};
+using enum TagContent;
 
 using scan_chars::IsBlank;
 using scan_chars::IsLetter;
@@ -230,7 +224,7 @@ class LineScanner {
       if (state_.mode == PageMode::kTag) ++state_.tag_place.lines_back;
     }
     state_.script_quote = 0;
-    state_.line_comment = 0;
+    state_.line_comment = false;
     state_.script_body = body_next_ && state_.mode == PageMode::kClientScript;
   }
 
@@ -293,11 +287,11 @@ class LineScanner {
     EnterTag(0, kMarkup);
     state_.script_comment = ScriptComment::kNone;
     state_.script_quote = 0;
-    state_.line_comment = 0;
+    state_.line_comment = false;
     return at + 2 + name_size;
   }
 
-  void EnterTag(ConstructKind kind, std::uint8_t content) {
+  void EnterTag(ConstructKind kind, TagContent content) {
     state_.mode = PageMode::kTag;
     state_.tag_kind = kind;
     state_.tag_content = content;
@@ -522,7 +516,7 @@ class LineScanner {
         if (next == '%') return OpenBlock(at);
         if (ClosingTagAt(line_, at, element)) return CloseRaw(at, kind, element.size());
       }
-      if (state_.line_comment != 0) {
+      if (state_.line_comment) {
         ++at;
         continue;
       }
@@ -577,7 +571,7 @@ class LineScanner {
         state_.script_comment = ScriptComment::kBlock;
         ++at;
       } else if (script && ((c == '/' && next == '/') || line_.substr(at, 4) == "<!--")) {
-        state_.line_comment = 1;
+        state_.line_comment = true;
       }
       ++at;
     }

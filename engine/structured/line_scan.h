@@ -34,6 +34,15 @@ enum class ScriptComment : std::uint8_t { kNone, kBlock, kTemplate };
 /// or past its name with blanks read, where "=" may still come.
 enum class AttrPhase : std::uint8_t { kName, kAfterEquals, kUnquotedValue, kAfterName };
 
+/// What follows a tag's ">".
+enum class TagContent : std::uint8_t {
+  kMarkup,
+  kScriptContent,
+  kStyleContent,
+  kPreContent,
+  kTextareaContent
+};
+
 /// Everything a line needs to know of the lines before it. Small and trivially copied, so
 /// that a caller can keep it per line or per chunk.
 struct ScanState {
@@ -44,14 +53,14 @@ struct ScanState {
   char attr_quote = 0;         ///< in a tag: the quote of the attribute value being read
   char script_quote = 0;  ///< client script or style: the quote of a string (ends with its line)
   ScriptComment script_comment = ScriptComment::kNone;  ///< client script or style
-  std::uint8_t line_comment = 0;  ///< client script: the rest of the line is a comment
+  bool line_comment = false;  ///< client script: the rest of the line is a comment
   // The tag being read.
-  ConstructKind tag_kind = 0;       ///< opener to report at its ">" (0: none)
-  std::uint8_t tag_content = 0;     ///< what follows its ">": markup, script, style, pre ...
-  bool tag_slash = false;           ///< its last character so far is "/"
-  bool tag_runat_server = false;    ///< a script tag with runat="server"
-  bool tag_other_language = false;  ///< a script tag whose language is not VBScript
-  AttrPhase attr_phase = AttrPhase::kName;  ///< of the script tag's attribute being read
+  ConstructKind tag_kind = 0;                    ///< opener to report at its ">" (0: none)
+  TagContent tag_content = TagContent::kMarkup;  ///< what follows its ">"
+  bool tag_slash = false;                        ///< its last character so far is "/"
+  bool tag_runat_server = false;                 ///< a script tag with runat="server"
+  bool tag_other_language = false;               ///< a script tag whose language is not VBScript
+  AttrPhase attr_phase = AttrPhase::kName;       ///< of the script tag's attribute being read
   std::uint8_t attr_name_size = 0;
   std::uint8_t attr_value_size = 0;
   char attr_name[8] = {};

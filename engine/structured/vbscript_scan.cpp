@@ -10,20 +10,7 @@ namespace quillmark {
 
 namespace {
 
-// Where a statement's words have got to.
-enum Phase : std::uint8_t {
-  kStart,        // no word yet
-  kSkip,         // nothing more it can open or close
-  kEnd,          // after End
-  kIfCondition,  // If, before Then
-  kIfThen,       // If ... Then with nothing after it yet: a block If if it stays so
-  kOneLineIf,    // something after Then: the If is whole on its line
-  kElseIf,       // ElseIf, before Then
-  kSelect,       // after Select
-  kModifier,     // after Public, Private or Default
-  kProperty,     // after Property
-  kNext,         // after Next: every comma closes one more For
-};
+using enum VbPhase;
 
 enum Word : std::uint8_t {
   kOther,

@@ -10,11 +10,26 @@
 
 namespace quillmark {
 
+/// Where a statement's words have got to.
+enum class VbPhase : std::uint8_t {
+  kStart,        ///< no word yet
+  kSkip,         ///< nothing more it can open or close
+  kEnd,          ///< after End
+  kIfCondition,  ///< If, before Then
+  kIfThen,       ///< If ... Then with nothing after it yet: a block If if it stays so
+  kOneLineIf,    ///< something after Then: the If is whole on its line
+  kElseIf,       ///< ElseIf, before Then
+  kSelect,       ///< after Select
+  kModifier,     ///< after Public, Private or Default
+  kProperty,     ///< after Property
+  kNext,         ///< after Next: every comma closes one more For
+};
+
 /// How far the current statement has got; carried from one piece of code to the next.
 struct VbState {
-  std::uint8_t phase = 0;     ///< which words the statement has shown so far
-  bool continued = false;     ///< the last piece ended in " _": the statement goes on
-  ConstructKind pending = 0;  ///< opener to report when the statement ends (0: none)
+  VbPhase phase = VbPhase::kStart;  ///< which words the statement has shown so far
+  bool continued = false;           ///< the last piece ended in " _": the statement goes on
+  ConstructKind pending = 0;        ///< opener to report when the statement ends (0: none)
   /// Where the statement's constructs begin (its first word, or the word after an Else);
   /// kept only while the sink takes places.
   EventPlace place;
