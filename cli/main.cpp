@@ -254,9 +254,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
   const FormatSettings& format = *job.format;
   const FileText read = ReadStandardInput(threads);
   const std::string_view text = read.View();
-  if (std::string refusal = RefusalOf(job.Shown(), text); !refusal.empty()) {
-    throw QuillmarkError(refusal);
-  }
+  if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
     const std::string diff =
         BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(), job.Shown());

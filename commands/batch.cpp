@@ -30,9 +30,7 @@ std::string ReadText(const std::string& source) {
 // ReadText on `threads` threads.
 FileText ReadTextOnThreads(const std::string& source, unsigned threads) {
   FileText text = ReadFileOnThreads(source, threads);
-  if (std::string refusal = RefusalOf(source, text.View()); !refusal.empty()) {
-    throw QuillmarkError(refusal);
-  }
+  if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source, text.View()));
   return text;
 }
 

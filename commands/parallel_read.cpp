@@ -2,7 +2,9 @@
 #include "commands/parallel_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "commands/parallel_run.h"
 #include "engine/error.h"
@@ -72,12 +74,15 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
   // Left unset: each thread's pages are first touched by its own read.
   std::unique_ptr<char[]> bytes(new char[size + 1]);
   const std::size_t stretch = size / readers;
+  // Each thread looks for a NUL in its stretch while the bytes are fresh in its cache.
+  std::atomic<bool> holds_nul{false};
   RunThreads(static_cast<unsigned>(readers)).Run(readers, [&](std::size_t k) {
     const std::size_t from = stretch * k;
     const std::size_t to = k + 1 == readers ? size : from + stretch;
     if (!ReadAt(descriptor, bytes.get() + from, to - from, offset + from, name)) {
       ThrowChanged(name);
     }
+    if (std::memchr(bytes.get() + from, '\0', to - from) != nullptr) holds_nul = true;
   });
   // A file that grew, or was written to, while it was read would be half old, half new.
   struct stat after {};
@@ -86,7 +91,7 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
       ReadAt(descriptor, &more, 1, offset + size, name)) {
     ThrowChanged(name);
   }
-  return FileText(std::move(bytes), size);
+  return FileText(std::move(bytes), size, holds_nul);
 #endif
 }
 

@@ -17,17 +17,22 @@ namespace quillmark {
 class FileText {
  public:
   FileText() = default;
-  FileText(std::unique_ptr<char[]> bytes, std::size_t size)
-      : bytes_(std::move(bytes)), size_(size) {}
-  explicit FileText(std::string bytes) : whole_(std::move(bytes)) {}
+  /// `holds_nul` says whether the `size` bytes at `bytes` hold a NUL.
+  FileText(std::unique_ptr<char[]> bytes, std::size_t size, bool holds_nul)
+      : bytes_(std::move(bytes)), size_(size), holds_nul_(holds_nul) {}
+  explicit FileText(std::string bytes)
+      : whole_(std::move(bytes)), holds_nul_(whole_.find('\0') != std::string::npos) {}
   [[nodiscard]] std::string_view View() const {
     return bytes_ ? std::string_view(bytes_.get(), size_) : std::string_view(whole_);
   }
+  /// True when the bytes hold a NUL, found as they were read.
+  [[nodiscard]] bool HoldsNul() const { return holds_nul_; }
 
  private:
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
   std::string whole_;
+  bool holds_nul_ = false;
 };
 
 /// The bytes of the open file `descriptor` from `offset` to its end, read by up to

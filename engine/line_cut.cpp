@@ -3,10 +3,13 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "engine/rule_set.h"
 
 namespace quillmark {
 
@@ -15,6 +18,22 @@ std::string_view UpToNul(std::string_view text) {
   const void* nul = std::memchr(text.data(), '\0', text.size());
   if (nul == nullptr) return text;
   return text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+}
+
+std::string_view UpToNul(std::string_view text, const TaskRunner* tasks) {
+  if (tasks == nullptr) return UpToNul(text);
+  const std::vector<std::size_t> starts = tasks->ScanStarts(text);
+  if (starts.size() <= 2) return UpToNul(text);
+  // Each stretch's first NUL; the text ends at that of the first stretch that holds one.
+  std::vector<std::size_t> ends(starts.size() - 1);
+  tasks->Run(ends.size(), [&](std::size_t k) {
+    const std::string_view stretch = text.substr(starts[k], starts[k + 1] - starts[k]);
+    ends[k] = starts[k] + UpToNul(stretch).size();
+  });
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    if (ends[k] < starts[k + 1]) return text.substr(0, ends[k]);
+  }
+  return text;
 }
 
 namespace {

@@ -7,8 +7,14 @@
 
 namespace quillmark {
 
+class TaskRunner;
+
 /// `text` up to its first NUL byte; all of it when it holds none.
 [[nodiscard]] std::string_view UpToNul(std::string_view text);
+
+/// `UpToNul(text)`, its stretches (as `tasks` cuts `text`) searched at once on the threads of
+/// `tasks`; on the calling thread alone when `tasks` is null.
+[[nodiscard]] std::string_view UpToNul(std::string_view text, const TaskRunner* tasks);
 
 /// One line of a text and the break that ends it.
 struct TextLine {

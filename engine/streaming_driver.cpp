@@ -70,7 +70,15 @@ class RunOf final : public TextRun::Run {
         line_break_(line_break),
         keep_breaks_(line_break.empty()),
         rules_(std::move(rules)) {
-    rules_.Look(text_);
+    if constexpr (requires { rules_.Look(text_, *tasks); }) {
+      if (tasks != nullptr) {
+        rules_.Look(text_, *tasks);
+      } else {
+        rules_.Look(text_);
+      }
+    } else {
+      rules_.Look(text_);
+    }
     if constexpr (Rules::kScansFirst) {
       if (!ScannedInStretches(tasks)) {
         std::string buffer;
@@ -244,7 +252,7 @@ void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::si
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
                  std::string_view line_break, const TaskRunner* tasks)
-    : text_(UpToNul(text)) {
+    : text_(UpToNul(text, tasks)) {
   run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
     return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break, tasks);

@@ -1,6 +1,9 @@
 // The classic rule set's steps, each over one line.
 #include "engine/classic/classic_rules.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace quillmark {
 
 namespace {
@@ -48,6 +51,33 @@ ClassicRules::ClassicRules(const TBeautifySettings& settings, LevelFill fill)
 
 void ClassicRules::Look(std::string_view text) {
   encoding_ = MarkEncoding(text);
+  FindFirstOpener(text);
+}
+
+void ClassicRules::Look(std::string_view text, const TaskRunner& tasks) {
+  const std::vector<std::size_t> starts = tasks.ScanStarts(text);
+  if (starts.size() <= 2) {
+    Look(text);
+    return;
+  }
+  // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
+  // and the text is valid UTF-8 exactly when every stretch is.
+  const std::size_t count = starts.size() - 1;
+  auto stretch = [&](std::size_t k) { return text.substr(starts[k], starts[k + 1] - starts[k]); };
+  std::vector<char> marks(count);
+  tasks.Run(count, [&](std::size_t k) {
+    marks[k] = stretch(k).find(WordMark) != std::string_view::npos ? 1 : 0;
+  });
+  encoding_ = TextEncoding::kCp1252;
+  if (std::find(marks.begin(), marks.end(), 1) != marks.end()) {
+    std::vector<char> valid(count);
+    tasks.Run(count, [&](std::size_t k) { valid[k] = IsValidUtf8(stretch(k)) ? 1 : 0; });
+    if (std::find(valid.begin(), valid.end(), 0) == valid.end()) encoding_ = TextEncoding::kUtf8;
+  }
+  FindFirstOpener(text);
+}
+
+void ClassicRules::FindFirstOpener(std::string_view text) {
   // Only lines that hold "<%" as they stand can hold the opener once normalised: blanks
   // shrink to one and never vanish, and neither guard brings a "<" before a "%". A text
   // with a percent sign on every line and no opener is then not normalised twice.

@@ -54,6 +54,9 @@ class ClassicRules {
   /// The encoding of the text and where its first script opener stands.
   void Look(std::string_view text);
   void Look(const TLineList& lines);
+  /// `Look(text)`, the bytes of its stretches (as `tasks` cuts `text`) looked at on the
+  /// threads of `tasks`.
+  void Look(std::string_view text, const TaskRunner& tasks);
 
   /// The line normalised (blanks, brackets, word marks, tabs).
   ScannedLine Scan(std::string_view line, std::string& buffer);
@@ -84,6 +87,7 @@ class ClassicRules {
                    Scratch& scratch) const;
 
  private:
+  void FindFirstOpener(std::string_view text);
   [[nodiscard]] bool InScriptAt(std::size_t position) const;
   void Emit(std::string& out, const LineFacts& facts, const LineEffect& effect, Carry& carry,
             Scratch& scratch) const;

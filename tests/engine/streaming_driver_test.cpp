@@ -4,14 +4,74 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/line_cut.h"
+#include "engine/rule_set.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {
 
 namespace {
+
+// Stretches of four lines each, worked on one after the other from the last.
+class EveryFourLines final : public TaskRunner {
+ public:
+  [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view text) const override {
+    std::vector<std::size_t> starts{0};
+    int lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('\n', at + 1)) {
+      if (++lines % 4 == 0) starts.push_back(at + 1);
+    }
+    starts.push_back(text.size());
+    return starts;
+  }
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
+    for (std::size_t k = count; k-- > 0;) task(k);
+  }
+};
+
+// The bytes looked at stretch by stretch tell what they tell read whole: where the first NUL
+// cuts the text, and whether a text with a word-mark byte is UTF-8 (then "\xE2\xB3\xB3" is
+// one character and keeps both of its 0xB3 bytes) or not (a pair of word marks is halved).
+TEST(TextRun, BytesLookedAtInStretchesTellWhatTheWholeTextTells) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool pair_kept;  // the text reads as UTF-8
+  };
+  const std::string lines = "<%\nIf a Then\nb = 1\nEnd If\n%>\n<p>\n</p>\n";
+  const std::string character = "x = \"\xE2\xB3\xB3\"\n";
+  const Case cases[] = {
+      {"a character in the first stretch, valid throughout", character + lines + lines, true},
+      {"a character in the last stretch, valid throughout", lines + lines + character, true},
+      {"a byte that is no UTF-8 in the last stretch only", character + lines + lines + "\xFF\n",
+       false},
+      {"a byte that is no UTF-8 in the first stretch only", "\xFF\n" + lines + lines + character,
+       false},
+      {"a NUL in a middle stretch ends the text there",
+       character + lines + std::string("a\0\xFF\n", 4) + lines, true},
+      {"a NUL in the last stretch", lines + lines + std::string("b\n\0c\n", 5), false},
+  };
+  const EveryFourLines tasks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UpToNul(c.text, &tasks), UpToNul(c.text));
+    const TBeautifySettings settings;
+    const TextRun whole(c.text, settings);
+    const TextRun looked(c.text, settings, "\r\n", &tasks);
+    EXPECT_EQ(looked.Text(), whole.Text());
+    StringSink expected;
+    whole.WriteAll(expected);
+    StringSink got;
+    looked.WriteAll(got);
+    EXPECT_EQ(got.text, expected.text);
+    EXPECT_EQ(got.text.find("\xE2\xB3\xB3") != std::string::npos, c.pair_kept);
+  }
+}
 
 TEST(TextRun, AnEmptyBreakKeepsEachLinesOwn) {
   struct Case {
