@@ -141,11 +141,12 @@ struct Job {
   bool would_change = false;               ///< under --check and --diff: its result differs from it
   const FormatSettings* format = nullptr;  ///< its settings: the command line's over its file's
   std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
-  bool unchecked = false;  ///< under --warn, beautified by rules that pair nothing
+  bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
+  bool standard_input = false;  ///< it reads standard input, failed or not
 
-  /// The job as messages name it: standard input has no file name.
+  /// The job as messages name it: standard input has no file name, also once it failed.
   [[nodiscard]] std::string_view Shown() const {
-    return kind == Kind::kStandardInput ? std::string_view("standard input") : name;
+    return standard_input ? std::string_view("standard input") : name;
   }
 };
 
@@ -186,6 +187,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
     if (name == "-") {
       jobs.push_back({Job::Kind::kStandardInput, name, {}});
+      jobs.back().standard_input = true;
       continue;
     }
     std::error_code ignored;

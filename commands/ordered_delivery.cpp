@@ -97,14 +97,15 @@ void OrderedOutput::Put(std::size_t item, std::string_view bytes, std::string* o
     Slot& slot = slots_[item];
     if (slot.dropped || bytes.empty() || item < turn_) return;
     if (item == turn_) {
-      // While what it held goes out, its new bytes join them; then it writes itself.
-      if (putting_out_) {
+      // While what it held goes out, its new bytes join them as far as the budget lets
+      // them; past that it waits, or a writer faster than the sink would pile up its
+      // whole result. Then it writes itself.
+      if (!putting_out_) break;
+      if (Fits(slot.held_bytes + bytes.size())) {
         Hold(slot, bytes, owned);
         return;
       }
-      break;
-    }
-    if (Fits(bytes.size())) {
+    } else if (Fits(bytes.size())) {
       Hold(slot, bytes, owned);
       Count(bytes.size());
       return;

@@ -143,6 +143,80 @@ TEST(CliProcess, OutOfMemoryNamesTheFile) {
   EXPECT_EQ(outcome.out, kResult);
 }
 
+// Memory that runs out after part of standard input's result went out ends the run there:
+// the messages name standard input as every other message does, and the files after it are
+// not written.
+TEST(CliProcess, StandardInputCutByMemoryIsNamedAndEndsTheRun) {
+  if (kUnderAddressSanitizer || !CanLimit()) GTEST_SKIP() << "no address-space limit here";
+  const TempFolder folder;
+  WriteBytes(folder / "a.asp", kPage);
+  // Short lines worth more than one block of the result, then one line too long to be
+  // written beside its input in 80 MB.
+  std::string text;
+  while (text.size() < (300u << 10)) text += "x = 1\r\n";
+  const std::string short_lines = text;
+  text += "y = \"" + std::string(40u << 20, 'a') + "\"\r\n";
+  WriteBytes(folder / "long.asp", text);
+  const Outcome outcome = CliRun(Words("-j 1 --no-banner - a.asp"))
+                              .In(folder.Path())
+                              .StdinFrom(folder / "long.asp")
+                              .Limits({"--as=80000000"})
+                              .Run();
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "quillmark-cli: Out of memory while beautifying standard input\n"
+            "quillmark-cli: standard output ends inside the result of standard input; the "
+            "files after it are not written\n");
+  EXPECT_FALSE(outcome.out.empty()) << "part of the result went out";
+  EXPECT_TRUE(short_lines.starts_with(outcome.out)) << outcome.out.size() << " bytes";
+}
+
+// A long text whose later stretches' results far outgrow its input (deep levels put long
+// margins on short lines) streams within an address space much smaller than its result,
+// standard input as much as a named file: the stretch whose turn it is never runs ahead of
+// standard output by more than what is held. Only the bytes are counted, by wc.
+TEST(CliProcess, AResultFarLargerThanMemoryStreams) {
+  if (kUnderAddressSanitizer || !CanLimit()) GTEST_SKIP() << "no address-space limit here";
+  const TempFolder folder;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "If a Then\r\n";
+  const std::string blank(100, ' ');
+  while (text.size() < (300u << 10)) text += blank + "\r\n";
+  for (std::size_t lines = 0; lines < (100u << 10); ++lines) text += "b\r\n";
+  WriteBytes(folder / "deep.asp", text);
+  struct Case {
+    const char* name;
+    const char* before;  // the shell's words around the program's
+    const char* after;
+  };
+  const Case cases[] = {
+      {"standard input, a regular file", "", " < deep.asp"},
+      {"standard input, a pipe", "cat deep.asp | ", ""},
+      {"a named file", "", " deep.asp"},
+  };
+  // The program's exit status follows its messages, since the pipe's own is wc's.
+  const auto counted = [&](const Case& c, const std::vector<std::string>& limits) {
+    const std::string command = std::string("{ ") + c.before +
+                                "timeout 60 \"$0\" -j 4 --no-banner" + c.after +
+                                "; echo \" exit $?\" >&2; } | wc -c";
+    return CliRun({"-c", command, QUILLMARK_CLI})
+        .Program("/bin/sh")
+        .In(folder.Path())
+        .Limits(limits)
+        .Run();
+  };
+  const Outcome unlimited = counted(cases[2], {});
+  ASSERT_EQ(unlimited.err, " exit 0\n");
+  EXPECT_GT(std::stoull(unlimited.out), 400'000'000u) << "the result outgrows the limit below";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome limited = counted(c, {"--as=200000000"});
+    EXPECT_EQ(limited.err, " exit 0\n");
+    EXPECT_EQ(limited.out, unlimited.out);
+  }
+}
+
 // Where the system gives fewer threads than -j asks for (here the address space, which binds
 // root too, unlike the process limit), the run goes on with those it gave, down to the
 // calling thread alone, and its results are those of any other run.

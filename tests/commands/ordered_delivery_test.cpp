@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -309,6 +310,67 @@ TEST(OrderedOutput, AFailingSinkReachesTheWritersAndNothingFollows) {
     EXPECT_THROW(output.SinkFor(19).Write("x"), std::runtime_error);
     EXPECT_EQ(sink.text.size(), before);
   }
+}
+
+// The item whose turn has just come writes on while what it held goes out to a slow sink:
+// what it has handed over and the sink has not yet taken stays within about twice the
+// budget, however fast it writes, instead of growing with its whole result.
+TEST(OrderedOutput, TheTurnsWriterWaitsWhileItsHeldBytesGoOutPastTheBudget) {
+  constexpr std::size_t kBudget = 1000;
+  constexpr std::size_t kPiece = 100;
+  constexpr std::size_t kPieces = 100;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool in_sink = false;
+  bool written = false;
+  std::atomic<std::size_t> handed{0};  // item 1's bytes whose Write returned
+  std::size_t most_waiting = 0;
+  class SlowSink final : public ByteSink {
+   public:
+    explicit SlowSink(const std::function<void()>& first) : first_(first) {}
+    void Write(std::string_view bytes) override {
+      if (text.empty()) first_();
+      text.append(bytes);
+    }
+    std::string text;
+
+   private:
+    std::function<void()> first_;
+  };
+  SlowSink sink([&] {
+    std::unique_lock lock(mutex);
+    in_sink = true;
+    changed.notify_all();
+    // Long enough for a writer that is never held back to hand over every piece.
+    changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return written; });
+    most_waiting = std::max(most_waiting, handed.load());
+  });
+  OrderedOutput output(sink, 2, kBudget);
+  std::string expected;
+  for (std::size_t k = 0; k < kBudget / kPiece; ++k) {
+    expected += Piece(1, k, kPiece);
+    output.SinkFor(1).Write(Piece(1, k, kPiece));  // held: within the budget
+  }
+  handed = expected.size();
+  for (std::size_t k = kBudget / kPiece; k < kPieces; ++k) expected += Piece(1, k, kPiece);
+  std::thread writer([&] {
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return in_sink; });
+    }
+    for (std::size_t k = kBudget / kPiece; k < kPieces; ++k) {
+      output.SinkFor(1).Write(Piece(1, k, kPiece));
+      handed += kPiece;
+    }
+    const std::lock_guard lock(mutex);
+    written = true;
+    changed.notify_all();
+  });
+  EXPECT_EQ(output.Finish(0, true), OrderedOutput::Delivery::kWhole);
+  writer.join();
+  EXPECT_EQ(output.Finish(1, true), OrderedOutput::Delivery::kWhole);
+  EXPECT_TRUE(sink.text == expected) << sink.text.size() << " bytes";
+  EXPECT_LE(most_waiting, 2 * kBudget + kPiece) << "handed over while none had gone out";
 }
 
 TEST(OrderedOutput, StopWakesTheWaitingWriters) {
