@@ -29,7 +29,7 @@ class ClassicRules {
 
   using Carry = LineCarry;
 
-  /// One line's effect in one byte.
+  /// One line's effect, and what writing it needs of its normalisation, in one byte.
   using Mark = std::uint8_t;
 
   /// What a stretch of lines does, found without knowing the levels it starts at: the sums of
