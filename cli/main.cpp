@@ -264,7 +264,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
     job.would_change = WouldChange(
         text, BeautifyStreamed(text, format.settings, std::nullopt, format.line_breaks));
   } else {
-    WriteResult(text, format.settings, moment, ChosenLineBreak(format.line_breaks), output,
+    WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads);
   }
   Warn(job, format, text);

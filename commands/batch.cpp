@@ -54,7 +54,7 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads) {
   const FileText bytes = ReadTextOnThreads(source, threads);
-  WriteResult(bytes.View(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
+  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
@@ -64,7 +64,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
   const FileText bytes = ReadTextOnThreads(source, threads);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes.View(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
+  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
   file.Commit();
   return target;
 }

@@ -74,8 +74,9 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
   // Left unset: each thread's pages are first touched by its own read.
   std::unique_ptr<char[]> bytes(new char[size + 1]);
   const std::size_t stretch = size / readers;
-  // Each thread looks for a NUL in its stretch while the bytes are fresh in its cache.
+  // Each thread looks at the bytes of its stretch while they are fresh in its cache.
   std::atomic<bool> holds_nul{false};
+  std::atomic<bool> word_mark{false};
   RunThreads(static_cast<unsigned>(readers)).Run(readers, [&](std::size_t k) {
     const std::size_t from = stretch * k;
     const std::size_t to = k + 1 == readers ? size : from + stretch;
@@ -83,6 +84,7 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
       ThrowChanged(name);
     }
     if (std::memchr(bytes.get() + from, '\0', to - from) != nullptr) holds_nul = true;
+    if (std::memchr(bytes.get() + from, WordMark, to - from) != nullptr) word_mark = true;
   });
   // A file that grew, or was written to, while it was read would be half old, half new.
   struct stat after {};
@@ -91,7 +93,7 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
       ReadAt(descriptor, &more, 1, offset + size, name)) {
     ThrowChanged(name);
   }
-  return FileText(std::move(bytes), size, holds_nul);
+  return FileText(std::move(bytes), size, holds_nul, word_mark);
 #endif
 }
 

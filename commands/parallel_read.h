@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "engine/file_bytes.h"
+#include "engine/line_cut.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -17,22 +19,30 @@ namespace quillmark {
 class FileText {
  public:
   FileText() = default;
-  /// `holds_nul` says whether the `size` bytes at `bytes` hold a NUL.
-  FileText(std::unique_ptr<char[]> bytes, std::size_t size, bool holds_nul)
-      : bytes_(std::move(bytes)), size_(size), holds_nul_(holds_nul) {}
+  /// `holds_nul` and `word_mark` say whether the `size` bytes at `bytes` hold a NUL and a
+  /// byte 0xB3.
+  FileText(std::unique_ptr<char[]> bytes, std::size_t size, bool holds_nul, bool word_mark)
+      : bytes_(std::move(bytes)), size_(size), holds_nul_(holds_nul), word_mark_(word_mark) {}
   explicit FileText(std::string bytes)
-      : whole_(std::move(bytes)), holds_nul_(whole_.find('\0') != std::string::npos) {}
+      : whole_(std::move(bytes)),
+        holds_nul_(whole_.find('\0') != std::string::npos),
+        word_mark_(whole_.find(WordMark) != std::string::npos) {}
   [[nodiscard]] std::string_view View() const {
     return bytes_ ? std::string_view(bytes_.get(), size_) : std::string_view(whole_);
   }
   /// True when the bytes hold a NUL, found as they were read.
   [[nodiscard]] bool HoldsNul() const { return holds_nul_; }
+  /// What LookAtBytes gives for the bytes, from what was found as they were read.
+  [[nodiscard]] TextBytes Looked() const {
+    return holds_nul_ ? LookAtBytes(View(), nullptr) : TextBytes{View(), word_mark_};
+  }
 
  private:
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
   std::string whole_;
   bool holds_nul_ = false;
+  bool word_mark_ = false;
 };
 
 /// The bytes of the open file `descriptor` from `offset` to its end, read by up to

@@ -105,8 +105,16 @@ class BannerSink final : public ByteSink {
 void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
                  unsigned threads) {
+  // The byte-order mark holds neither a NUL nor a word mark.
+  const RunThreads tasks(threads);
+  WriteResult(LookAtBytes(bytes, &tasks), settings, banner_moment, line_break, sink, threads);
+}
+
+void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
+                 const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
+                 unsigned threads) {
   const std::string_view break_text = BreakText(line_break);
-  if (TakeByteOrderMark(bytes)) sink.Write(kUtf8Bom);
+  if (TakeByteOrderMark(bytes.text)) sink.Write(kUtf8Bom);
   const RunThreads tasks(threads);
   const TextRun run(bytes, settings, break_text, &tasks);
   if (!banner_moment) {

@@ -22,4 +22,10 @@ void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
                  unsigned threads);
 
+/// `WriteResult(bytes.text, ...)` of a text whose bytes were looked at already: `bytes` as
+/// LookAtBytes gives them.
+void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
+                 const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
+                 unsigned threads);
+
 }  // namespace quillmark

@@ -251,9 +251,12 @@ void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::si
 }
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
-                 std::string_view line_break, const TaskRunner* tasks) {
-  const TextBytes bytes = LookAtBytes(text, tasks);
-  text_ = bytes.text;
+                 std::string_view line_break, const TaskRunner* tasks)
+    : TextRun(LookAtBytes(text, tasks), settings, line_break, tasks) {}
+
+TextRun::TextRun(const TextBytes& bytes, const TBeautifySettings& settings,
+                 std::string_view line_break, const TaskRunner* tasks)
+    : text_(bytes.text) {
   run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
     return std::make_unique<RunOf<Rules>>(bytes, std::move(rules), line_break, tasks);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/settings.h"
 
@@ -93,6 +94,11 @@ class TextRun {
   /// The run keeps references to the settings' lists: a temporary record would be gone.
   TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
           const TaskRunner* tasks = nullptr) = delete;
+  /// A run over a text whose bytes were looked at already: `bytes` as LookAtBytes gives them.
+  TextRun(const TextBytes& bytes, const TBeautifySettings& settings, std::string_view line_break,
+          const TaskRunner* tasks);
+  TextRun(const TextBytes& bytes, TBeautifySettings&& settings, std::string_view line_break,
+          const TaskRunner* tasks) = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;

@@ -57,6 +57,42 @@ TEST(ReadFileOnThreads, EveryByteInItsPlaceForEveryNumberOfThreads) {
   }
 }
 
+// What the reading threads find in their stretches is what a look at the whole text finds:
+// a NUL or a word mark in the first, a middle or the last stretch, or none.
+TEST(ReadFileOnThreads, TheBytesLookedAtAsTheyAreReadTellWhatTheWholeTextTells) {
+  const TempFolder folder;
+  const std::size_t size = (std::size_t{5} << 20) + 7;
+  struct Case {
+    const char* name;
+    std::size_t at;  // where the byte is put
+    char byte;
+  };
+  const Case cases[] = {
+      {"neither", 0, '1'},
+      {"a NUL in the first stretch", 10, '\0'},
+      {"a NUL in a middle stretch", size / 2, '\0'},
+      {"a NUL at the very end", size - 1, '\0'},
+      {"a word mark in the first stretch", 10, WordMark},
+      {"a word mark in a middle stretch", size / 2, WordMark},
+      {"a word mark at the very end", size - 1, WordMark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Numbered(size);
+    text[c.at] = c.byte;
+    WriteBytes(folder / "page.asp", text);
+    const TextBytes whole = LookAtBytes(text, nullptr);
+    for (const unsigned threads : {1u, 3u, 16u}) {
+      SCOPED_TRACE(threads);
+      const FileText read = ReadFileOnThreads(folder / "page.asp", threads);
+      EXPECT_EQ(read.HoldsNul(), text.find('\0') != std::string::npos);
+      const TextBytes looked = read.Looked();
+      EXPECT_EQ(looked.text, whole.text);
+      EXPECT_EQ(looked.word_mark, whole.word_mark);
+    }
+  }
+}
+
 TEST(ReadFileOnThreads, AMissingFileCannotBeOpened) {
   const TempFolder folder;
   const std::string name = folder / "none.asp";
