@@ -10,6 +10,7 @@
 #endif
 
 #include "engine/rule_set.h"
+#include "engine/text.h"
 
 namespace quillmark {
 
@@ -20,20 +21,36 @@ std::string_view UpToNul(std::string_view text) {
   return text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
 }
 
-std::string_view UpToNul(std::string_view text, const TaskRunner* tasks) {
-  if (tasks == nullptr) return UpToNul(text);
-  const std::vector<std::size_t> starts = tasks->ScanStarts(text);
-  if (starts.size() <= 2) return UpToNul(text);
-  // Each stretch's first NUL; the text ends at that of the first stretch that holds one.
-  std::vector<std::size_t> ends(starts.size() - 1);
-  tasks->Run(ends.size(), [&](std::size_t k) {
-    const std::string_view stretch = text.substr(starts[k], starts[k + 1] - starts[k]);
-    ends[k] = starts[k] + UpToNul(stretch).size();
+namespace {
+
+// The bytes of one stretch of a text, as if it were all of it.
+TextBytes LookAtStretch(std::string_view stretch) {
+  TextBytes bytes{UpToNul(stretch)};
+  bytes.word_mark = bytes.text.find(WordMark) != std::string_view::npos;
+  return bytes;
+}
+
+}  // namespace
+
+TextBytes LookAtBytes(std::string_view text, const TaskRunner* tasks) {
+  const std::vector<std::size_t> starts =
+      tasks == nullptr ? std::vector<std::size_t>{} : tasks->ScanStarts(text);
+  if (starts.size() <= 2) return LookAtStretch(text);
+  // The text ends at the first NUL of the first stretch that holds one; a mark counts when
+  // it comes before.
+  std::vector<TextBytes> stretches(starts.size() - 1);
+  tasks->Run(stretches.size(), [&](std::size_t k) {
+    stretches[k] = LookAtStretch(text.substr(starts[k], starts[k + 1] - starts[k]));
   });
-  for (std::size_t k = 0; k < ends.size(); ++k) {
-    if (ends[k] < starts[k + 1]) return text.substr(0, ends[k]);
+  TextBytes bytes{text};
+  for (std::size_t k = 0; k < stretches.size(); ++k) {
+    bytes.word_mark = bytes.word_mark || stretches[k].word_mark;
+    if (stretches[k].text.size() < starts[k + 1] - starts[k]) {
+      bytes.text = text.substr(0, starts[k] + stretches[k].text.size());
+      break;
+    }
   }
-  return text;
+  return bytes;
 }
 
 namespace {

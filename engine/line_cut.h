@@ -12,9 +12,15 @@ class TaskRunner;
 /// `text` up to its first NUL byte; all of it when it holds none.
 [[nodiscard]] std::string_view UpToNul(std::string_view text);
 
-/// `UpToNul(text)`, its stretches (as `tasks` cuts `text`) searched at once on the threads of
-/// `tasks`; on the calling thread alone when `tasks` is null.
-[[nodiscard]] std::string_view UpToNul(std::string_view text, const TaskRunner* tasks);
+/// What one look at every byte of a text finds before its lines are read.
+struct TextBytes {
+  std::string_view text;   ///< `UpToNul` of the text
+  bool word_mark = false;  ///< `text` holds a byte 0xB3
+};
+
+/// The bytes of `text` looked at, its stretches (as `tasks` cuts `text`) at once on the
+/// threads of `tasks`; on the calling thread alone when `tasks` is null.
+[[nodiscard]] TextBytes LookAtBytes(std::string_view text, const TaskRunner* tasks);
 
 /// One line of a text and the break that ends it.
 struct TextLine {

@@ -6,8 +6,9 @@
 //   Look      a look at the whole text before any line is scanned:
 //               void Look(std::string_view text);  positions are the byte offsets of lines
 //               void Look(const TLineList& lines); positions are the lines' indexes
-//             and, when a rule set can look at a long text's stretches on several threads:
-//               void Look(std::string_view text, const TaskRunner& tasks);
+//             and, when a rule set can read what LookAtBytes found and look at a long
+//             text's stretches on several threads:
+//               void Look(const TextBytes& bytes, const TaskRunner& tasks);
 //   Scan      line by line from the first, with a small state carried from one line to the
 //             next; a rule set may rewrite the line as the later steps read it:
 //               ScannedLine Scan(std::string_view line, std::string& buffer);

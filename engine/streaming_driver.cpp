@@ -65,14 +65,14 @@ struct SurveyTypes<Rules, true> {
 template <typename Rules>
 class RunOf final : public TextRun::Run {
  public:
-  RunOf(std::string_view text, Rules rules, std::string_view line_break, const TaskRunner* tasks)
-      : text_(text),
+  RunOf(const TextBytes& bytes, Rules rules, std::string_view line_break, const TaskRunner* tasks)
+      : text_(bytes.text),
         line_break_(line_break),
         keep_breaks_(line_break.empty()),
         rules_(std::move(rules)) {
-    if constexpr (requires { rules_.Look(text_, *tasks); }) {
+    if constexpr (requires { rules_.Look(bytes, *tasks); }) {
       if (tasks != nullptr) {
-        rules_.Look(text_, *tasks);
+        rules_.Look(bytes, *tasks);
       } else {
         rules_.Look(text_);
       }
@@ -251,11 +251,12 @@ void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::si
 }
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
-                 std::string_view line_break, const TaskRunner* tasks)
-    : text_(UpToNul(text, tasks)) {
+                 std::string_view line_break, const TaskRunner* tasks) {
+  const TextBytes bytes = LookAtBytes(text, tasks);
+  text_ = bytes.text;
   run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
-    return std::make_unique<RunOf<Rules>>(text_, std::move(rules), line_break, tasks);
+    return std::make_unique<RunOf<Rules>>(bytes, std::move(rules), line_break, tasks);
   });
 }
 

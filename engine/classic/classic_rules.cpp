@@ -11,13 +11,24 @@ namespace {
 // What a line holds, as it stands, whenever it holds the script opener once normalised.
 constexpr std::string_view kScriptOpenerText = "<%";
 
-// A line effect in one byte: the kind, the change before (-1 to 1) and after (0 or 1) and
-// the two padding flags.
-std::uint8_t Pack(const LineEffect& effect) {
-  return static_cast<std::uint8_t>(
-      static_cast<unsigned>(effect.kind) | static_cast<unsigned>(effect.before + 1) << 2 |
-      static_cast<unsigned>(effect.after) << 4 | (effect.repad ? 1u << 5 : 0u) |
-      (effect.pad_opening ? 1u << 6 : 0u));
+// What the survey keeps of a line, in one byte: its effect (the kind, and the changes before,
+// from -1 to 1, and after, 0 or 1) and, for a line that normalising leaves as it stands,
+// what writing it needs of normalisation. The padding flags follow from the rest, as
+// Classify sets them: only an HTML line is ever left unpadded or padded untrimmed, the
+// first when it lowers no level, the second when it opens one.
+constexpr unsigned kAsItStands = 1u << 5;  // normalising the line changes none of its bytes
+constexpr unsigned kOddQuotes = 1u << 6;   // then: it holds an odd number of double quotes
+constexpr unsigned kMayRepair = 1u << 7;   // then: it holds a percent sign or "endif"
+
+std::uint8_t Pack(const LineEffect& effect, const LineFacts& facts) {
+  unsigned packed = static_cast<unsigned>(effect.kind) |
+                    static_cast<unsigned>(effect.before + 1) << 2 |
+                    static_cast<unsigned>(effect.after) << 4;
+  if (!facts.changed) {
+    packed |= kAsItStands | (facts.odd_quotes ? kOddQuotes : 0u) |
+              (facts.percent || facts.endif ? kMayRepair : 0u);
+  }
+  return static_cast<std::uint8_t>(packed);
 }
 
 LineEffect Unpack(std::uint8_t packed) {
@@ -25,8 +36,9 @@ LineEffect Unpack(std::uint8_t packed) {
   effect.kind = static_cast<LineKind>(packed & 3u);
   effect.before = static_cast<std::int8_t>(static_cast<int>((packed >> 2) & 3u) - 1);
   effect.after = static_cast<std::int8_t>((packed >> 4) & 1u);
-  effect.repad = (packed & (1u << 5)) != 0;
-  effect.pad_opening = (packed & (1u << 6)) != 0;
+  const bool html = effect.kind == LineKind::kHtml;
+  effect.repad = !html || effect.before < 0;
+  effect.pad_opening = html && effect.after > 0;
   return effect;
 }
 
@@ -54,24 +66,17 @@ void ClassicRules::Look(std::string_view text) {
   FindFirstOpener(text);
 }
 
-void ClassicRules::Look(std::string_view text, const TaskRunner& tasks) {
-  const std::vector<std::size_t> starts = tasks.ScanStarts(text);
-  if (starts.size() <= 2) {
-    Look(text);
-    return;
-  }
-  // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
-  // and the text is valid UTF-8 exactly when every stretch is.
-  const std::size_t count = starts.size() - 1;
-  auto stretch = [&](std::size_t k) { return text.substr(starts[k], starts[k + 1] - starts[k]); };
-  std::vector<char> marks(count);
-  tasks.Run(count, [&](std::size_t k) {
-    marks[k] = stretch(k).find(WordMark) != std::string_view::npos ? 1 : 0;
-  });
+void ClassicRules::Look(const TextBytes& bytes, const TaskRunner& tasks) {
+  const std::string_view text = bytes.text;
   encoding_ = TextEncoding::kCp1252;
-  if (std::find(marks.begin(), marks.end(), 1) != marks.end()) {
-    std::vector<char> valid(count);
-    tasks.Run(count, [&](std::size_t k) { valid[k] = IsValidUtf8(stretch(k)) ? 1 : 0; });
+  if (bytes.word_mark) {
+    // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
+    // and the text is valid UTF-8 exactly when every stretch is.
+    const std::vector<std::size_t> starts = tasks.ScanStarts(text);
+    std::vector<char> valid(starts.size() - 1);
+    tasks.Run(valid.size(), [&](std::size_t k) {
+      valid[k] = IsValidUtf8(text.substr(starts[k], starts[k + 1] - starts[k])) ? 1 : 0;
+    });
     if (std::find(valid.begin(), valid.end(), 0) == valid.end()) encoding_ = TextEncoding::kUtf8;
   }
   FindFirstOpener(text);
@@ -185,7 +190,7 @@ ClassicRules::Mark ClassicRules::SurveyLine(std::string_view line, Survey& surve
   if (effect.kind == LineKind::kScript) survey.script_change += effect.Change();
   if (effect.kind == LineKind::kHtml) survey.html_change += effect.Change();
   survey.odd_quotes ^= facts.odd_quotes;
-  return Pack(effect);
+  return Pack(effect, facts);
 }
 
 LineCarry ClassicRules::CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const {
@@ -199,6 +204,16 @@ LineCarry ClassicRules::CarryPast(const Carry& carry, const Survey& survey, std:
 
 void ClassicRules::WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry,
                                Scratch& scratch) const {
+  if ((mark & kAsItStands) != 0) {
+    // The survey saw that normalising leaves the line as it is: it is not done again.
+    LineFacts facts;
+    facts.line = line;
+    facts.length = line.size();
+    facts.odd_quotes = (mark & kOddQuotes) != 0;
+    facts.percent = (mark & kMayRepair) != 0;
+    Emit(out, facts, Unpack(mark), carry, scratch);
+    return;
+  }
   const LineFacts facts = NormaliseLine(scratch.normalised, line, encoding_, scratch.spare);
   Emit(out, facts, Unpack(mark), carry, scratch);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/classic/line_rules.h"
+#include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/rule_set.h"
 #include "engine/settings.h"
@@ -28,7 +29,7 @@ class ClassicRules {
 
   using Carry = LineCarry;
 
-  /// One line's effect in one byte.
+  /// One line's effect, and what writing it needs of its normalisation, in one byte.
   using Mark = std::uint8_t;
 
   /// What a stretch of lines does, found without knowing the levels it starts at: the sums of
@@ -54,9 +55,9 @@ class ClassicRules {
   /// The encoding of the text and where its first script opener stands.
   void Look(std::string_view text);
   void Look(const TLineList& lines);
-  /// `Look(text)`, the bytes of its stretches (as `tasks` cuts `text`) looked at on the
-  /// threads of `tasks`.
-  void Look(std::string_view text, const TaskRunner& tasks);
+  /// `Look(text)` of a text whose bytes were looked at already (LookAtBytes); what is left
+  /// to read of them, stretch by stretch (as `tasks` cuts `text`) on the threads of `tasks`.
+  void Look(const TextBytes& bytes, const TaskRunner& tasks);
 
   /// The line normalised (blanks, brackets, word marks, tabs).
   ScannedLine Scan(std::string_view line, std::string& buffer);

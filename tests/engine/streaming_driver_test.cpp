@@ -54,12 +54,16 @@ TEST(TextRun, BytesLookedAtInStretchesTellWhatTheWholeTextTells) {
        false},
       {"a NUL in a middle stretch ends the text there",
        character + lines + std::string("a\0\xFF\n", 4) + lines, true},
+      {"a character after the NUL counts for nothing",
+       lines + std::string("a\0", 2) + character + lines, false},
       {"a NUL in the last stretch", lines + lines + std::string("b\n\0c\n", 5), false},
   };
   const EveryFourLines tasks;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UpToNul(c.text, &tasks), UpToNul(c.text));
+    const TextBytes bytes = LookAtBytes(c.text, &tasks);
+    EXPECT_EQ(bytes.text, UpToNul(c.text));
+    EXPECT_EQ(bytes.word_mark, bytes.text.find('\xB3') != std::string_view::npos);
     const TBeautifySettings settings;
     const TextRun whole(c.text, settings);
     const TextRun looked(c.text, settings, "\r\n", &tasks);
