@@ -220,16 +220,37 @@ class StandardOutput final : public ByteSink {
 #endif
 constexpr std::size_t kHeldBytes = QUILLMARK_HELD_BYTES;
 
+// What is left to read of standard input when it is a regular file; nothing when its size
+// is not known before it is read (a pipe, a terminal).
+std::optional<std::uintmax_t> StandardInputLeft() {
+#ifndef _WIN32
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  if (at < 0 || at > info.st_size) return std::nullopt;
+  return static_cast<std::uintmax_t>(info.st_size - at);
+#else
+  return std::nullopt;
+#endif
+}
+
 // The memory a job takes besides its result: its input, what the engine builds over it
 // (about as much again, twice that for the structured rules' constructs), a result held
 // whole to compare or to replace, and for a diff that result beside the source and the diff.
-// Standard input's size is not known before it is read: it is read in its turn.
+// Standard input from a pipe has no size before it is read: it is read in its turn.
 std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
-  if (job.kind == Job::Kind::kStandardInput) return SIZE_MAX;
-  if (job.kind != Job::Kind::kFile) return 0;
-  std::error_code unknown;
-  const std::uintmax_t size = std::filesystem::file_size(job.name, unknown);
-  if (unknown) return 0;  // reading it fails, and says why
+  std::uintmax_t size = 0;
+  if (job.kind == Job::Kind::kStandardInput) {
+    const std::optional<std::uintmax_t> left = StandardInputLeft();
+    if (!left) return SIZE_MAX;
+    size = *left;
+  } else if (job.kind == Job::Kind::kFile) {
+    std::error_code unknown;
+    size = std::filesystem::file_size(job.name, unknown);
+    if (unknown) return 0;  // reading it fails, and says why
+  } else {
+    return 0;
+  }
   const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
                                 (options.check || options.in_place ? 1 : 0) +
                                 (options.diff ? 2 : 0);
