@@ -206,6 +206,38 @@ void StructuredScan::Align(ConstructRole role) {
   sink_.events->push_back(align);
 }
 
+namespace {
+
+// Whether `line` holds the event of a block's `role`.
+bool HasBlockEvent(const std::vector<ConstructEvent>& events,
+                   const std::vector<std::uint32_t>& first_event, std::size_t line,
+                   ConstructRole role) {
+  for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+    if (events[i].kind == construct::kBlock && events[i].role == role) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The lines SettleAlignments aligns with the next: a kAlignNext before a block's closer.
+void SetAsideAlignedVotes(std::vector<ConstructEvent>& events,
+                          const std::vector<std::uint32_t>& first_event,
+                          const std::vector<LineStart>& starts) {
+  const std::size_t lines = starts.size();
+  for (std::size_t line = 0; line + 1 < lines; ++line) {
+    if (starts[line + 1] == kLineVerbatim ||
+        !HasBlockEvent(events, first_event, line + 1, ConstructRole::kClose)) {
+      continue;
+    }
+    bool aligned = false;
+    for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+      aligned = aligned || events[i].role == ConstructRole::kAlignNext;
+      if (aligned && events[i].role == ConstructRole::kVote) events[i].traits = 0;
+    }
+  }
+}
+
 void SettleAlignments(std::vector<ConstructEvent>& events,
                       const std::vector<std::uint32_t>& first_event,
                       const std::vector<LineStart>& starts) {
@@ -216,12 +248,8 @@ void SettleAlignments(std::vector<ConstructEvent>& events,
     return LineLevel(events.data() + first_event[line], first_event[line + 1] - first_event[line],
                      starts[line], depth);
   };
-  // Whether `line` holds the event of a block's `role`.
   const auto has_block = [&](std::size_t line, ConstructRole role) {
-    for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
-      if (events[i].kind == construct::kBlock && events[i].role == role) return true;
-    }
-    return false;
+    return HasBlockEvent(events, first_event, line, role);
   };
   for (std::size_t line = 0; line < lines; ++line) {
     for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {

@@ -95,6 +95,15 @@ class StructuredScan {
   return static_cast<std::int32_t>(align.kind);
 }
 
+/// Sets aside, before a text is paired, the votes of the lines SettleAlignments will align
+/// with the line after them (a "<%" alone before "End If %>"): such a line stands with that
+/// code, not where a convention puts it, so its margin tells nothing of the convention, and
+/// counted it could turn the convention the other way on the next run. The arguments are
+/// those of SettleAlignments.
+void SetAsideAlignedVotes(std::vector<ConstructEvent>& events,
+                          const std::vector<std::uint32_t>& first_event,
+                          const std::vector<LineStart>& starts);
+
 /// Settles the alignments of a paired text whose line `l` has the events from
 /// `first_event[l]` to `first_event[l + 1]` and begins as `starts[l]`.
 void SettleAlignments(std::vector<ConstructEvent>& events,

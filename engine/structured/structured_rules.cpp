@@ -58,6 +58,7 @@ void StructuredRules::ScanInStretches(std::string_view text, const std::vector<s
 void StructuredRules::Pair() {
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
   scan_.reset();
+  SetAsideAlignedVotes(events_, first_event_, starts_);
   MatchConstructs(events_);
   SettleAlignments(events_, first_event_, starts_);
 }

@@ -469,6 +469,12 @@ TEST(StructuredConventions, AutoFollowsTheTextsOwnMargins) {
           {"margins of kept lines show nothing",
            {"<body>", "<p>x</p>", "<pre>", "  z", "</pre>", "</body>"},
            {"<body>", "  <p>x</p>", "  <pre>", "  z", "</pre>", "</body>"}},
+          {"a bare <% that stands with the code after it shows nothing",
+           {"<% If x Then %>", "<body>", "<%", "End If %>"},
+           {"<% If x Then %>", "  <body>", "  <%", "  End If %>"}},
+          {"nor when it stands flush with its body",
+           {"<% If x Then %>", "  <body>", "  <%", "  End If %>"},
+           {"<% If x Then %>", "  <body>", "  <%", "  End If %>"}},
       },
       Structured());
 }
