@@ -107,10 +107,7 @@ std::optional<std::tm> RunMoment(std::string& message) {
   const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
   if (fixed == nullptr || *fixed == '\0') return LocalTimeNow();
   const std::string_view value(fixed);
-  const bool digits = value.find_first_not_of("0123456789") == std::string_view::npos;
-  if (digits) {
-    if (const std::optional<std::tm> moment = UtcMomentOf(value)) return moment;
-  }
+  if (const std::optional<std::tm> moment = UtcMomentOf(value)) return moment;
   message = "quillmark-cli: SOURCE_DATE_EPOCH must be a count of seconds since 1970, not '" +
             std::string(value) + "' (see --help)\n";
   return std::nullopt;

@@ -153,11 +153,17 @@ TEST(WriteTextRun, AFailingSinkEndsTheRunWithItsError) {
   }
 }
 
-TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
-  std::setlocale(LC_ALL, "C");
+// The moment the banners of these tests bear: 3 January 2026, midnight.
+std::tm BannerMoment() {
   std::tm moment{};
   moment.tm_year = 2026 - 1900;
   moment.tm_mday = 3;
+  return moment;
+}
+
+TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
+  std::setlocale(LC_ALL, "C");
+  const std::tm moment = BannerMoment();
   const std::string bom = "\xEF\xBB\xBF";
   const std::string inputs[] = {
       "",
@@ -211,9 +217,7 @@ std::string BreaksOf(std::string_view text) {
 
 TEST(WriteResult, EachLinesOwnBreakOnEveryThreadCount) {
   std::setlocale(LC_ALL, "C");
-  std::tm moment{};
-  moment.tm_year = 2026 - 1900;
-  moment.tm_mday = 3;
+  const std::tm moment = BannerMoment();
   const std::string bom = "\xEF\xBB\xBF";
   const std::string inputs[] = {
       "",
