@@ -15,6 +15,7 @@
 #include "engine/structured/construct.h"
 #include "engine/structured/level_rules.h"
 #include "engine/structured/stretch_scan.h"
+#include "engine/unmatched_construct.h"
 
 namespace quillmark {
 
@@ -55,6 +56,10 @@ class StructuredRules {
 
   StructuredRules(const TBeautifySettings& settings, LevelFill fill);
 
+  /// Before Look: the scan keeps where each construct stands, so that Unmatched can tell
+  /// them, and scans line by line, never in stretches.
+  void KeepPlaces() { keep_places_ = true; }
+
   /// Whether the text is all VBScript; the scan starts.
   void Look(std::string_view text);
   void Look(const TLineList& lines);
@@ -73,6 +78,10 @@ class StructuredRules {
 
   /// Pairs the events of every line.
   void Pair();
+
+  /// After Pair, of a run that kept places over the text Look was given: its unmatched
+  /// constructs, as UnmatchedConstructs tells them; empty for any other run.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
 
   void StartWriting();
 
@@ -114,6 +123,13 @@ class StructuredRules {
   std::vector<LinePlace> places_;  // some line starts of it with their lines' indexes
   std::size_t next_place_ = 0;     // where the scan line by line keeps its next place
   std::size_t rescanned_lines_ = 0;
+  // Under KeepPlaces: each event's place, the events without a pair in the text alone, and
+  // the scan's end, whether inside a "<%" block and where that began.
+  bool keep_places_ = false;
+  std::vector<EventPlace> event_places_;
+  std::vector<std::int32_t> unpaired_;
+  bool ends_in_block_ = false;
+  EventPlace block_place_;
 };
 
 }  // namespace quillmark
