@@ -184,8 +184,14 @@ LineStart LineBeginning(const ScanState& state, const EventSink& sink, std::stri
     case PageMode::kTag:
       if (state.attr_quote != 0) return kLineVerbatim;
       break;
+    case PageMode::kStyle:
+      // The lines of a block comment keep their bytes: its author aligned them with each
+      // other (a list, a " * " column), which a level of their own would undo.
+      if (state.script_comment == ScriptComment::kBlock && !state.in_block) return kLineVerbatim;
+      break;
     case PageMode::kClientScript:
       if (state.script_comment == ScriptComment::kTemplate) return kLineVerbatim;
+      if (state.script_comment == ScriptComment::kBlock && !state.in_block) return kLineVerbatim;
       // A braceless body, and a line inside "(" or "[", stand one level in; a line that
       // begins with the closer or the brace stands with its opener.
       if (!state.in_block && sink.html_nests && state.script_comment == ScriptComment::kNone) {

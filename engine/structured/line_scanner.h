@@ -59,6 +59,7 @@ class LineScanner {
   void Brace(bool open);
   std::size_t ScriptWord(std::size_t at);
   void ScriptMark(char c);
+  [[nodiscard]] std::size_t RegexEnd(std::size_t at) const;
 
   std::string_view line_;
   ScanState& state_;
@@ -66,11 +67,12 @@ class LineScanner {
   bool opened_block_ = false;  // the script block that is open began on this line
   // Client script on this line: a header word was the last word, the paren level its "("
   // opened at (-1: none), the line so far ends where a braceless body may follow, the last
-  // mark was a ".".
+  // mark was a ".", a "/" would begin a regular expression.
   bool header_word_ = false;
   int header_parens_ = -1;
   bool body_next_ = false;
   bool after_dot_ = false;
+  bool regex_next_ = true;
 };
 
 }  // namespace quillmark

@@ -682,6 +682,75 @@ TEST(StructuredHtml, ClientScriptBodiesAndBracketsOneLevelIn) {
       Structured());
 }
 
+// A block comment's first line is indented as code; the lines after it keep their bytes,
+// so that what its author aligned stays aligned.
+TEST(StructuredHtml, BlockCommentLinesKeepTheirBytes) {
+  ExpectTable(
+      {
+          {"a header comment with sub-lists",
+           {"<script>", "/* changes", "    - one", "        - two", "*/", "f();", "</script>"},
+           {"<script>", "  /* changes", "    - one", "        - two", "*/", "  f();",
+            "</script>"}},
+          {"a JSDoc comment inside a function",
+           {"<script>", "function f() {", "  /**", "   * x", "   */", "  g();", "}", "</script>"},
+           {"<script>", "  function f() {", "    /**", "   * x", "   */", "    g();", "  }",
+            "</script>"}},
+          {"a brace after the comment's end still counts",
+           {"<script>", "if (a) { /* open", " still */ }", "b();", "</script>"},
+           {"<script>", "  if (a) { /* open", " still */ }", "  b();", "</script>"}},
+          {"a style sheet's comment",
+           {"<style>", "/* colours", "     red", "*/", "p {", "color: red;", "}", "</style>"},
+           {"<style>", "  /* colours", "     red", "*/", "  p {", "    color: red;", "  }",
+            "</style>"}},
+          {"a one-line comment is a line as any",
+           {"<style>", "  /* x */", "p {}", "</style>"},
+           {"<style>", "  /* x */", "  p {}", "</style>"}},
+          {"a script block inside a comment is read as VBScript",
+           {"<script>", "/* <%", "If a Then", "b", "End If", "%> */", "</script>"},
+           {"<script>", "  /* <%", "  If a Then", "    b", "  End If", "  %> */", "</script>"}},
+      },
+      Structured());
+}
+
+// A "/" where an operand may begin starts a regular expression: its quotes, brackets and
+// braces pair with nothing. Where a value ends, it divides.
+TEST(StructuredHtml, RegularExpressionLiterals) {
+  ExpectTable(
+      {
+          {"quotes and a character class",
+           {"<script>", "function f(s) {", "var re = /\\\"[^\\\"]*\\\"/g;", "return s;", "}",
+            "</script>"},
+           {"<script>", "  function f(s) {", "    var re = /\\\"[^\\\"]*\\\"/g;", "    return s;",
+            "  }", "</script>"}},
+          {"braces and brackets inside, after ( , = : [ ! & | ? ; and return",
+           {"<script>", "if (s.match(/[{(]/)) {", "x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];",
+            "y = /\\//; return /}/;", "}", "z();", "</script>"},
+           {"<script>", "  if (s.match(/[{(]/)) {", "    x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];",
+            "    y = /\\//; return /}/;", "  }", "  z();", "</script>"}},
+          {"a class holds a slash",
+           {"<script>", "if (a) {", "b = /[/{]/;", "}", "c();", "</script>"},
+           {"<script>", "  if (a) {", "    b = /[/{]/;", "  }", "  c();", "</script>"}},
+          {"at a line's start, and after a brace",
+           {"<script>", "{ /}/.test(a);", "/{/.test(b);", "}", "c();", "</script>"},
+           {"<script>", "  { /}/.test(a);", "    /{/.test(b);", "  }", "  c();", "</script>"}},
+          {"division after a name, a number, ) and ]",
+           {"<script>", "if (a) {", "x = a / b / c;", "y = 10 / 2 + f() / 3 + m[0] / 4;", "}",
+            "z();", "</script>"},
+           {"<script>", "  if (a) {", "    x = a / b / c;", "    y = 10 / 2 + f() / 3 + m[0] / 4;",
+            "  }", "  z();", "</script>"}},
+          {"a slash whose literal the line does not end divides",
+           {"<script>", "x = (a", "/ b);", "</script>"},
+           {"<script>", "  x = (a", "    / b);", "</script>"}},
+          {"the script's end inside one ends the script, and its line stands with it",
+           {"<script>", "x = /a</script>", "<div>", "y", "</div>"},
+           {"<script>", "x = /a</script>", "<div>", "  y", "</div>"}},
+          {"style sheets have none",
+           {"<style>", "p { /* / */ }", "a {", "b: 1", "}", "</style>"},
+           {"<style>", "  p { /* / */ }", "  a {", "    b: 1", "  }", "</style>"}},
+      },
+      Structured());
+}
+
 TEST(StructuredMatching, OnlyMatchedPairsIndent) {
   ExpectTable(
       {
