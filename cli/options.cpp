@@ -47,6 +47,9 @@ Indentation:
       --block-indent WHEN
                         structured: the code inside a multi-line <% %> block one level in:
                         on, off, or auto (default: auto; off for a text without margins)
+      --script-indent WHEN
+                        structured: the content of <script> and <style> one level in: on,
+                        off, or auto (default: auto; on for a text without margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the time
@@ -87,7 +90,7 @@ Settings file:
   folder above it (standard input: from the working folder up); the options given here win
   over it. One setting a line, "name = value", "#" for a comment; the names are those of
   the options above without their dashes, with their values, yes or no for a flag: html,
-  script, structured, unit, body-indent, block-indent, banner, eol, warn,
+  script, structured, unit, body-indent, block-indent, script-indent, banner, eol, warn,
   fail-on-warning. An unknown name or value is a usage error that names the file and the
   line.
       --config FILE     the settings of FILE for every input instead

@@ -12,7 +12,7 @@ _quillmark_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'crlf lf keep' -- "$cur")
       return
       ;;
-    --body-indent | --block-indent)
+    --body-indent | --block-indent | --script-indent)
       mapfile -t COMPREPLY < <(compgen -W 'auto on off' -- "$cur")
       return
       ;;
@@ -27,7 +27,7 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --body-indent --block-indent --no-banner --banner --eol --warn
+      --structured --unit --body-indent --block-indent --script-indent --no-banner --banner --eol --warn
       --no-warn --fail-on-warning -s --save -i --in-place --check --diff -r --recursive --ext
       -j --jobs --config --no-config -h --help --version' -- "$cur")
     return

@@ -49,6 +49,12 @@ const std::vector<Setting>& Rows() {
        [](FormatSettings& format, std::size_t value) {
          format.settings.block_code = kConventions[value];
        }},
+      {"script-indent",
+       "",
+       {"auto", "on", "off"},
+       [](FormatSettings& format, std::size_t value) {
+         format.settings.script_content = kConventions[value];
+       }},
       {"banner", "--banner,!--no-banner", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.banner = value == 1; }},
       {"eol",

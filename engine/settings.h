@@ -43,6 +43,9 @@ struct TBeautifySettings {
   /// Structured rules: the code inside a multi-line "<% %>" block (their own choice: at the
   /// level of its "<%").
   Convention block_code = Convention::kAuto;
+  /// Structured rules: the content of <script> and <style> elements (their own choice: one
+  /// level in).
+  Convention script_content = Convention::kAuto;
   std::vector<std::string> indent = DefaultIndent();      ///< script words opening a level
   std::vector<std::string> outdent = DefaultOutdent();    ///< script words closing a level
   std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level

@@ -1,6 +1,6 @@
 // The structured rules on any bytes with any settings. The first byte picks the toggles and
-// the unit as in beautify_lines_fuzz, and with its three high bits the conventions; the rest
-// is the text.
+// the unit as in beautify_lines_fuzz, and with its three high bits the three conventions (each
+// of auto, on and off in some row); the rest is the text.
 //
 // What must hold for every input, line by line (input line = as the list took it in):
 //   - no exception, the number of lines unchanged, no CR, LF or NUL in any line;
@@ -21,7 +21,8 @@
 //     VBScript alone, "<!-- quillmark: off -->" in a page), no line changes, run after run,
 //     unless one turns them on again; and so between such a line and one that turns them on,
 //     put where the text's second and last thirds begin, each in front of a line that
-//     begins in markup or in a VBScript statement of its own.
+//     begins in markup or in a VBScript statement of its own; with the conventions set, every
+//     other line stands as it does without the region.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -162,6 +163,11 @@ void ExpectReport(const model::Lines& input, const model::Lines& output,
   }
 }
 
+bool ConventionsSet(const TBeautifySettings& settings) {
+  return settings.body_children != Convention::kAuto && settings.block_code != Convention::kAuto &&
+         settings.script_content != Convention::kAuto;
+}
+
 // Where a directive may stand in front of line `index` of the scan that is in `state`: its
 // text for `on`, or empty where none would count.
 std::string DirectiveBefore(const ScanState& state, bool on) {
@@ -205,6 +211,13 @@ void ExpectKeptMiddle(const model::Lines& input, const TBeautifySettings& settin
     Expect(output[i] == fenced[i], "a line of a kept region changed");
   }
   Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
+  if (!ConventionsSet(settings)) return;
+  const model::Lines plain = Run(input, settings);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (i >= from && i < to) continue;
+    const std::size_t at = i < from ? i : i + 2;
+    Expect(output[at] == plain[i], "a kept region moved a line around it");
+  }
 }
 
 void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settings) {
@@ -224,9 +237,11 @@ void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settin
   Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
 }
 
-TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block) {
+TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block,
+                                  Convention script) {
   settings.body_children = body;
   settings.block_code = block;
+  settings.script_content = script;
   return settings;
 }
 
@@ -239,11 +254,12 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   static constexpr Convention kA = Convention::kAuto;
   static constexpr Convention kOn = Convention::kIndent;
   static constexpr Convention kOff = Convention::kFlat;
-  static constexpr Convention kConventions[8][2] = {{kA, kA},     {kOn, kA},  {kOff, kA},
-                                                    {kA, kOn},    {kA, kOff}, {kOn, kOn},
-                                                    {kOff, kOff}, {kOn, kOff}};
+  static constexpr Convention kConventions[8][3] = {
+      {kA, kA, kA},    {kOn, kA, kOff},  {kOff, kA, kOn},    {kA, kOn, kA},
+      {kA, kOff, kOn}, {kOn, kOn, kOff}, {kOff, kOff, kOff}, {kOn, kOff, kOn}};
   settings.body_children = kConventions[data[0] >> 5][0];
   settings.block_code = kConventions[data[0] >> 5][1];
+  settings.script_content = kConventions[data[0] >> 5][2];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const model::Lines input = model::SplitText(text);
 
@@ -270,16 +286,19 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   bool chosen = false;
   for (const Convention body : {kOn, kOff}) {
     for (const Convention block : {kOn, kOff}) {
-      if (settings.body_children != kA && settings.body_children != body) continue;
-      if (settings.block_code != kA && settings.block_code != block) continue;
-      const TBeautifySettings set = WithConventions(settings, body, block);
-      const model::Lines from_set = Run(input, set);
-      chosen = chosen || from_set == output;
-      const model::Lines from_unmargined = Run(unmargined, set);
-      for (std::size_t i = 0; i < input.size(); ++i) {
-        if (from_unmargined[i] == from_set[i]) continue;
-        Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
-               "an old margin moved another line");
+      for (const Convention script : {kOn, kOff}) {
+        if (settings.body_children != kA && settings.body_children != body) continue;
+        if (settings.block_code != kA && settings.block_code != block) continue;
+        if (settings.script_content != kA && settings.script_content != script) continue;
+        const TBeautifySettings set = WithConventions(settings, body, block, script);
+        const model::Lines from_set = Run(input, set);
+        chosen = chosen || from_set == output;
+        const model::Lines from_unmargined = Run(unmargined, set);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+          if (from_unmargined[i] == from_set[i]) continue;
+          Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
+                 "an old margin moved another line");
+        }
       }
     }
   }

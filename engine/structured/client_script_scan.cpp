@@ -15,9 +15,9 @@ using scan_chars::IsLetter;
 namespace {
 
 // Words after which an expression begins, so that a "/" begins a regular expression.
-constexpr std::string_view kBeforeOperand[] = {
-    "return", "typeof", "case", "do",    "else",  "in",    "of",
-    "new",    "delete", "void", "throw", "yield", "await", "instanceof"};
+constexpr std::string_view kBeforeOperand[] = {"return", "typeof", "case",  "do",        "else",
+                                               "in",     "of",     "new",   "delete",    "void",
+                                               "throw",  "yield",  "await", "instanceof"};
 
 }  // namespace
 

@@ -79,13 +79,21 @@ enum EventTrait : std::uint8_t {
   /// Counts for a level only when the convention on the code inside multi-line blocks comes
   /// out as one level in.
   kTraitBlockCode = 4,
+  /// Counts for a level only when the convention on the content of <script> and <style>
+  /// comes out as one level in.
+  kTraitScriptContent = 8,
 };
+
+/// The traits of the events whose convention may come out flat.
+inline constexpr std::uint8_t kConventionTraits =
+    kTraitBodyChildren | kTraitBlockCode | kTraitScriptContent;
 
 /// How the text's first event tells the pairing the conventions' settings: two bits each,
 /// 0 auto, 1 one level in, 2 none.
 enum ConventionBits : std::uint8_t {
   kBodyChildrenShift = 0,
   kBlockCodeShift = 2,
+  kScriptContentShift = 6,
   /// A line outside kept regions has a margin: the votes count (a text without any margin
   /// shows no choice of its own).
   kTextHasMargins = 16,

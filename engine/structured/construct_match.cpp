@@ -155,10 +155,13 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   const ConstructKind settings = lifts ? events.front().kind : 0;
   bool body_in = Indents(events, votes_, settings, kBodyChildrenShift, kTraitBodyChildren, true);
   const bool block_in = Indents(events, votes_, settings, kBlockCodeShift, kTraitBlockCode, false);
+  bool script_in =
+      Indents(events, votes_, settings, kScriptContentShift, kTraitScriptContent, true);
   votes_.clear();
-  const auto flat_of = [&](bool body) {
+  const auto flat_of = [&](bool body, bool script) {
     return static_cast<std::uint8_t>((body ? 0 : kTraitBodyChildren) |
-                                     (block_in ? 0 : kTraitBlockCode));
+                                     (block_in ? 0 : kTraitBlockCode) |
+                                     (script ? 0 : kTraitScriptContent));
   };
   const auto lift_of = [&](std::uint8_t flat) {
     std::int32_t lift = 0;
@@ -171,11 +174,17 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   // A text without margins takes the rules' own choice, so a choice against it must leave
   // the result a margin, or the next run would not make it again.
   if (!body_in && ((settings >> kBodyChildrenShift) & 3u) == 0 &&
-      !LeavesAMargin(events, witnesses_, lift_of(flat_of(false)), flat_of(false))) {
+      !LeavesAMargin(events, witnesses_, lift_of(flat_of(false, script_in)),
+                     flat_of(false, script_in))) {
     body_in = true;
   }
+  if (!script_in && ((settings >> kScriptContentShift) & 3u) == 0 &&
+      !LeavesAMargin(events, witnesses_, lift_of(flat_of(body_in, false)),
+                     flat_of(body_in, false))) {
+    script_in = true;
+  }
   witnesses_.clear();
-  const std::uint8_t flat = flat_of(body_in);
+  const std::uint8_t flat = flat_of(body_in, script_in);
   const std::int32_t lift = lift_of(flat);
   if (flat != 0) {
     for (ConstructEvent& event : events) {

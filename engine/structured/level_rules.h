@@ -39,8 +39,9 @@ class StructuredScan {
   // The last line that held anything, for the votes on the conventions.
   struct Said {
     bool any = false;
-    LineStart start = kLineCode;
-    std::size_t first = 0;  // its events
+    LineStart start = kLineCode;  // as it would begin outside a kept region
+    bool kept = false;            // it keeps its bytes in a kept region
+    std::size_t first = 0;        // its events
     std::size_t end = 0;
     std::size_t margin = 0;
   };

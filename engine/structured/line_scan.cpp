@@ -123,7 +123,7 @@ std::size_t LineScanner::ServerScript(std::size_t at) {
 // The closing tag of a raw element at `at`: reported at its name, its ">" read as a tag.
 std::size_t LineScanner::CloseRaw(std::size_t at, ConstructKind kind, std::size_t name_size) {
   At(at);
-  sink_.Emit(kind, ConstructRole::kClose);
+  sink_.Emit(kind, ConstructRole::kClose, tag_scan::TraitsOf(kind));
   EnterTag(0, TagContent::kMarkup);
   state_.script_comment = ScriptComment::kNone;
   state_.script_quote = 0;

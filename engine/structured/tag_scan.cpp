@@ -131,7 +131,8 @@ constexpr auto kBlockKinds = [] {
     const BlockElement& element = kBlockElements[i];
     kinds[i].kind = ElementKind(element.name);
     kinds[i].traits = static_cast<std::uint8_t>((element.container ? kTraitContainer : 0) |
-                                                (element.body_children ? kTraitBodyChildren : 0));
+                                                (element.body_children ? kTraitBodyChildren : 0) |
+                                                (element.script_content ? kTraitScriptContent : 0));
   }
   return kinds;
 }();

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // with another break.
 const std::string kPage =
     "<html>\r\n<body>\r\n<% If a Then %>\r\n<p>x</p>\r\n<% End If %>\r\n<%\r\nIf b Then\r\n"
-    "c\r\nEnd If\r\n%>\r\n</body>\r\n</html>\n";
+    "c\r\nEnd If\r\n%>\r\n<script>\r\nf();\r\n</script>\r\n</body>\r\n</html>\n";
 
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
@@ -85,13 +85,22 @@ TEST(CliSettingsFile, TheCommandLineWinsOverTheFileOverTheDefaults) {
        {"--eol", "lf"},
        With([](FormatSettings& f) { f.line_breaks = LineBreakChoice::kLf; })},
       {"the structured conventions",
-       "structured = yes\nhtml = yes\nbody-indent = off\nblock-indent = on\n",
+       "structured = yes\nhtml = yes\nbody-indent = off\nblock-indent = on\nscript-indent = on\n",
        {"--block-indent", "off"},
        With([](FormatSettings& f) {
          f.settings.rules = RuleSet::kStructured;
          f.settings.HtmlIndention = true;
          f.settings.body_children = Convention::kFlat;
          f.settings.block_code = Convention::kFlat;
+         f.settings.script_content = Convention::kIndent;
+       })},
+      {"the script content convention of the command line",
+       "structured = yes\nhtml = yes\nscript-indent = on\n",
+       {"--script-indent", "off"},
+       With([](FormatSettings& f) {
+         f.settings.rules = RuleSet::kStructured;
+         f.settings.HtmlIndention = true;
+         f.settings.script_content = Convention::kFlat;
        })},
       {"--no-config reads none", "unit = tab1\n", {"--no-config"}, FormatSettings()},
       {"--config reads the one given",

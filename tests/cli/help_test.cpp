@@ -48,6 +48,7 @@ const Option kOptions[] = {
     {"--no-config", ""},
     {"--body-indent", "off"},
     {"--block-indent", "on"},
+    {"--script-indent", "off"},
     {"--warn", ""},
     {"--no-warn", ""},
     {"--fail-on-warning", ""},

@@ -513,6 +513,54 @@ TEST(StructuredConventions, SetTheyHoldWhateverTheMargins) {
       WithConventions(Convention::kAuto, Convention::kFlat));
 }
 
+TBeautifySettings WithScriptContent(Convention content) {
+  TBeautifySettings settings = Structured();
+  settings.script_content = content;
+  return settings;
+}
+
+// The content of <script> and <style> at its tag's level or one in, as the author keeps it.
+TEST(StructuredConventions, ScriptAndStyleContent) {
+  ExpectTable(
+      {
+          {"a text without margins: one level in",
+           {"<script>", "f();", "</script>", "<style>", "p {}", "</style>"},
+           {"<script>", "  f();", "</script>", "<style>", "  p {}", "</style>"}},
+          {"content kept at its tag's level",
+           {"<script>", "if (a) {", "  b();", "}", "</script>", "<style>", "p {}", "</style>"},
+           {"<script>", "if (a) {", "  b();", "}", "</script>", "<style>", "p {}", "</style>"}},
+          {"content one in, in any unit",
+           {"<div>", "\t<script>", "\t\tf();", "\t</script>", "</div>"},
+           {"<div>", "  <script>", "    f();", "  </script>", "</div>"}},
+          {"the majority decides, for style sheets too",
+           {"<style>", "@import a;", "</style>", "<style>", "@import b;", "</style>", "<script>",
+            "  f();", "</script>", "<div>", "  x", "</div>"},
+           {"<style>", "@import a;", "</style>", "<style>", "@import b;", "</style>", "<script>",
+            "f();", "</script>", "<div>", "  x", "</div>"}},
+          {"a choice that would leave no margin anywhere is not taken",
+           {"<script>", "f();", "</script>", "   y"},
+           {"<script>", "  f();", "</script>", "y"}},
+          {"a server-side script element too",
+           {"<script runat=\"server\">", "If a Then", "  b", "End If", "</script>"},
+           {"<script runat=\"server\">", "If a Then", "  b", "End If", "</script>"}},
+      },
+      Structured());
+  ExpectTable(
+      {
+          {"set in, whatever the margins",
+           {"<script>", "if (a) {", "  b();", "}", "</script>"},
+           {"<script>", "  if (a) {", "    b();", "  }", "</script>"}},
+      },
+      WithScriptContent(Convention::kIndent));
+  ExpectTable(
+      {
+          {"set flat, whatever the margins",
+           {"<script>", "  f();", "</script>", "<style>", "    p {}", "</style>"},
+           {"<script>", "f();", "</script>", "<style>", "p {}", "</style>"}},
+      },
+      WithScriptContent(Convention::kFlat));
+}
+
 TEST(StructuredHtml, OffMeansNoElementNests) {
   ExpectTable(
       {
@@ -587,8 +635,8 @@ TEST(StructuredRegions, LinesBetweenOffAndOnKeepTheirBytes) {
            {"<div>", "  <%", "  ' quillmark: off", "  x =   1", "  ' quillmark: on", "  %>",
             "</div>"}},
           {"a client script region",
-           {"<script>", "function f() {", "// quillmark: off", "var m = [1, 0,", "         0, 1];",
-            "// quillmark: on", "g();", "}", "</script>"},
+           {"<script>", "  function f() {", "// quillmark: off", "var m = [1, 0,",
+            "         0, 1];", "// quillmark: on", "g();", "}", "</script>"},
            {"<script>", "  function f() {", "    // quillmark: off", "var m = [1, 0,",
             "         0, 1];", "    // quillmark: on", "    g();", "  }", "</script>"}},
           {"a vbscript directive in markup is text",
@@ -597,6 +645,41 @@ TEST(StructuredRegions, LinesBetweenOffAndOnKeepTheirBytes) {
           {"a markup directive inside a comment is none",
            {"<div>", "<!--", "<!-- quillmark: off -->", "-->", "<p>x</p>", "</div>"},
            {"<div>", "  <!--", "<!-- quillmark: off -->", "  -->", "  <p>x</p>", "</div>"}},
+      },
+      Structured());
+}
+
+// A region's margins are its author's: they vote as the lines outside do, so wrapping a
+// region around indented lines moves nothing around it.
+TEST(StructuredRegions, KeptLinesShowTheConventions) {
+  const Lines outside = {"<script>", "f();", "</script>", "<script>", "g();", "</script>"};
+  const Lines inside = {"<!-- quillmark: off -->",
+                        "<script>",
+                        "  a();",
+                        "</script>",
+                        "<script>",
+                        "  b();",
+                        "</script>",
+                        "<script>",
+                        "  c();",
+                        "</script>",
+                        "<!-- quillmark: on -->"};
+  Lines page = outside;
+  page.insert(page.end(), inside.begin(), inside.end());
+  ExpectTable(
+      {
+          {"the lines in the region outvote those outside", page,
+           [&] {
+             Lines expected = {"<script>", "  f();", "</script>",
+                               "<script>", "  g();", "</script>"};
+             expected.insert(expected.end(), inside.begin(), inside.end());
+             return expected;
+           }()},
+          {"a region's own openers and their next lines vote",
+           {"<!-- quillmark: off -->", "<head>", "<meta a>", "</head>", "<body>", "<hr>", "</body>",
+            "<!-- quillmark: on -->", "<body>", "  <hr>", "</body>", "<div>", "x", "</div>"},
+           {"<!-- quillmark: off -->", "<head>", "<meta a>", "</head>", "<body>", "<hr>", "</body>",
+            "<!-- quillmark: on -->", "<body>", "<hr>", "</body>", "<div>", "  x", "</div>"}},
       },
       Structured());
 }
@@ -689,11 +772,15 @@ TEST(StructuredHtml, BlockCommentLinesKeepTheirBytes) {
       {
           {"a header comment with sub-lists",
            {"<script>", "/* changes", "    - one", "        - two", "*/", "f();", "</script>"},
-           {"<script>", "  /* changes", "    - one", "        - two", "*/", "  f();",
+           {"<script>", "  /* changes", "    - one", "        - two", "*/", "  f();", "</script>"}},
+          {"a JSDoc comment inside a function keeps its column",
+           {"<script>", "  function f() {", "    /**", "     * x", "     */", "    g();", "  }",
+            "</script>"},
+           {"<script>", "  function f() {", "    /**", "     * x", "     */", "    g();", "  }",
             "</script>"}},
-          {"a JSDoc comment inside a function",
-           {"<script>", "function f() {", "  /**", "   * x", "   */", "  g();", "}", "</script>"},
-           {"<script>", "  function f() {", "    /**", "   * x", "   */", "    g();", "  }",
+          {"lines after the first stay where they are when the first moves",
+           {"<script>", "function f() {", "/**", " * x", " */", "g();", "}", "</script>"},
+           {"<script>", "  function f() {", "    /**", " * x", " */", "    g();", "  }",
             "</script>"}},
           {"a brace after the comment's end still counts",
            {"<script>", "if (a) { /* open", " still */ }", "b();", "</script>"},
@@ -725,8 +812,9 @@ TEST(StructuredHtml, RegularExpressionLiterals) {
           {"braces and brackets inside, after ( , = : [ ! & | ? ; and return",
            {"<script>", "if (s.match(/[{(]/)) {", "x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];",
             "y = /\\//; return /}/;", "}", "z();", "</script>"},
-           {"<script>", "  if (s.match(/[{(]/)) {", "    x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];",
-            "    y = /\\//; return /}/;", "  }", "  z();", "</script>"}},
+           {"<script>", "  if (s.match(/[{(]/)) {",
+            "    x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];", "    y = /\\//; return /}/;", "  }",
+            "  z();", "</script>"}},
           {"a class holds a slash",
            {"<script>", "if (a) {", "b = /[/{]/;", "}", "c();", "</script>"},
            {"<script>", "  if (a) {", "    b = /[/{]/;", "  }", "  c();", "</script>"}},
