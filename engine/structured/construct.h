@@ -50,8 +50,8 @@ enum class ConstructRole : std::uint8_t {
   /// constructs that the text closes and another file opened.
   kLift,
   /// Pairs with nothing and moves no line: the author's margins show a convention on its
-  /// line (`kind` 1: one level in from the line before, 0: not), for the convention of the
-  /// event `opener` on the line before, which counts only when that event is matched.
+  /// line (`kind` VoteBits), for the convention of the event `opener` on the line before,
+  /// which counts only when that event is matched.
   kVote,
   /// Pairs with nothing and moves no line: its line, whose first event is `opener`, gets a
   /// margin when a construct that counts encloses it. A convention comes out against the
@@ -65,6 +65,14 @@ enum class ConstructRole : std::uint8_t {
   /// level the line stands at most, as a step (signed) from the depth its line ends at.
   kAlignPrevious,
   kAlignNext,
+};
+
+/// What a kVote says, as bits of its `kind`.
+enum VoteBits : std::uint8_t {
+  kVoteIn = 1,  ///< its line stands one level in from the line before; else at its level
+  /// Its two lines keep their bytes (a kept region): it counts even in a text without other
+  /// margins, since no run moves them to agree with its choice.
+  kVoteKept = 2,
 };
 
 /// What else the pairing needs to know of an event, as bits.

@@ -6,8 +6,8 @@ namespace quillmark {
 namespace {
 
 // Whether a convention comes out as one level in: as set (two bits of `settings` from
-// `shift`), or by the matched votes of `trait`, or `otherwise` when they are even or the text
-// has no margins.
+// `shift`), or by the matched votes of `trait` (only those of kept lines where the text has no
+// margins), or `otherwise` when they are even.
 bool Indents(const std::vector<ConstructEvent>& events, const std::vector<std::int32_t>& votes,
              ConstructKind settings, unsigned shift, std::uint8_t trait, bool otherwise) {
   switch ((settings >> shift) & 3u) {
@@ -18,14 +18,16 @@ bool Indents(const std::vector<ConstructEvent>& events, const std::vector<std::i
     default:
       break;
   }
-  if ((settings & kTextHasMargins) == 0) return otherwise;
+  // Without margins a text shows no choice but in its kept lines, whose votes every run sees.
+  const bool margins = (settings & kTextHasMargins) != 0;
   std::int64_t balance = 0;
   for (const std::int32_t index : votes) {
     const ConstructEvent& vote = events[static_cast<std::size_t>(index)];
-    if ((vote.traits & trait) == 0 || !events[static_cast<std::size_t>(vote.opener)].matched) {
+    if ((vote.traits & trait) == 0 || !events[static_cast<std::size_t>(vote.opener)].matched ||
+        (!margins && (vote.kind & kVoteKept) == 0)) {
       continue;
     }
-    balance += vote.kind != 0 ? 1 : -1;
+    balance += (vote.kind & kVoteIn) != 0 ? 1 : -1;
   }
   return balance == 0 ? otherwise : balance > 0;
 }

@@ -196,7 +196,7 @@ void StructuredScan::Vote(const Said& line) {
   if (!StandsAtItsStart(events, line.first, line.end)) return;
   ConstructEvent vote;
   vote.role = ConstructRole::kVote;
-  vote.kind = line.margin > state_.last.margin ? 1 : 0;
+  vote.kind = (line.margin > state_.last.margin ? kVoteIn : 0) | (line.kept ? kVoteKept : 0);
   vote.traits = trait;
   vote.opener = static_cast<std::int32_t>(state_.last.first);
   sink_.events->push_back(vote);
