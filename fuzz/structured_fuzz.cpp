@@ -13,8 +13,9 @@
 //     with a convention on auto, the result is the one of that convention set on or off;
 //   - stable: a second run changes nothing;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
-//     closer at most (a block container's none, when it is closed in another file), and the
-//     level never goes below 0 and ends at the number of containers left open;
+//     closer at most (a block container's none, when it is closed in another file, or an
+//     outer closer after it that counts it among those it ends), and the level never goes
+//     below 0 and ends at the number of containers left open;
 //   - the report of unmatched constructs names places inside the text, in order, and the
 //     result has the same unmatched constructs on the same lines;
 //   - regions: after a first line that turns the rules off ("' quillmark: off" in a text of
@@ -92,6 +93,7 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
   MatchConstructs(events);
 
   std::vector<int> closers(events.size(), 0);
+  std::vector<int> ended(events.size(), 0);  // containers each closer ends besides its own
   std::int64_t outer = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ConstructEvent& event = events[i];
@@ -120,12 +122,27 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
   std::int64_t left_open = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (events[i].role != ConstructRole::kOpen) continue;
+    if (events[i].opener >= 0) {
+      const auto closer = static_cast<std::size_t>(events[i].opener);
+      Expect(events[i].matched && (events[i].traits & kTraitContainer) != 0 && closer > i &&
+                 closer < events.size() && events[closer].role == ConstructRole::kClose &&
+                 events[closer].matched && closers[i] == 0,
+             "an opener ended by no later matched closer");
+      ++ended[closer];
+      continue;
+    }
     if (events[i].matched && closers[i] == 0) {
       Expect((events[i].traits & kTraitContainer) != 0, "an opener without a closer counts");
       ++left_open;
       continue;
     }
     Expect(closers[i] == (events[i].matched ? 1 : 0), "an opener without exactly one closer");
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].role == ConstructRole::kClose) {
+      Expect(ended[i] == (events[i].matched ? events[i].pops : 0),
+             "a closer ends other than the containers that count it");
+    }
   }
   std::int64_t depth = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {

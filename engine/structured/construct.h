@@ -109,20 +109,28 @@ enum ConventionBits : std::uint8_t {
   kTextContinues = 32,
 };
 
+/// The bits of ConstructEvent::pops: a closer ends at most this many containers besides its
+/// own construct's.
+inline constexpr unsigned kPopsBits = 6;
+inline constexpr unsigned kMostPops = (1u << kPopsBits) - 1;
+
 /// One construct event of a line, in the order of the line.
 struct ConstructEvent {
   ConstructKind kind = 0;
   ConstructRole role = ConstructRole::kOpen;
   /// Nothing but blanks, script brackets and other leading closers stand before it on its
   /// line: a closer here takes its line out to the level of its opener.
-  bool leading = false;
+  bool leading : 1 = false;
   /// Set by matching: an opener whose closer was found, a closer or middle that found its
   /// opener (for a middle, one whose opener was then closed too).
-  bool matched = false;
+  bool matched : 1 = false;
+  /// Set by matching for a closer: the number of containers opened inside its construct and
+  /// left open there that it ends too, as an outer closer ends what an include left open.
+  std::uint8_t pops : kPopsBits = 0;
   /// EventTrait bits.
   std::uint8_t traits = 0;
-  /// Set by matching for middles: the index of the opener's event. For kLift: the number of
-  /// levels.
+  /// Set by matching for closers and middles: the index of the opener's event; for an opener
+  /// that an outer closer ends, that closer's. For kLift: the number of levels.
   std::int32_t opener = -1;
 };
 

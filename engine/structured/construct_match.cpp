@@ -1,9 +1,15 @@
 // Construct matching.
 #include "engine/structured/construct_match.h"
 
+#include <algorithm>
+
+#include "engine/structured/tag_scan.h"
+
 namespace quillmark {
 
 namespace {
+
+constexpr ConstructKind kFormKind = tag_scan::ElementKind("form");
 
 // Whether a convention comes out as one level in: as set (two bits of `settings` from
 // `shift`), or by the matched votes of `trait` (only those of kept lines where the text has no
@@ -51,12 +57,18 @@ bool LeavesAMargin(const std::vector<ConstructEvent>& events,
     const ConstructEvent& event = events[i];
     if (!event.matched || (event.traits & flat) != 0) continue;
     if (event.role == ConstructRole::kOpen) ++depth;
-    if (event.role == ConstructRole::kClose || event.role == ConstructRole::kArmClose) --depth;
+    if (event.role == ConstructRole::kClose || event.role == ConstructRole::kArmClose) {
+      depth -= 1 + event.pops;
+    }
   }
   return false;
 }
 
 }  // namespace
+
+bool ConstructMatcher::Crossed(std::int32_t index) const {
+  return std::binary_search(crossed_.begin(), crossed_.end(), index);
+}
 
 std::int32_t ConstructMatcher::Stack::Top(ConstructKind kind) const {
   const auto found = top_of_kind.find(kind);
@@ -75,13 +87,50 @@ void ConstructMatcher::Stack::PopTo(std::int32_t frame, bool keep) {
   const auto stop = static_cast<std::size_t>(keep ? frame + 1 : frame);
   while (frames.size() > stop) {
     const Frame& top = frames.back();
-    if (top.below_same < 0) {
-      top_of_kind.erase(top.kind);
-    } else {
-      top_of_kind[top.kind] = top.below_same;
+    if (!top.removed) {
+      if (top.below_same < 0) {
+        top_of_kind.erase(top.kind);
+      } else {
+        top_of_kind[top.kind] = top.below_same;
+      }
+      if (top.container) --containers;
     }
-    if (top.container) --containers;
     frames.pop_back();
+  }
+}
+
+void ConstructMatcher::Stack::Remove(std::int32_t frame) {
+  Frame& gone = frames[static_cast<std::size_t>(frame)];
+  // The frame of its kind above it, if any, now rests on the one below it.
+  std::int32_t* link = &top_of_kind[gone.kind];
+  while (*link != frame) link = &frames[static_cast<std::size_t>(*link)].below_same;
+  *link = gone.below_same;
+  if (top_of_kind[gone.kind] < 0) top_of_kind.erase(gone.kind);
+  if (gone.container) --containers;
+  gone.removed = true;
+}
+
+bool ConstructMatcher::ClosedLater(const Stack& stack, std::int32_t frame) const {
+  // A few rows and cells at most: a deeper stack is no form among rows, and a text of many
+  // would otherwise take its stack's depth in time at each form's closer.
+  constexpr std::size_t kMostCrossed = 16;
+  if (stack.frames.size() - static_cast<std::size_t>(frame) - 1 > kMostCrossed) return false;
+  std::unordered_map<ConstructKind, std::int32_t> needed;
+  for (auto above = static_cast<std::size_t>(frame) + 1; above < stack.frames.size(); ++above) {
+    const Frame& inner = stack.frames[above];
+    if (inner.removed) continue;
+    if (!inner.container) return false;
+    const auto later = closers_after_.find(inner.kind);
+    if (later == closers_after_.end() || later->second < ++needed[inner.kind]) return false;
+  }
+  return true;
+}
+
+void ConstructMatcher::LookAhead(const std::vector<ConstructEvent>& events) {
+  for (const ConstructEvent& event : events) {
+    if (event.role == ConstructRole::kClose && (event.traits & kTraitContainer) != 0) {
+      ++closers_after_[event.kind];
+    }
   }
 }
 
@@ -114,6 +163,10 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
     default:
       break;
   }
+  if (container && event.role == ConstructRole::kClose) {
+    const auto later = closers_after_.find(event.kind);
+    if (later != closers_after_.end()) --later->second;
+  }
   const std::int32_t frame = stack.Top(event.kind);
   if (frame < 0) {
     // Inside a container of this text the closer is a stray one; outside all of them it
@@ -130,6 +183,31 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
     middles_.push_back(index);
     return;
   }
+  if (container && event.role == ConstructRole::kClose) {
+    // A form that crosses the rows and cells opened inside it, which close later, is their
+    // sibling, as browsers take it: it and its closer pair with nothing.
+    if (event.kind == kFormKind && static_cast<std::size_t>(frame) + 1 < stack.frames.size() &&
+        ClosedLater(stack, frame)) {
+      stack.Remove(frame);
+      crossed_.push_back(opener);
+      crossed_.push_back(index);
+      return;
+    }
+    // Containers left open inside it end with it, as where an include leaves them open for
+    // another to close; not where a convention may take the closer's level away.
+    if ((event.traits & kConventionTraits) == 0) {
+      for (auto above = stack.frames.size(); above-- > static_cast<std::size_t>(frame) + 1;) {
+        const Frame& inner = stack.frames[above];
+        const ConstructEvent& inner_event = events[static_cast<std::size_t>(inner.event)];
+        if (inner.removed || !inner.container || (inner_event.traits & kConventionTraits) != 0 ||
+            event.pops == kMostPops) {
+          continue;
+        }
+        ++event.pops;
+        ended_inside_.push_back({inner.event, index});
+      }
+    }
+  }
   stack.PopTo(frame, false);
   event.matched = true;
   event.opener = opener;
@@ -137,6 +215,7 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
 }
 
 void ConstructMatcher::FinishPairs(std::vector<ConstructEvent>& events) {
+  std::sort(crossed_.begin(), crossed_.end());
   for (const std::int32_t index : middles_) {
     ConstructEvent& middle = events[static_cast<std::size_t>(index)];
     middle.matched = events[static_cast<std::size_t>(middle.opener)].matched;
@@ -146,6 +225,12 @@ void ConstructMatcher::FinishPairs(std::vector<ConstructEvent>& events) {
 
 void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   FinishPairs(events);
+  for (const auto [inner, closer] : ended_inside_) {
+    ConstructEvent& opener = events[static_cast<std::size_t>(inner)];
+    opener.matched = true;
+    opener.opener = closer;
+  }
+  ended_inside_.clear();
   for (const Frame& frame : html_.frames) {
     if (frame.container) events[static_cast<std::size_t>(frame.event)].matched = true;
   }
@@ -202,6 +287,7 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
 
 void MatchConstructs(std::vector<ConstructEvent>& events, std::vector<std::int32_t>* unpaired) {
   ConstructMatcher matcher;
+  matcher.LookAhead(events);
   const auto count = static_cast<std::int32_t>(events.size());
   for (std::int32_t i = 0; i < count; ++i) matcher.Feed(events, i);
   if (unpaired != nullptr) {
@@ -212,7 +298,7 @@ void MatchConstructs(std::vector<ConstructEvent>& events, std::vector<std::int32
       const bool pairs = event.role == ConstructRole::kOpen ||
                          event.role == ConstructRole::kClose ||
                          event.role == ConstructRole::kMiddle;
-      if (pairs && !event.matched) unpaired->push_back(i);
+      if (pairs && !event.matched && !matcher.Crossed(i)) unpaired->push_back(i);
     }
   }
   matcher.Finish(events);
@@ -220,6 +306,7 @@ void MatchConstructs(std::vector<ConstructEvent>& events, std::vector<std::int32
 
 void PairConstructs(std::vector<ConstructEvent>& events) {
   ConstructMatcher matcher;
+  matcher.LookAhead(events);
   const auto count = static_cast<std::int32_t>(events.size());
   for (std::int32_t i = 0; i < count; ++i) matcher.Feed(events, i);
   matcher.FinishPairs(events);

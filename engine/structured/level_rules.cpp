@@ -385,7 +385,7 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
         break;
       case ConstructRole::kClose:
       case ConstructRole::kArmClose:
-        --depth;
+        depth -= 1 + event.pops;
         if (event.leading) {
           level = std::min(level, depth);
         } else if (event.kind == construct::kBlock) {

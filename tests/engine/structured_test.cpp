@@ -889,6 +889,41 @@ TEST(StructuredMatching, ContainersOpenOrCloseInAnotherFile) {
           {"inline elements are no containers", {"</span>", "x", "</b>"}, {"</span>", "x", "</b>"}},
       },
       Structured());
+}
+
+// An outer closer ends the containers left open inside it; a form that crosses rows closed
+// later is their sibling.
+TEST(StructuredMatching, ContainersClosedByAnOuterCloserAndCrossedForms) {
+  ExpectTable(
+      {
+          {"containers an outer closer ends indent up to it",
+           {"<div>", "<table>", "<tr>", "<td>", "x", "</div>", "y"},
+           {"<div>", "  <table>", "    <tr>", "      <td>", "        x", "</div>", "y"}},
+          {"nested tables an include leaves open for its footer",
+           {"<table>", "<tr>", "<td>", "<table>", "<tr>", "<td>", "x", "</table>", "</td>", "</tr>",
+            "</table>"},
+           {"<table>", "  <tr>", "    <td>", "      <table>", "        <tr>", "          <td>",
+            "            x", "      </table>", "    </td>", "  </tr>", "</table>"}},
+          {"several outer closers on one line",
+           {"<div><div>", "<ul>", "<table>", "x", "</div></div>", "y"},
+           {"<div><div>", "    <ul>", "      <table>", "        x", "</div></div>", "y"}},
+          {"a closer whose level a convention may take ends nothing more",
+           {"<body>", "<div>", "x", "</body>", "y"},
+           {"<body>", "  <div>", "  x", "</body>", "y"}},
+          {"a form across rows that close later pairs with nothing",
+           {"<table>", "<form>", "<tr>", "<td>x</td>", "</tr>", "<tr>", "<td>", "</form>", "</td>",
+            "</tr>", "</table>", "<p>"},
+           {"<table>", "  <form>", "  <tr>", "    <td>x</td>", "  </tr>", "  <tr>", "    <td>",
+            "      </form>", "    </td>", "  </tr>", "</table>", "<p>"}},
+          {"a form around whole rows pairs as any",
+           {"<table>", "<form>", "<tr>", "<td>x</td>", "</tr>", "</form>", "</table>"},
+           {"<table>", "  <form>", "    <tr>", "      <td>x</td>", "    </tr>", "  </form>",
+            "</table>"}},
+          {"a form across rows that never close ends them",
+           {"<div>", "<form>", "<table>", "<tr>", "x", "</form>", "</div>"},
+           {"<div>", "  <form>", "    <table>", "      <tr>", "        x", "  </form>", "</div>"}},
+      },
+      Structured());
   ExpectTable({{"no element nests without html indentation",
                 {"<p>x</p>", "</td>", "</table>"},
                 {"<p>x</p>", "</td>", "</table>"}}},
