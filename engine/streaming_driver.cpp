@@ -19,6 +19,7 @@ class TextRun::Run {
   virtual ~Run() = default;
   [[nodiscard]] virtual bool CutsIntoStretches() const = 0;
   virtual void WriteAll(ByteSink& sink, std::size_t block_bytes) const = 0;
+  [[nodiscard]] virtual std::vector<UnmatchedConstruct> Unmatched() const = 0;
   [[nodiscard]] virtual std::unique_ptr<Stretches::Work> Cut(
       std::vector<std::size_t> starts) const = 0;
 };
@@ -65,11 +66,17 @@ struct SurveyTypes<Rules, true> {
 template <typename Rules>
 class RunOf final : public TextRun::Run {
  public:
-  RunOf(const TextBytes& bytes, Rules rules, std::string_view line_break, const TaskRunner* tasks)
+  RunOf(const TextBytes& bytes, Rules rules, std::string_view line_break, const TaskRunner* tasks,
+        bool find_unmatched)
       : text_(bytes.text),
         line_break_(line_break),
         keep_breaks_(line_break.empty()),
         rules_(std::move(rules)) {
+    if constexpr (requires { rules_.KeepPlaces(); }) {
+      if (find_unmatched) rules_.KeepPlaces();
+    } else {
+      static_cast<void>(find_unmatched);
+    }
     if constexpr (requires { rules_.Look(bytes, *tasks); }) {
       if (tasks != nullptr) {
         rules_.Look(bytes, *tasks);
@@ -90,6 +97,14 @@ class RunOf final : public TextRun::Run {
   }
 
   [[nodiscard]] bool CutsIntoStretches() const override { return Rules::kCutsIntoStretches; }
+
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const override {
+    if constexpr (requires { rules_.Unmatched(); }) {
+      return rules_.Unmatched();
+    } else {
+      return {};
+    }
+  }
 
   // Scans the text in the stretches `tasks` cuts it into, when the rules can and there is
   // more than one; false when it is left to the scan line by line.
@@ -255,17 +270,20 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
     : TextRun(LookAtBytes(text, tasks), settings, line_break, tasks) {}
 
 TextRun::TextRun(const TextBytes& bytes, const TBeautifySettings& settings,
-                 std::string_view line_break, const TaskRunner* tasks)
+                 std::string_view line_break, const TaskRunner* tasks, bool find_unmatched)
     : text_(bytes.text) {
   run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
-    return std::make_unique<RunOf<Rules>>(bytes, std::move(rules), line_break, tasks);
+    return std::make_unique<RunOf<Rules>>(bytes, std::move(rules), line_break, tasks,
+                                          find_unmatched);
   });
 }
 
 TextRun::~TextRun() = default;
 
 bool TextRun::CutsIntoStretches() const { return run_->CutsIntoStretches(); }
+
+std::vector<UnmatchedConstruct> TextRun::Unmatched() const { return run_->Unmatched(); }
 
 void TextRun::WriteAll(ByteSink& sink, std::size_t block_bytes) const {
   run_->WriteAll(sink, block_bytes);

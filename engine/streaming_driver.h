@@ -15,6 +15,7 @@
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/settings.h"
+#include "engine/unmatched_construct.h"
 
 namespace quillmark {
 
@@ -95,16 +96,22 @@ class TextRun {
   TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
           const TaskRunner* tasks = nullptr) = delete;
   /// A run over a text whose bytes were looked at already: `bytes` as LookAtBytes gives them.
+  /// With `find_unmatched`, a rule set that pairs constructs keeps what Unmatched tells.
   TextRun(const TextBytes& bytes, const TBeautifySettings& settings, std::string_view line_break,
-          const TaskRunner* tasks);
+          const TaskRunner* tasks, bool find_unmatched = false);
   TextRun(const TextBytes& bytes, TBeautifySettings&& settings, std::string_view line_break,
-          const TaskRunner* tasks) = delete;
+          const TaskRunner* tasks, bool find_unmatched = false) = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
   /// True when the run can be cut into more than one stretch.
   [[nodiscard]] bool CutsIntoStretches() const;
+
+  /// Of a run made with `find_unmatched`: the constructs of the text whose opener or closer
+  /// its rule set's pairing found nowhere in it, in the order of the text, from the run's own
+  /// scan; empty for rules that pair nothing.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
 
   /// The text up to its first NUL.
   [[nodiscard]] std::string_view Text() const { return text_; }
