@@ -57,7 +57,7 @@ class StructuredRules {
   StructuredRules(const TBeautifySettings& settings, LevelFill fill);
 
   /// Before Look: the scan keeps where each construct stands, so that Unmatched can tell
-  /// them, and scans line by line, never in stretches.
+  /// them.
   void KeepPlaces() { keep_places_ = true; }
 
   /// Whether the text is all VBScript; the scan starts.
@@ -128,6 +128,7 @@ class StructuredRules {
   bool keep_places_ = false;
   std::vector<EventPlace> event_places_;
   std::vector<std::int32_t> unpaired_;
+  bool scanned_in_stretches_ = false;
   bool ends_in_block_ = false;
   EventPlace block_place_;
 };
