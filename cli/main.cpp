@@ -41,6 +41,7 @@
 #include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -76,14 +77,17 @@ void UseBinaryStreams() {
 #endif
 }
 
-// Standard input read whole; a regular file on `threads` threads.
-FileText ReadStandardInput(unsigned threads) {
-  if (std::optional<FileText> text = ReadRegularStream(stdin, "standard input", threads)) {
+// Standard input read whole for the rules `settings` choose; a regular file on `threads`
+// threads.
+FileText ReadStandardInput(const TBeautifySettings& settings, unsigned threads) {
+  const char marked_byte = TraitsOf(settings.rules).marked_byte;
+  if (std::optional<FileText> text =
+          ReadRegularStream(stdin, "standard input", threads, marked_byte)) {
     return *std::move(text);
   }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
   if (!bytes) throw QuillmarkError("Cannot open file -");
-  return FileText(*std::move(bytes));
+  return FileText(*std::move(bytes), marked_byte);
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
@@ -248,7 +252,7 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   } else {
     return 0;
   }
-  const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
+  const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
                                 (options.check || options.in_place ? 1 : 0) +
                                 (options.diff ? 2 : 0);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
@@ -285,7 +289,7 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
                            unsigned threads) {
   const FormatSettings& format = *job.format;
   Warnings warnings(format);
-  const FileText read = ReadStandardInput(threads);
+  const FileText read = ReadStandardInput(format.settings, threads);
   const std::string_view text = read.View();
   if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
@@ -495,7 +499,7 @@ int Main(int argc, char** argv) {
       });
   // Said once, where it explains why a file just beautified is named.
   if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
-        return job.would_change && job.format->settings.rules == RuleSet::kClassic;
+        return job.would_change && !TraitsOf(job.format->settings.rules).settles;
       })) {
     std::fputs(kClassicCheckNote, stderr);
   }

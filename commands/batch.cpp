@@ -13,6 +13,7 @@
 #include "commands/unified_diff.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -27,9 +28,10 @@ std::string ReadText(const std::string& source) {
   return bytes;
 }
 
-// ReadText on `threads` threads.
-FileText ReadTextOnThreads(const std::string& source, unsigned threads) {
-  FileText text = ReadFileOnThreads(source, threads);
+// ReadText on `threads` threads, for the rules `settings` choose.
+FileText ReadTextOnThreads(const std::string& source, const TBeautifySettings& settings,
+                           unsigned threads) {
+  FileText text = ReadFileOnThreads(source, threads, TraitsOf(settings.rules).marked_byte);
   if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source, text.View()));
   return text;
 }
@@ -55,7 +57,7 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads,
                          std::vector<UnmatchedConstruct>* unmatched) {
-  const FileText bytes = ReadTextOnThreads(source, threads);
+  const FileText bytes = ReadTextOnThreads(source, settings, threads);
   WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads,
               unmatched);
 }
@@ -65,7 +67,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
                                LineBreakChoice line_breaks, unsigned threads,
                                std::vector<UnmatchedConstruct>* unmatched) {
   const std::string target = TargetName(source);
-  const FileText bytes = ReadTextOnThreads(source, threads);
+  const FileText bytes = ReadTextOnThreads(source, settings, threads);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
   WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads,

@@ -23,6 +23,7 @@
 #include "commands/result_check.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -54,10 +55,10 @@ std::optional<std::string> ResultFor(const std::string& source, const std::strin
   }
   std::string result = BeautifyStreamed(bytes, settings, banner_moment, line_breaks, unmatched);
   if (result == bytes) return std::nullopt;
-  if (settings.rules == RuleSet::kStructured) {
-    // The structured rules promise to change margins, trailing blanks and line breaks only;
-    // a result that breaks the promise is a fault of the program, and the user's file must
-    // not pay for it.
+  if (TraitsOf(settings.rules).changes_only_margins) {
+    // The rules promise to change margins, trailing blanks and line breaks only; a result
+    // that breaks the promise is a fault of the program, and the user's file must not pay
+    // for it.
     const std::string fault = MarginsOnlyFault(bytes, result, line_breaks);
     if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
   }

@@ -7,6 +7,7 @@
 #include "commands/encoding.h"
 #include "commands/parallel_run.h"
 #include "engine/line_cut.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -107,8 +108,8 @@ void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  unsigned threads, std::vector<UnmatchedConstruct>* unmatched) {
   // The byte-order mark holds neither a NUL nor a word mark.
   const RunThreads tasks(threads);
-  WriteResult(LookAtBytes(bytes, &tasks), settings, banner_moment, line_break, sink, threads,
-              unmatched);
+  WriteResult(LookAtBytes(bytes, &tasks, TraitsOf(settings.rules).marked_byte), settings,
+              banner_moment, line_break, sink, threads, unmatched);
 }
 
 void WriteResult(TextBytes bytes, const TBeautifySettings& settings,

@@ -26,7 +26,7 @@ void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  unsigned threads, std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 /// `WriteResult(bytes.text, ...)` of a text whose bytes were looked at already: `bytes` as
-/// LookAtBytes gives them.
+/// LookAtBytes gives them for the marked byte of the rules `settings` choose.
 void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
                  unsigned threads, std::vector<UnmatchedConstruct>* unmatched = nullptr);

@@ -61,6 +61,25 @@
 
 namespace quillmark {
 
+/// What a rule set is, as a front end or a reader of its text asks without running it. Each
+/// rule set states its own as `R::kTraits`; TraitsOf (rule_set_traits.h) finds them by the
+/// settings' value.
+struct RuleSetTraits {
+  std::string_view name;  ///< as a settings file names it: "classic", "structured"
+  /// A result differs from its text in margins, trailing blanks and line breaks alone.
+  bool changes_only_margins = false;
+  /// A second run over a result changes nothing.
+  bool settles = false;
+  /// The rule set pairs constructs and can tell those that find no pair (Unmatched).
+  bool reports_unmatched = false;
+  /// What a run takes of memory besides its result, in sizes of its text (the text among
+  /// them).
+  unsigned memory_factor = 2;
+  /// A byte whose presence in a text the rule set's Look wants told (TextBytes::marked), so
+  /// that readers look for it as they read; 0 for none.
+  char marked_byte = 0;
+};
+
 /// What a line's margin is made of: `width` characters per level, tabs or blanks. Derived
 /// once per run from the settings' unit.
 struct LevelFill {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/rule_set.h"
-#include "engine/rule_sets.h"
+#include "engine/rule_set_choice.h"
 
 namespace quillmark {
 

@@ -9,7 +9,8 @@
 
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
-#include "engine/rule_sets.h"
+#include "engine/rule_set_choice.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -267,7 +268,8 @@ void Stretches::Write(std::size_t k, std::string& block, ByteSink& sink, std::si
 
 TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
                  std::string_view line_break, const TaskRunner* tasks)
-    : TextRun(LookAtBytes(text, tasks), settings, line_break, tasks) {}
+    : TextRun(LookAtBytes(text, tasks, TraitsOf(settings.rules).marked_byte), settings, line_break,
+              tasks) {}
 
 TextRun::TextRun(const TextBytes& bytes, const TBeautifySettings& settings,
                  std::string_view line_break, const TaskRunner* tasks, bool find_unmatched)

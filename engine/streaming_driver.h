@@ -95,7 +95,8 @@ class TextRun {
   /// The run keeps references to the settings' lists: a temporary record would be gone.
   TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
           const TaskRunner* tasks = nullptr) = delete;
-  /// A run over a text whose bytes were looked at already: `bytes` as LookAtBytes gives them.
+  /// A run over a text whose bytes were looked at already: `bytes` as LookAtBytes gives them
+  /// for the marked byte of the rules `settings` choose (TraitsOf).
   /// With `find_unmatched`, a rule set that pairs constructs keeps what Unmatched tells.
   TextRun(const TextBytes& bytes, const TBeautifySettings& settings, std::string_view line_break,
           const TaskRunner* tasks, bool find_unmatched = false);

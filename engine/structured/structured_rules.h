@@ -31,6 +31,12 @@ namespace quillmark {
 /// outlive it: the toggles are read when the scan starts.
 class StructuredRules {
  public:
+  static constexpr RuleSetTraits kTraits{.name = "structured",
+                                         .changes_only_margins = true,
+                                         .settles = true,
+                                         .reports_unmatched = true,
+                                         .memory_factor = 3};
+
   static constexpr bool kScansFirst = true;
   static constexpr bool kScansInStretches = true;
   static constexpr bool kCutsIntoStretches = true;
