@@ -28,7 +28,7 @@ void RewriteLines(TLineList& lines, Step&& step) {
   }
 }
 
-template <typename Rules>
+template <RuleSetClass Rules>
 void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
   Report(progress, "Working: Step 1");
   progress.SetBarVisible(true);

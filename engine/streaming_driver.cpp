@@ -50,21 +50,27 @@ void FlushFull(std::string& block, ByteSink& sink, std::size_t block_bytes) {
   }
 }
 
-// What a survey of a stretch keeps, for rules that can be cut into stretches; nothing for
-// any other.
-template <typename Rules, bool = Rules::kCutsIntoStretches>
+// What a survey of a stretch keeps: a Survey for rules that can be cut into stretches, and
+// a Mark of each line for those that survey lines; nothing for any other.
+template <typename Rules>
 struct SurveyTypes {
   using Mark = char;
   struct Survey {};
 };
 
-template <typename Rules>
-struct SurveyTypes<Rules, true> {
+template <CutsIntoStretches Rules>
+struct SurveyTypes<Rules> {
+  using Mark = char;
+  using Survey = typename Rules::Survey;
+};
+
+template <SurveysLines Rules>
+struct SurveyTypes<Rules> {
   using Mark = typename Rules::Mark;
   using Survey = typename Rules::Survey;
 };
 
-template <typename Rules>
+template <RuleSetClass Rules>
 class RunOf final : public TextRun::Run {
  public:
   RunOf(const TextBytes& bytes, Rules rules, std::string_view line_break, const TaskRunner* tasks,
@@ -73,12 +79,12 @@ class RunOf final : public TextRun::Run {
         line_break_(line_break),
         keep_breaks_(line_break.empty()),
         rules_(std::move(rules)) {
-    if constexpr (requires { rules_.KeepPlaces(); }) {
+    if constexpr (FindsUnmatched<Rules>) {
       if (find_unmatched) rules_.KeepPlaces();
     } else {
       static_cast<void>(find_unmatched);
     }
-    if constexpr (requires { rules_.Look(bytes, *tasks); }) {
+    if constexpr (LooksAtBytes<Rules>) {
       if (tasks != nullptr) {
         rules_.Look(bytes, *tasks);
       } else {
@@ -97,10 +103,12 @@ class RunOf final : public TextRun::Run {
     rules_.StartWriting();
   }
 
-  [[nodiscard]] bool CutsIntoStretches() const override { return Rules::kCutsIntoStretches; }
+  [[nodiscard]] bool CutsIntoStretches() const override {
+    return quillmark::CutsIntoStretches<Rules>;
+  }
 
   [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const override {
-    if constexpr (requires { rules_.Unmatched(); }) {
+    if constexpr (FindsUnmatched<Rules>) {
       return rules_.Unmatched();
     } else {
       return {};
@@ -110,7 +118,7 @@ class RunOf final : public TextRun::Run {
   // Scans the text in the stretches `tasks` cuts it into, when the rules can and there is
   // more than one; false when it is left to the scan line by line.
   bool ScannedInStretches(const TaskRunner* tasks) {
-    if constexpr (requires { Rules::kScansInStretches; }) {
+    if constexpr (ScansInStretches<Rules>) {
       if (tasks == nullptr) return false;
       const std::vector<std::size_t> starts = tasks->ScanStarts(text_);
       if (starts.size() <= 2) return false;
@@ -147,13 +155,15 @@ class RunOf final : public TextRun::Run {
     bool after_lone_cr = begin > 0 && text_[begin - 1] == '\r';
     while (cutter.Next(line)) {
       const std::size_t before = block.size();
-      if constexpr (Rules::kCutsIntoStretches) {
+      if constexpr (SurveysLines<Rules>) {
         if (marks != nullptr) {
           rules_.WriteMarked(block, line.line, (*marks)[index++], carry, scratch);
         } else {
           rules_.Write(block, line.line, carry, scratch);
         }
       } else {
+        static_cast<void>(marks);
+        static_cast<void>(index);
         rules_.Write(block, line.line, carry, scratch);
       }
       if (keep_breaks_) {
@@ -180,20 +190,16 @@ class RunOf final : public TextRun::Run {
 };
 
 // The stretches of a run whose rules can be cut; of any other, one stretch that is all of it.
-template <typename Rules>
+template <RuleSetClass Rules>
 class WorkOf final : public Stretches::Work {
  public:
   WorkOf(const RunOf<Rules>& run, std::vector<std::size_t> starts)
       : Work(std::move(starts)), run_(run), surveys_(Count()), marks_(Count()), carries_(Count()) {}
 
-  static constexpr bool kSurveysWhole = requires(const Rules& rules) {
-    rules.SurveyStretch(std::size_t{}, std::size_t{});
-  };
-
   void Survey(std::size_t k) override {
-    if constexpr (kSurveysWhole) {
+    if constexpr (SurveysStretches<Rules>) {
       surveys_[k] = run_.Rule().SurveyStretch(starts_[k], starts_[k + 1]);
-    } else if constexpr (Rules::kCutsIntoStretches) {
+    } else if constexpr (SurveysLines<Rules>) {
       const Rules& rules = run_.Rule();
       typename Rules::Scratch scratch;
       auto survey = rules.StartSurvey(starts_[k]);
@@ -207,7 +213,7 @@ class WorkOf final : public Stretches::Work {
   void Join() override {
     const Rules& rules = run_.Rule();
     carries_[0] = rules.StartCarry(0);
-    if constexpr (Rules::kCutsIntoStretches) {
+    if constexpr (CutsIntoStretches<Rules>) {
       for (std::size_t k = 1; k < Count(); ++k) {
         carries_[k] = rules.CarryPast(carries_[k - 1], surveys_[k - 1], starts_[k]);
       }
@@ -216,7 +222,7 @@ class WorkOf final : public Stretches::Work {
 
   void Write(std::size_t k, std::string& block, ByteSink& sink, std::size_t block_bytes,
              bool use_survey) override {
-    const bool surveyed = Rules::kCutsIntoStretches && !kSurveysWhole && use_survey;
+    const bool surveyed = SurveysLines<Rules> && use_survey;
     run_.WriteLines(starts_[k], starts_[k + 1], carries_[k], surveyed ? &marks_[k] : nullptr, block,
                     sink, block_bytes);
     typename RunOf<Rules>::Marks().swap(marks_[k]);
@@ -229,9 +235,9 @@ class WorkOf final : public Stretches::Work {
   std::vector<typename Rules::Carry> carries_;
 };
 
-template <typename Rules>
+template <RuleSetClass Rules>
 std::unique_ptr<Stretches::Work> RunOf<Rules>::Cut(std::vector<std::size_t> starts) const {
-  if (!Rules::kCutsIntoStretches) starts = {0, text_.size()};
+  if (!quillmark::CutsIntoStretches<Rules>) starts = {0, text_.size()};
   return std::make_unique<WorkOf<Rules>>(*this, std::move(starts));
 }
 

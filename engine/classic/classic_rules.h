@@ -27,7 +27,6 @@ class ClassicRules {
   static constexpr RuleSetTraits kTraits{.name = "classic", .marked_byte = WordMark};
 
   static constexpr bool kScansFirst = false;
-  static constexpr bool kCutsIntoStretches = true;
 
   using Carry = LineCarry;
 
@@ -105,5 +104,11 @@ class ClassicRules {
   std::string spare_;
   std::string signature_;
 };
+
+// A rule set that writes stretches apart from a survey of their lines and reads the bytes
+// LookAtBytes found.
+static_assert(RuleSetClass<ClassicRules>);
+static_assert(SurveysLines<ClassicRules>);
+static_assert(LooksAtBytes<ClassicRules>);
 
 }  // namespace quillmark

@@ -178,9 +178,4 @@ StructuredRules::Carry StructuredRules::CarryPast(const Carry& carry, const Surv
   return {carry.depth + survey.depth, carry.line + survey.lines};
 }
 
-void StructuredRules::WriteMarked(std::string& out, std::string_view line, Mark, Carry& carry,
-                                  Scratch& scratch) const {
-  Write(out, line, carry, scratch);
-}
-
 }  // namespace quillmark
