@@ -128,9 +128,19 @@ class TextRun {
   /// One stretch, all of the text, when the run cannot be cut.
   [[nodiscard]] Stretches CutAt(std::vector<std::size_t> starts) const;
 
+  /// A run of `rules`, a rule set made with settings that outlive the run, over `bytes` as
+  /// LookAtBytes gives them for its kTraits.marked_byte; the rest as the constructor above.
+  /// For a rule set the settings cannot choose (streaming_run.h defines it).
+  template <RuleSetClass Rules>
+  [[nodiscard]] static TextRun With(Rules rules, const TextBytes& bytes,
+                                    std::string_view line_break, const TaskRunner* tasks,
+                                    bool find_unmatched = false);
+
   class Run;
 
  private:
+  TextRun(std::string_view text, std::unique_ptr<const Run> run);
+
   std::string_view text_;
   std::unique_ptr<const Run> run_;
 };
