@@ -48,27 +48,28 @@ ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
 
 void StructuredRules::ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
                                       const TaskRunner& tasks) {
-  if (keep_places_) {
-    // The stretches' scans keep no places.
-    std::string buffer;
-    ForEachTextLine(text,
-                    [&](const TextLine& line) { static_cast<void>(Scan(line.line, buffer)); });
-    return;
-  }
-  ScannedText scanned = quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks);
+  ScannedText scanned =
+      quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks, keep_places_);
   events_ = std::move(scanned.events);
   first_event_ = std::move(scanned.first_event);
   first_event_.pop_back();  // Pair puts the end back
   starts_ = std::move(scanned.starts);
   places_ = std::move(scanned.places);
   rescanned_lines_ = scanned.rescanned_lines;
+  event_places_ = std::move(scanned.event_places);
+  ends_in_block_ = scanned.end.in_block;
+  block_place_ = scanned.end.block_place;
+  scanned_in_stretches_ = true;
 }
 
 void StructuredRules::Pair() {
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
-  if (keep_places_ && scan_) {
-    ends_in_block_ = scan_->Now().page.in_block;
-    block_place_ = scan_->Now().page.block_place;
+  if (keep_places_) {
+    // A scan line by line ends here; one in stretches has told its end already.
+    if (!scanned_in_stretches_) {
+      ends_in_block_ = scan_->Now().page.in_block;
+      block_place_ = scan_->Now().page.block_place;
+    }
     event_places_.resize(events_.size());
   }
   scan_.reset();
@@ -175,11 +176,6 @@ StructuredRules::Survey StructuredRules::SurveyStretch(std::size_t begin, std::s
 StructuredRules::Carry StructuredRules::CarryPast(const Carry& carry, const Survey& survey,
                                                   std::size_t) const {
   return {carry.depth + survey.depth, carry.line + survey.lines};
-}
-
-void StructuredRules::WriteMarked(std::string& out, std::string_view line, Mark, Carry& carry,
-                                  Scratch& scratch) const {
-  Write(out, line, carry, scratch);
 }
 
 }  // namespace quillmark
