@@ -30,6 +30,11 @@ std::size_t LineScanner::ClientCode(std::size_t at, std::string_view element, Co
     if (c == '<') {
       if (BlockOpensAt(line_, at)) return OpenBlock(at);
       if (tag_scan::ClosingTagAt(line_, at, element)) return CloseRaw(at, kind, element.size());
+      if (script && sink_.faults != nullptr && !state_.line_comment &&
+          state_.script_comment == ScriptComment::kNone && state_.script_quote == 0 &&
+          tag_scan::OpeningTagAt(line_, at, "script")) {
+        sink_.Fault(FaultKind::kScriptInScript, line_.data() + at);
+      }
     }
     if (state_.line_comment || state_.script_comment != ScriptComment::kNone ||
         state_.script_quote != 0) {

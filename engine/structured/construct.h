@@ -2,6 +2,7 @@
 // in the order they stand, and how the line itself begins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -153,6 +154,22 @@ struct EventPlace {
   bool operator==(const EventPlace&) const = default;
 };
 
+/// A fault of a page that the scan sees where it stands, and no pairing would find.
+enum class FaultKind : std::uint8_t {
+  kBlockInBlock,    ///< a "<%" inside an open "<% %>": its "%>" is missing
+  kScriptInScript,  ///< a "<script" tag inside script content: its "</script>" is missing
+};
+
+/// One fault, where it stands: a line of the text (0-based) and a column of it (0-based, in
+/// bytes, the margin counted).
+struct ScanFault {
+  FaultKind kind = FaultKind::kBlockInBlock;
+  std::size_t line = 0;
+  std::uint32_t column = 0;
+
+  bool operator==(const ScanFault&) const = default;
+};
+
 /// Where a line's scanners put its events: they learn from it whether anything that is not
 /// a closer stands before a construct on the line, and which families nest at all.
 struct EventSink {
@@ -166,6 +183,13 @@ struct EventSink {
   std::vector<EventPlace>* places = nullptr;
   const char* line = nullptr;  ///< the line being scanned, margin included, when places are
   EventPlace place;            ///< where the next event's construct begins
+  /// When set (with places), the faults the scan sees, their lines left for the caller.
+  std::vector<ScanFault>* faults = nullptr;
+
+  /// A fault at `where` on the line being scanned, when faults are kept.
+  void Fault(FaultKind kind, const char* where) const {
+    if (faults != nullptr) faults->push_back({kind, 0, PlaceOf(where).column});
+  }
 
   /// The place of the byte at `where` on the line being scanned.
   [[nodiscard]] EventPlace PlaceOf(const char* where) const {

@@ -33,6 +33,10 @@ class StructuredScan {
   /// unmatched constructs).
   void KeepPlaces(std::vector<EventPlace>& places) { sink_.places = &places; }
 
+  /// After KeepPlaces: from now on, the faults the scan sees go to `faults`, their lines as
+  /// the caller counts them (ScanFault::line is left 0).
+  void KeepFaults(std::vector<ScanFault>& faults) { sink_.faults = &faults; }
+
   /// Scans the text's next line as it stands, margin included; returns how it begins.
   LineStart Next(std::string_view line);
 

@@ -82,9 +82,13 @@ std::size_t LineScanner::OpenBlock(std::size_t at) {
 }
 
 // A script block runs to the first "%>", wherever it stands: in a string or a comment of
-// its own, it ends the block all the same.
+// its own, it ends the block all the same. A "<%" before it, outside the block's strings and
+// comments, begins another: the "%>" of this one is missing, and it ends there.
 std::size_t LineScanner::Block(std::size_t at) {
-  const std::size_t close = line_.find("%>", at);
+  const std::size_t found = line_.find("%>", at);
+  const std::size_t stray =
+      BlockInBlock(at, found == std::string_view::npos ? line_.size() : found);
+  const std::size_t close = stray != std::string_view::npos ? stray : found;
   const std::size_t end = close == std::string_view::npos ? line_.size() : close;
   const std::string_view code = line_.substr(at, end - at);
   if (state_.block_code) {
@@ -103,7 +107,7 @@ std::size_t LineScanner::Block(std::size_t at) {
   state_.in_block = false;
   state_.block_place = EventPlace();
   opened_block_ = false;
-  return close + 2;
+  return stray != std::string_view::npos ? stray : close + 2;
 }
 
 std::size_t LineScanner::ServerScript(std::size_t at) {
@@ -160,6 +164,26 @@ std::size_t LineScanner::Kept(std::size_t at, std::string_view element, Construc
     at = open + 1;
   }
   return at;
+}
+
+// The first "<%" between `at` and `end` inside an open block, outside its strings and
+// comments (npos for none): the "%>" of the block before it is missing. Only code has
+// comments.
+std::size_t LineScanner::BlockInBlock(std::size_t at, std::size_t end) const {
+  bool quoted = false;
+  for (std::size_t i = line_.find('<', at); i < end; i = line_.find('<', i + 1)) {
+    // The quotes and a comment's mark before it, from where the last "<" was looked at.
+    for (std::size_t j = at; j < i; ++j) {
+      if (line_[j] == '"') quoted = !quoted;
+      if (line_[j] == '\'' && !quoted && state_.block_code) return std::string_view::npos;
+    }
+    at = i;
+    if (!quoted && BlockOpensAt(line_, i)) {
+      sink_.Fault(FaultKind::kBlockInBlock, line_.data() + i);
+      return i;
+    }
+  }
+  return std::string_view::npos;
 }
 
 // The next event's construct begins at `at`, when the sink takes places.

@@ -42,6 +42,7 @@ class LineScanner {
   std::size_t Comment(std::size_t at);
   std::size_t Kept(std::size_t at, std::string_view element, ConstructKind kind);
   void At(std::size_t at);
+  [[nodiscard]] std::size_t BlockInBlock(std::size_t at, std::size_t end) const;
 
   // Markup text, tags and their attributes (tag_scan.cpp).
   void EnterTag(ConstructKind kind, TagContent content);

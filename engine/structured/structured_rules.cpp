@@ -88,6 +88,9 @@ std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
   scan.lines = starts_.size();
   scan.block_open = ends_in_block_;
   scan.block_place = block_place_;
+  scan.text = text_;
+  scan.script_only = script_only_;
+  scan.settings = &settings_;
   scan.line_text = [this](std::size_t index) {
     // From the nearest place at or before the line, counting lines.
     auto place =

@@ -146,6 +146,16 @@ std::uint8_t TraitsOf(ConstructKind kind) {
   return 0;
 }
 
+bool OpeningTagAt(std::string_view line, std::size_t at, std::string_view name) {
+  const std::size_t length = name.size();
+  if (at + 1 + length > line.size() || line[at] != '<') return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (Lower(line[at + 1 + i]) != name[i]) return false;
+  }
+  const std::size_t after = at + 1 + length;
+  return after == line.size() || !IsNameChar(line[after]);
+}
+
 bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name) {
   const std::size_t length = name.size();
   if (at + 2 + length > line.size() || line[at] != '<' || line[at + 1] != '/') return false;

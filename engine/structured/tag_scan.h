@@ -100,6 +100,9 @@ inline constexpr BlockElement kBlockElements[] = {{"table", true},
 /// The event traits of an element of kind `kind` (EventTrait bits).
 [[nodiscard]] std::uint8_t TraitsOf(ConstructKind kind);
 
+/// Whether an opening tag of `name` (lower case) starts at `at` of `line`.
+[[nodiscard]] bool OpeningTagAt(std::string_view line, std::size_t at, std::string_view name);
+
 /// Whether a closing tag of `name` (lower case) starts at `at` of `line`.
 [[nodiscard]] bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name);
 

@@ -114,9 +114,73 @@ std::string MessageOf(const ConstructEvent& event, std::string_view text) {
   }
 }
 
+// The faults of `text` that only a scan that looks for them sees.
+std::vector<ScanFault> FaultsOf(std::string_view text, const TBeautifySettings& settings,
+                                bool script_only) {
+  std::vector<ConstructEvent> events;
+  std::vector<EventPlace> places;
+  std::vector<ScanFault> faults;
+  StructuredScan scan(settings, script_only, events);
+  scan.KeepPlaces(places);
+  scan.KeepFaults(faults);
+  std::size_t line = 0;
+  ForEachTextLine(text, [&](const TextLine& cut) {
+    const std::size_t before = faults.size();
+    static_cast<void>(scan.Next(cut.line));
+    for (std::size_t i = before; i < faults.size(); ++i) faults[i].line = line;
+    ++line;
+  });
+  return faults;
+}
+
+std::string FaultMessage(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::kBlockInBlock:
+      return "'<%' inside '<% %>': a '%>' is missing before it";
+    case FaultKind::kScriptInScript:
+      return "'<script>' inside '<script>': a '</script>' is missing before it";
+  }
+  return {};
+}
+
+// Whether a line reads as prose: it ends as a sentence or a clause does, which no statement
+// can, it is a heading, a bullet or a table row of a read-me, or it strings six words or more
+// together without an operator, a call or a string.
+bool IsProseLine(std::string_view line) {
+  constexpr std::string_view kSentenceEnds = ".,?!;";
+  constexpr std::string_view kMarkdownStarts = "#|*->";
+  if (kSentenceEnds.find(line.back()) != std::string_view::npos) return true;
+  if (kMarkdownStarts.find(line.front()) != std::string_view::npos) return true;
+  if (line.find_first_of("=(\"&") != std::string_view::npos) return false;
+  std::size_t words = 0;
+  bool in_word = false;
+  for (const char c : line) {
+    const bool blank = scan_chars::IsBlank(c);
+    if (!blank && !in_word) ++words;
+    in_word = !blank;
+  }
+  return words >= 6;
+}
+
+// Whether a text of VBScript alone reads as code rather than prose (a read-me, a licence an
+// include names): not most of its lines besides comments are prose.
+bool ReadsAsCode(std::string_view text) {
+  std::size_t lines = 0;
+  std::size_t prose = 0;
+  ForEachTextLine(text, [&](const TextLine& cut) {
+    const std::string_view line = WithoutMargin(cut.line);
+    if (line.empty() || line.starts_with('\'') || StartsWithWord(line, "rem ")) return;
+    ++lines;
+    if (IsProseLine(line)) ++prose;
+  });
+  return 2 * prose <= lines;
+}
+
 }  // namespace
 
 std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
+  // A text of prose says nothing of VBScript blocks.
+  if (scan.script_only && !ReadsAsCode(scan.text)) return {};
   const std::vector<ConstructEvent>& events = *scan.events;
   const std::vector<std::uint32_t>& first_event = *scan.first_event;
   std::vector<UnmatchedConstruct> report;
@@ -140,6 +204,13 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
     std::string message =
         MessageOf(event, text.substr(std::min<std::size_t>(place.column, text.size())));
     if (!message.empty()) add(line, place, std::move(message));
+  }
+  if (scan.settings != nullptr) {
+    for (const ScanFault& fault : FaultsOf(scan.text, *scan.settings, scan.script_only)) {
+      // A script tag is an element's fault, told where elements are paired.
+      if (fault.kind == FaultKind::kScriptInScript && !scan.settings->HtmlIndention) continue;
+      add(fault.line, {fault.column, 0}, FaultMessage(fault.kind));
+    }
   }
   // Script blocks do not nest: only the last one can be left open, and it runs to the end.
   if (scan.block_open) {

@@ -40,6 +40,11 @@ struct PairedScan {
   EventPlace block_place;   ///< its "<%", counted back from the end of the text
   /// The line of that index, margin included.
   std::function<std::string_view(std::size_t)> line_text;
+  /// The text Look was given, for the faults only a scan that looks for them sees: a "<%"
+  /// inside an open block, a "<script" inside script content.
+  std::string_view text;
+  bool script_only = false;  ///< the text is all VBScript
+  const TBeautifySettings* settings = nullptr;
 };
 
 /// The report of `scan`'s unmatched constructs, in the order of the text.
