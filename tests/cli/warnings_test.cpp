@@ -74,6 +74,23 @@ TEST(CliWarnings, StandardInputIsNamedSo) {
   EXPECT_EQ(outcome.err, "standard input:1:1: warning: 'End If' has no 'If'\n");
 }
 
+// The faults a scan sees where they stand come out as the unmatched constructs do, in the
+// order of the text, and a prose text beside the pages gives none.
+TEST(CliWarnings, FaultsWhereTheyStandAndProseSaysNothing) {
+  const TempFolder folder;
+  const Outcome page =
+      RunIn(folder, {"--structured", "--html", "--warn", "--no-banner"},
+            "<p>\n<% If a Then\n<% End If %>\n<script>\nf();\n<script src=\"b.js\"></script>\n");
+  EXPECT_EQ(page.exit_code, 0);
+  EXPECT_EQ(page.err,
+            "standard input:3:1: warning: '<%' inside '<% %>': a '%>' is missing before it\n"
+            "standard input:6:1: warning: '<script>' inside '<script>': a '</script>' is missing "
+            "before it\n");
+  const Outcome prose = RunIn(folder, {"--structured", "--warn", "--no-banner"},
+                              "# Notes\nWith this site you get pages.\nWhile it runs, ask.\n");
+  EXPECT_EQ(prose.err, "");
+}
+
 TEST(CliWarnings, FailOnWarningFailsOnlyWhenOneIsGiven) {
   const TempFolder folder;
   WriteBytes((folder.Path() / "a.asp").string(), kBroken);
