@@ -228,7 +228,7 @@ TEST(IsEarlierBanner, EveryWayToAResultAgrees) {
     SCOPED_TRACE(c.name);
     const std::string text = c.first_line + "\r\nIf a Then\r\nx = 1\r\nEnd If\r\n";
     const std::string kept = c.banner ? "" : c.first_line + "\r\n";
-    EXPECT_EQ(IsStampLine(c.first_line, 0), c.banner);
+    EXPECT_EQ(IsEarlierBanner(c.first_line), c.banner);
     for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
       SCOPED_TRACE(rules == RuleSet::kClassic ? "classic" : "structured");
       TBeautifySettings settings;
