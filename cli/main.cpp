@@ -31,7 +31,7 @@
 #include "commands/banner.h"
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/in_place.h"
 #include "commands/ordered_delivery.h"
 #include "commands/parallel_read.h"

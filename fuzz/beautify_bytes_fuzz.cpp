@@ -24,7 +24,7 @@
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
 #include "commands/encoding.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/result_check.h"
 #include "engine/earlier_banner.h"
 #include "engine/file_bytes.h"

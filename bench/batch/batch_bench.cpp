@@ -15,7 +15,7 @@
 
 #include "bench/corpus.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/ordered_delivery.h"
 #include "engine/progress.h"
 #include "engine/settings.h"

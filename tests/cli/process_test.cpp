@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"

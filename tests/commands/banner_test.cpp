@@ -13,6 +13,7 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/result_check.h"
+#include "commands/result_stream.h"
 #include "engine/earlier_banner.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "commands/banner.h"
+#include "commands/result_stream.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
 

@@ -12,6 +12,7 @@
 #include "engine/rule_set_choice.h"
 #include "engine/streaming_driver.h"
 #include "engine/text.h"
+#include "engine/text_bytes.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {
