@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commands/batch.h"
@@ -20,6 +21,7 @@
 #include "engine/settings.h"
 #include "engine/structured/structured_rules.h"
 #include "engine/text.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -73,6 +75,18 @@ TEST_F(BannerInCLocale, LineHoldsTheMarkerOnOneLine) {
   EXPECT_EQ(std::string_view(line).substr(0, 21), "<!--'Code beautified ");
   EXPECT_GT(TextPos(BannerMarker, line), 0);
   EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+}
+
+// The tests' one moment is what the command line makes of its SOURCE_DATE_EPOCH.
+TEST(UtcMomentOf, TheFixedMomentOfTheTestsIsItsEpochs) {
+  const std::optional<std::tm> read = UtcMomentOf(fixed_moment::kEpoch);
+  ASSERT_TRUE(read.has_value());
+  const std::tm fixed = fixed_moment::Moment();
+  EXPECT_EQ(std::tie(read->tm_year, read->tm_mon, read->tm_mday, read->tm_hour, read->tm_min,
+                     read->tm_sec, read->tm_wday, read->tm_yday),
+            std::tie(fixed.tm_year, fixed.tm_mon, fixed.tm_mday, fixed.tm_hour, fixed.tm_min,
+                     fixed.tm_sec, fixed.tm_wday, fixed.tm_yday));
+  EXPECT_EQ(BannerLine(*read), BannerLine(fixed));
 }
 
 TEST(UtcMomentOf, ACountOfSecondsIsThatMomentInUtc) {
