@@ -21,7 +21,7 @@
 #include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/target_name.h"
 #include "commands/unmatched_constructs.h"
 #include "engine/error.h"

@@ -3,17 +3,12 @@
 
 #include <algorithm>
 
-#include "engine/earlier_banner.h"
 #include "engine/line_cut.h"
 #include "engine/structured/construct_match.h"
 #include "engine/structured/unmatched_report.h"
 #include "engine/text.h"
 
 namespace quillmark {
-
-bool IsStampLine(std::string_view line, std::size_t index) {
-  return index == 0 && IsEarlierBanner(line);
-}
 
 StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fill)
     : settings_(settings), fill_(fill) {}

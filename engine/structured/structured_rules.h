@@ -19,11 +19,6 @@
 
 namespace quillmark {
 
-/// Whether a text's line `index` is a banner that a run will put its own banner over (the
-/// first line, when IsEarlierBanner). Such a line counts for nothing here: a run over a
-/// stamped result then sees what the run that stamped it saw.
-[[nodiscard]] bool IsStampLine(std::string_view line, std::size_t index);
-
 /// The structured rules behind the seam of rule_set.h. The scan finds each line's construct
 /// events (its state is the page scanner's, small and copied by value), pairing matches the
 /// events of the whole text, and writing carries the depth from line to line. Keeps the

@@ -10,6 +10,7 @@
 #include "commands/banner.h"
 #include "commands/result_stream.h"
 #include "engine/streaming_driver.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -24,9 +25,7 @@ TBeautifySettings Structured(bool html) {
 
 std::vector<UnmatchedConstruct> FoundByRun(std::string_view text, const TBeautifySettings& settings,
                                            bool banner, LineBreak line_break, unsigned threads) {
-  std::tm moment{};
-  moment.tm_year = 126;
-  moment.tm_mday = 1;
+  const std::tm moment = fixed_moment::Moment();
   StringSink sink;
   std::vector<UnmatchedConstruct> found = {{9, 9, "left over"}};
   WriteResult(text, settings, banner ? std::optional<std::tm>(moment) : std::nullopt, line_break,
