@@ -14,7 +14,7 @@
 //   - stable: a second run changes nothing;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
 //     closer at most (a block container's none, when it is closed in another file, or an
-//     outer closer after it that counts it among those it ends), and the level never goes
+//     outer closer or the next row or cell counts it among those it ends), and the level never goes
 //     below 0 and ends at the number of containers left open;
 //   - the report of unmatched constructs names places inside the text, in order, and the
 //     result has the same unmatched constructs on the same lines;
@@ -124,10 +124,13 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
     if (events[i].role != ConstructRole::kOpen) continue;
     if (events[i].opener >= 0) {
       const auto closer = static_cast<std::size_t>(events[i].opener);
+      // Ended by an outer closer, or by the opener of the row or cell after it.
       Expect(events[i].matched && (events[i].traits & kTraitContainer) != 0 && closer > i &&
-                 closer < events.size() && events[closer].role == ConstructRole::kClose &&
-                 events[closer].matched && closers[i] == 0,
-             "an opener ended by no later matched closer");
+                 closer < events.size() &&
+                 ((events[closer].role == ConstructRole::kClose && events[closer].matched) ||
+                  events[closer].role == ConstructRole::kOpen) &&
+                 closers[i] == 0,
+             "an opener ended by no later matched closer or row or cell");
       ++ended[closer];
       continue;
     }
@@ -142,6 +145,8 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
     if (events[i].role == ConstructRole::kClose) {
       Expect(ended[i] == (events[i].matched ? events[i].pops : 0),
              "a closer ends other than the containers that count it");
+    } else if (events[i].role == ConstructRole::kOpen) {
+      Expect(ended[i] == events[i].pops, "an opener ends other than the containers that count it");
     }
   }
   std::int64_t depth = 0;

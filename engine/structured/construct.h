@@ -126,7 +126,9 @@ struct ConstructEvent {
   /// opener (for a middle, one whose opener was then closed too).
   bool matched : 1 = false;
   /// Set by matching for a closer: the number of containers opened inside its construct and
-  /// left open there that it ends too, as an outer closer ends what an include left open.
+  /// left open there that it ends too, as an outer closer ends what an include left open; for
+  /// the opener of a row or a cell, matched or not, those it ends (the row or cell before it,
+  /// whose end tag the author left out, and what is open inside that).
   std::uint8_t pops : kPopsBits = 0;
   /// EventTrait bits.
   std::uint8_t traits = 0;

@@ -10,6 +10,10 @@ namespace quillmark {
 namespace {
 
 constexpr ConstructKind kFormKind = tag_scan::ElementKind("form");
+constexpr ConstructKind kTableKind = tag_scan::ElementKind("table");
+constexpr ConstructKind kRowKind = tag_scan::ElementKind("tr");
+constexpr ConstructKind kCellKind = tag_scan::ElementKind("td");
+constexpr ConstructKind kHeaderCellKind = tag_scan::ElementKind("th");
 
 // Whether a convention comes out as one level in: as set (two bits of `settings` from
 // `shift`), or by the matched votes of `trait` (only those of kept lines where the text has no
@@ -55,6 +59,7 @@ bool LeavesAMargin(const std::vector<ConstructEvent>& events,
       ++next;
     }
     const ConstructEvent& event = events[i];
+    if (event.role == ConstructRole::kOpen) depth -= event.pops;
     if (!event.matched || (event.traits & flat) != 0) continue;
     if (event.role == ConstructRole::kOpen) ++depth;
     if (event.role == ConstructRole::kClose || event.role == ConstructRole::kArmClose) {
@@ -126,6 +131,38 @@ bool ConstructMatcher::ClosedLater(const Stack& stack, std::int32_t frame) const
   return true;
 }
 
+void ConstructMatcher::EndAbove(std::vector<ConstructEvent>& events, std::int32_t index,
+                                std::int32_t from) {
+  ConstructEvent& ender = events[static_cast<std::size_t>(index)];
+  for (auto above = html_.frames.size(); above-- > static_cast<std::size_t>(from);) {
+    const Frame& inner = html_.frames[above];
+    const ConstructEvent& inner_event = events[static_cast<std::size_t>(inner.event)];
+    if (inner.removed || !inner.container || (inner_event.traits & kConventionTraits) != 0 ||
+        ender.pops == kMostPops) {
+      continue;
+    }
+    ++ender.pops;
+    ended_inside_.push_back({inner.event, index});
+  }
+}
+
+// A row's opener ends the row open in its table, a cell's the cell open in its row, as HTML
+// ends them for an author who leaves their end tags out.
+void ConstructMatcher::EndImplied(std::vector<ConstructEvent>& events, std::int32_t index) {
+  const ConstructKind kind = events[static_cast<std::size_t>(index)].kind;
+  std::int32_t open = -1;
+  std::int32_t bound = html_.Top(kTableKind);
+  if (kind == kRowKind) {
+    open = html_.Top(kRowKind);
+  } else if (kind == kCellKind || kind == kHeaderCellKind) {
+    open = std::max(html_.Top(kCellKind), html_.Top(kHeaderCellKind));
+    bound = std::max(bound, html_.Top(kRowKind));
+  }
+  if (open < 0 || open < bound) return;
+  EndAbove(events, index, open);
+  html_.PopTo(open, false);
+}
+
 void ConstructMatcher::LookAhead(const std::vector<ConstructEvent>& events) {
   for (const ConstructEvent& event : events) {
     if (event.role == ConstructRole::kClose && (event.traits & kTraitContainer) != 0) {
@@ -142,6 +179,7 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
   const bool container = (event.traits & kTraitContainer) != 0;
   switch (event.role) {
     case ConstructRole::kOpen:
+      if (&stack == &html_) EndImplied(events, index);
       stack.Push(index, event.kind, container);
       return;
     case ConstructRole::kLift:
@@ -195,18 +233,7 @@ void ConstructMatcher::Feed(std::vector<ConstructEvent>& events, std::int32_t in
     }
     // Containers left open inside it end with it, as where an include leaves them open for
     // another to close; not where a convention may take the closer's level away.
-    if ((event.traits & kConventionTraits) == 0) {
-      for (auto above = stack.frames.size(); above-- > static_cast<std::size_t>(frame) + 1;) {
-        const Frame& inner = stack.frames[above];
-        const ConstructEvent& inner_event = events[static_cast<std::size_t>(inner.event)];
-        if (inner.removed || !inner.container || (inner_event.traits & kConventionTraits) != 0 ||
-            event.pops == kMostPops) {
-          continue;
-        }
-        ++event.pops;
-        ended_inside_.push_back({inner.event, index});
-      }
-    }
+    if ((event.traits & kConventionTraits) == 0) EndAbove(events, index, frame + 1);
   }
   stack.PopTo(frame, false);
   event.matched = true;

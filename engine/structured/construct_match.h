@@ -67,6 +67,10 @@ class ConstructMatcher {
     void Remove(std::int32_t frame);
   };
 
+  // The containers from frame `from` up end with event `index`, which counts them.
+  void EndAbove(std::vector<ConstructEvent>& events, std::int32_t index, std::int32_t from);
+  // The row or cell that the row or cell opened by event `index` ends.
+  void EndImplied(std::vector<ConstructEvent>& events, std::int32_t index);
   // Whether every frame above `frame` is a container that a later closer of its kind ends.
   [[nodiscard]] bool ClosedLater(const Stack& stack, std::int32_t frame) const;
 

@@ -381,6 +381,11 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
       if (event.matched) level = std::min(level, depth + AlignmentStep(event));
       continue;
     }
+    if (event.role == ConstructRole::kOpen && event.pops != 0) {
+      // A row or cell whose opener ends the one before it stands where that one did.
+      depth -= event.pops;
+      if (event.leading) level = std::min(level, depth);
+    }
     if (!event.matched) continue;
     switch (event.role) {
       case ConstructRole::kOpen:

@@ -60,6 +60,8 @@ void LineScanner::Run() {
     if (sink_.places != nullptr) sink_.place = state_.block_place;
     sink_.Emit(construct::kBlock, ConstructRole::kOpen, kTraitBlockCode);
   }
+  // A tag over several lines opens on a line it did not begin.
+  state_.tag_leading = false;
   if (sink_.places != nullptr) {
     if (state_.in_block) ++state_.block_place.lines_back;
     if (state_.mode == PageMode::kTag) ++state_.tag_place.lines_back;

@@ -179,6 +179,7 @@ void LineScanner::EnterTag(ConstructKind kind, TagContent content) {
   state_.attr_name_size = 0;
   state_.attr_value_size = 0;
   state_.attr_quote = 0;
+  state_.tag_leading = false;
 }
 
 std::size_t LineScanner::Text(std::size_t at) {
@@ -225,8 +226,10 @@ std::size_t LineScanner::Text(std::size_t at) {
     }
     if (IsLetter(next)) {
       const TagName name = ReadTagName(line_, at + 1);
+      const bool leading = !sink_.content;
       sink_.content = true;
       EnterTag(IsVoid(name) || IsFlat(name) ? 0 : name.kind, ContentOf(name));
+      state_.tag_leading = leading;
       if (sink_.places != nullptr) state_.tag_place = sink_.PlaceOf(line_.data() + at);
       return name.end;
     }
@@ -337,6 +340,8 @@ void LineScanner::FinishTag() {
   const bool closed = state_.tag_slash;
   if (state_.tag_kind != 0 && !closed) {
     if (sink_.places != nullptr) sink_.place = state_.tag_place;
+    // An opener leads when its tag began the line, before anything but closers.
+    sink_.content = !state_.tag_leading;
     sink_.Emit(state_.tag_kind, ConstructRole::kOpen, TraitsOf(state_.tag_kind));
   }
   state_.tag_place = EventPlace();
