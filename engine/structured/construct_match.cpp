@@ -150,15 +150,13 @@ void ConstructMatcher::EndAbove(std::vector<ConstructEvent>& events, std::int32_
 // ends them for an author who leaves their end tags out.
 void ConstructMatcher::EndImplied(std::vector<ConstructEvent>& events, std::int32_t index) {
   const ConstructKind kind = events[static_cast<std::size_t>(index)].kind;
-  std::int32_t open = -1;
-  std::int32_t bound = html_.Top(kTableKind);
-  if (kind == kRowKind) {
-    open = html_.Top(kRowKind);
-  } else if (kind == kCellKind || kind == kHeaderCellKind) {
-    open = std::max(html_.Top(kCellKind), html_.Top(kHeaderCellKind));
-    bound = std::max(bound, html_.Top(kRowKind));
-  }
-  if (open < 0 || open < bound) return;
+  const bool row = kind == kRowKind;
+  if (!row && kind != kCellKind && kind != kHeaderCellKind) return;
+  const std::int32_t open =
+      row ? html_.Top(kRowKind) : std::max(html_.Top(kCellKind), html_.Top(kHeaderCellKind));
+  if (open < 0) return;
+  const std::int32_t table = html_.Top(kTableKind);
+  if (open < (row ? table : std::max(table, html_.Top(kRowKind)))) return;
   EndAbove(events, index, open);
   html_.PopTo(open, false);
 }
