@@ -269,6 +269,12 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   const bool block_in = Indents(events, votes_, settings, kBlockCodeShift, kTraitBlockCode, false);
   bool script_in =
       Indents(events, votes_, settings, kScriptContentShift, kTraitScriptContent, true);
+  // The choices a text without margins makes: by its kept lines' votes alone.
+  const ConstructKind unmargined = settings & ~ConstructKind{kTextHasMargins};
+  const bool bare_body_in =
+      Indents(events, votes_, unmargined, kBodyChildrenShift, kTraitBodyChildren, true);
+  const bool bare_script_in =
+      Indents(events, votes_, unmargined, kScriptContentShift, kTraitScriptContent, true);
   votes_.clear();
   const auto flat_of = [&](bool body, bool script) {
     return static_cast<std::uint8_t>((body ? 0 : kTraitBodyChildren) |
@@ -283,17 +289,13 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
     }
     return lift;
   };
-  // A text without margins takes the rules' own choice, so a choice against it must leave
-  // the result a margin, or the next run would not make it again.
-  if (!body_in && ((settings >> kBodyChildrenShift) & 3u) == 0 &&
-      !LeavesAMargin(events, witnesses_, lift_of(flat_of(false, script_in)),
-                     flat_of(false, script_in))) {
-    body_in = true;
-  }
-  if (!script_in && ((settings >> kScriptContentShift) & 3u) == 0 &&
-      !LeavesAMargin(events, witnesses_, lift_of(flat_of(body_in, false)),
-                     flat_of(body_in, false))) {
-    script_in = true;
+  // A result without margins is a text without margins to the next run, which takes the
+  // choices such a text makes (the rules' own, or its kept lines'): a choice that leaves the
+  // result none is not taken, and those are.
+  if (lifts && !LeavesAMargin(events, witnesses_, lift_of(flat_of(body_in, script_in)),
+                              flat_of(body_in, script_in))) {
+    body_in = bare_body_in;
+    script_in = bare_script_in;
   }
   witnesses_.clear();
   const std::uint8_t flat = flat_of(body_in, script_in);
