@@ -75,9 +75,9 @@ class StructuredRules {
   /// Pairs the events of every line.
   void Pair();
 
-  /// After Pair, of a run that kept places over the text Look was given: its unmatched
-  /// constructs, as UnmatchedConstructs tells them; empty for any other run.
-  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
+  /// After Pair, of a run that kept places: the unmatched constructs of the text or the
+  /// lines Look was given, as UnmatchedConstructs tells them; empty for any other run.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const { return unmatched_; }
 
   void StartWriting();
 
@@ -101,6 +101,8 @@ class StructuredRules {
  private:
   // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
   [[nodiscard]] std::int64_t NextLevel(Carry& carry) const;
+  // The unmatched constructs of the paired events, read off the lines as they were scanned.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Report() const;
   // The index of the line that begins at `position`, a line start or the text's end.
   [[nodiscard]] std::size_t LineAt(std::size_t position) const;
   void AppendLine(std::string& out, std::string_view line, std::int64_t level) const;
@@ -125,6 +127,8 @@ class StructuredRules {
   bool scanned_in_stretches_ = false;
   bool ends_in_block_ = false;
   EventPlace block_place_;
+  std::vector<UnmatchedConstruct> unmatched_;
+  const TLineList* lines_ = nullptr;  // the list Look was given, until Pair
 };
 
 // A rule set that scans first, also in stretches, writes stretches apart from what its
