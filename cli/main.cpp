@@ -34,6 +34,7 @@
 #include "commands/file_io.h"
 #include "commands/in_place.h"
 #include "commands/ordered_delivery.h"
+#include "commands/page_filter.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
@@ -169,13 +170,15 @@ class SeenFiles {
 #endif
 };
 
-// The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
-// folder without -r, or one that cannot be read, is a failed job in its place. Where the
-// results go to files, or are only checked, a file named twice is one job.
+// The arguments as jobs, in order: "-", files, and with -r the pages below each folder that
+// no ignore file or --exclude leaves out. A folder without -r, or one that cannot be read, is
+// a failed job in its place. Where the results go to files, or are only checked, a file
+// named twice is one job.
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
   SeenFiles seen;
-  const bool once = options.save || options.in_place || options.check;
+  PageFilter filter(options.excluded, true);
+  const bool once = options.save || options.in_place || options.Compares();
   const auto add_file = [&](std::string name) {
     if (once && seen.Again(name)) return;
     jobs.push_back({Job::Kind::kFile, std::move(name), {}});
@@ -195,7 +198,9 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
+        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
+          add_file(std::move(page));
+        }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -249,7 +254,7 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
     return 0;
   }
   const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
-                                (options.check || options.in_place ? 1 : 0) +
+                                (options.Compares() || options.in_place ? 1 : 0) +
                                 (options.diff ? 2 : 0);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
@@ -262,6 +267,11 @@ void Warn(Job& job, const FormatSettings& format, std::string_view bytes) {
     return;
   }
   job.warnings = UnmatchedConstructs(bytes, format.settings);
+}
+
+// Under --list-different, the name of a job whose result differs, one a line, as its output.
+void ListIfDifferent(const Job& job, const CliOptions& options, ByteSink& output) {
+  if (options.list_different && job.would_change) output.Write(std::string(job.Shown()) + "\n");
 }
 
 // Standard input has no file to save or replace: its result goes to standard output under
@@ -278,9 +288,10 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
         BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(), job.Shown());
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
+  } else if (options.Compares()) {
     job.would_change = WouldChange(
         text, BeautifyStreamed(text, format.settings, std::nullopt, format.line_breaks));
+    ListIfDifferent(job, options, output);
   } else {
     WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads);
@@ -295,8 +306,9 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
     const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
+  } else if (options.Compares()) {
     job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks);
+    ListIfDifferent(job, options, output);
   } else if (options.save) {
     static_cast<void>(
         SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks, threads));
@@ -417,7 +429,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
 // SOURCE_DATE_EPOCH cannot give it.
 bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
                 std::optional<std::tm>& moment) {
-  if (options.check || options.diff) return true;
+  if (options.Compares() || options.diff) return true;
   if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
     return true;
   }

@@ -171,13 +171,20 @@ void AddResultOptions(CLI::App& app, CliOptions& options) {
   CLI::Option* save = app.add_flag("-s,--save", options.save);
   CLI::Option* in_place = app.add_flag("-i,--in-place", options.in_place)->excludes(save);
   CLI::Option* check = app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
-  app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
+  CLI::Option* diff =
+      app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
+  app.add_flag("-l,--list-different", options.list_different)
+      ->excludes(save)
+      ->excludes(in_place)
+      ->excludes(check)
+      ->excludes(diff);
 }
 
 // Which files, and how many at once. `extensions` takes --ext's text, parsed afterwards.
 void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions) {
   app.add_flag("-r,--recursive", options.recursive);
   app.add_option("--ext", extensions);
+  app.add_option("--exclude", options.excluded)->allow_extra_args(false);
   options.jobs = DefaultJobs();
   app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 4096u));
   app.add_option("FILE", options.files);
