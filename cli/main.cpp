@@ -27,6 +27,7 @@
 #include <malloc.h>
 #endif
 
+#include "cli/editor_config.h"
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
@@ -410,11 +411,18 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
   return !output.Failed();
 }
 
-// Gives each job its settings; false, after the message, when a settings file is refused.
-bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+// Gives each job its settings, beneath them its .editorconfig's unless `editorconfig` is
+// off; false, after the message, when a settings file is refused.
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
   for (Job& job : jobs) {
+    EditorConfigFound beneath;
+    if (editorconfig && job.kind == Job::Kind::kFile) beneath = EditorConfigOf(job.name);
+    if (!beneath.error.empty()) {
+      ReportError(beneath.error + " (see --help)");
+      return false;
+    }
     const SettingsLookup::Found found =
-        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name, beneath.values);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;
@@ -469,7 +477,7 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
-  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
+  if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment)) return 2;
   bool failed = false;
   bool any_would_change = false;
   bool any_failing_warning = false;

@@ -191,9 +191,11 @@ void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions)
 }
 
 // Which settings file the inputs take: `config` for all, or with `no_config` none.
-void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config) {
+void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config,
+                            bool& no_editorconfig) {
   CLI::Option* given = app.add_option("--config", config);
   app.add_flag("--no-config", no_config)->excludes(given);
+  app.add_flag("--no-editorconfig", no_editorconfig);
 }
 
 // What the parser cannot check itself; empty when all is well.
@@ -231,7 +233,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   AddFileOptions(app, options, extensions);
   std::string config;
   bool no_config = false;
-  AddSettingsFileOptions(app, config, no_config);
+  bool no_editorconfig = false;
+  AddSettingsFileOptions(app, config, no_config, no_editorconfig);
   std::string refusal;
   try {
     app.parse(argc, argv);
@@ -248,6 +251,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   options.format = Applied(FormatSettings(), options.given);
   if (!config.empty()) options.settings_file = {SettingsSource::Kind::kGiven, config};
   if (no_config) options.settings_file = {SettingsSource::Kind::kNone, {}};
+  options.editorconfig = !no_editorconfig;
   return parse;
 }
 
