@@ -85,9 +85,9 @@ EditorConfigFound EditorConfigOf(const std::string& file) {
   const int parsed = editorconfig_parse(full.c_str(), handle);
   if (parsed > 0) {
     const char* name = editorconfig_handle_get_err_file(handle);
-    const fs::path shown = fs::path(name == nullptr ? "" : name).lexically_proximate(working_folder);
-    found.error =
-        shown.string() + ":" + std::to_string(parsed) + ": this line is not EditorConfig";
+    const fs::path shown =
+        fs::path(name == nullptr ? "" : name).lexically_proximate(working_folder);
+    found.error = shown.string() + ":" + std::to_string(parsed) + ": this line is not EditorConfig";
   } else if (parsed == 0) {
     std::map<std::string, std::string> properties;
     const int count = editorconfig_handle_get_name_value_count(handle);

@@ -11,7 +11,7 @@ namespace quillmark {
 /// What the `.editorconfig` files of one file give it, or why they cannot.
 struct EditorConfigFound {
   std::vector<SettingValue> values;  ///< `unit` and `eol`, each when the files decide it
-  std::string error;  ///< when a file cannot be read: "NAME:LINE: ..." ; else empty
+  std::string error;                 ///< why a file cannot be read; empty when all are
 };
 
 /// True when this build reads `.editorconfig` files (it has the EditorConfig library).

@@ -477,7 +477,8 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
-  if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment)) return 2;
+  if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment))
+    return 2;
   bool failed = false;
   bool any_would_change = false;
   bool any_failing_warning = false;

@@ -128,42 +128,71 @@ TEST(CliSite, TheCommandLineOverQuillmarkOverEditorConfigOverTheDefaults) {
   } cases[] = {
       {"the defaults", std::nullopt, std::nullopt, {}, FormatSettings()},
       {"tabs and LF", "[*]\nindent_style = tab\nend_of_line = lf\n", std::nullopt, {}, tab1_lf},
-      {"a section's pattern minds the letter case", "[*.ASP]\nindent_style = tab\n",
-       std::nullopt, {}, FormatSettings()},
-      {"names and values in any case", "[*.asp]\nIndent_Style = TAB\nEnd_Of_Line = LF\n",
-       std::nullopt, {}, tab1_lf},
+      {"a section's pattern minds the letter case",
+       "[*.ASP]\nindent_style = tab\n",
+       std::nullopt,
+       {},
+       FormatSettings()},
+      {"names and values in any case",
+       "[*.asp]\nIndent_Style = TAB\nEnd_Of_Line = LF\n",
+       std::nullopt,
+       {},
+       tab1_lf},
       {"the section that matches",
        "[*.html]\nindent_style = tab\n[*.{asp,inc}]\nend_of_line = lf\n",
        std::nullopt,
        {},
        With([](FormatSettings& f) { f.line_breaks = LineBreakChoice::kLf; })},
-      {"three spaces", "[*]\nindent_style = space\nindent_size = 3\n", std::nullopt, {},
+      {"three spaces",
+       "[*]\nindent_style = space\nindent_size = 3\n",
+       std::nullopt,
+       {},
        With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace3; })},
-      {"a size alone is spaces", "[*]\nindent_size = 1\n", std::nullopt, {},
+      {"a size alone is spaces",
+       "[*]\nindent_size = 1\n",
+       std::nullopt,
+       {},
        With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace1; })},
-      {"two tabs a level", "[*]\nindent_style = tab\nindent_size = 8\ntab_width = 4\n",
-       std::nullopt, {},
+      {"two tabs a level",
+       "[*]\nindent_style = tab\nindent_size = 8\ntab_width = 4\n",
+       std::nullopt,
+       {},
        With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab2; })},
-      {"CR LF", "[*]\nend_of_line = crlf\n", "eol = keep\n", {"--eol", "crlf"},
+      {"CR LF", "[*]\nend_of_line = crlf\n", "eol = keep\n", {"--eol", "crlf"}, FormatSettings()},
+      {"no unit for a size there is none of, no CR",
+       "[*]\nindent_size = 99\nend_of_line = cr\n",
+       std::nullopt,
+       {},
        FormatSettings()},
-      {"no unit for a size there is none of, no CR", "[*]\nindent_size = 99\nend_of_line = cr\n",
-       std::nullopt, {}, FormatSettings()},
-      {"unset", "[*]\nindent_style = tab\n[page.asp]\nindent_style = unset\n", std::nullopt, {},
+      {"unset",
+       "[*]\nindent_style = tab\n[page.asp]\nindent_style = unset\n",
+       std::nullopt,
+       {},
        FormatSettings()},
-      {".quillmark wins", "[*]\nindent_style = tab\nend_of_line = lf\n", "unit = space3\n", {},
+      {".quillmark wins",
+       "[*]\nindent_style = tab\nend_of_line = lf\n",
+       "unit = space3\n",
+       {},
        With([](FormatSettings& f) {
          f.settings.IndentUnit = TIndentUnit::iuSpace3;
          f.line_breaks = LineBreakChoice::kLf;
        })},
-      {"the command line wins", "[*]\nindent_style = tab\nend_of_line = lf\n", "unit = space3\n",
+      {"the command line wins",
+       "[*]\nindent_style = tab\nend_of_line = lf\n",
+       "unit = space3\n",
        {"--unit", "tab2", "--eol", "keep"},
        With([](FormatSettings& f) {
          f.settings.IndentUnit = TIndentUnit::iuTab2;
          f.line_breaks = LineBreakChoice::kKeep;
        })},
-      {"--no-config keeps the .editorconfig", "[*]\nindent_style = tab\nend_of_line = lf\n",
-       "unit = space3\n", {"--no-config"}, tab1_lf},
-      {"--no-editorconfig", "[*]\nindent_style = tab\nend_of_line = lf\n", "unit = space3\n",
+      {"--no-config keeps the .editorconfig",
+       "[*]\nindent_style = tab\nend_of_line = lf\n",
+       "unit = space3\n",
+       {"--no-config"},
+       tab1_lf},
+      {"--no-editorconfig",
+       "[*]\nindent_style = tab\nend_of_line = lf\n",
+       "unit = space3\n",
        {"--no-editorconfig"},
        With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace3; })},
   };
@@ -172,7 +201,8 @@ TEST(CliSite, TheCommandLineOverQuillmarkOverEditorConfigOverTheDefaults) {
     const TempFolder folder;
     fs::create_directories(folder / "site/sub");
     WriteBytes(folder / "site/sub/page.asp", kPage);
-    if (c.editorconfig) WriteBytes(folder / "site/.editorconfig", "root = true\n" + *c.editorconfig);
+    if (c.editorconfig)
+      WriteBytes(folder / "site/.editorconfig", "root = true\n" + *c.editorconfig);
     if (c.quillmark) WriteBytes(folder / "site/sub/.quillmark", *c.quillmark);
     std::vector<std::string> args = {"--no-banner"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -191,9 +221,8 @@ TEST(CliSite, EditorConfigOnlyForFiles) {
   // Standard input has no name for a section to match.
   EXPECT_EQ(RunIn(folder.Path(), {"--no-banner"}, kPage).out, Result(FormatSettings()));
   const Outcome refused = RunIn(folder.Path(), {"--no-banner", "page.asp"});
-  EXPECT_EQ(refused.out, Result(With([](FormatSettings& f) {
-              f.settings.IndentUnit = TIndentUnit::iuTab1;
-            })));
+  EXPECT_EQ(refused.out,
+            Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab1; })));
   // A file the library cannot read stops the run, before anything is written.
   WriteBytes(folder / ".editorconfig", "root = true\n[*.asp\nindent_style = tab\n");
   for (const char* mode : {"", "-i", "-l"}) {
@@ -244,13 +273,29 @@ TEST(CliSite, ListDifferentNamesOnStandardOutputAndExitsAsCheck) {
        "page.asp\n",
        ""},
       {"the line breaks count", {"-l", "--eol", "lf", "done.asp"}, "", 1, "done.asp\n", ""},
-      {"with --check", {"-l", "--check", "page.asp"}, "", 2, "",
+      {"with --check",
+       {"-l", "--check", "page.asp"},
+       "",
+       2,
+       "",
        "quillmark-cli: --check excludes --list-different (see --help)\n"},
-      {"with --diff", {"-l", "--diff", "page.asp"}, "", 2, "",
+      {"with --diff",
+       {"-l", "--diff", "page.asp"},
+       "",
+       2,
+       "",
        "quillmark-cli: --diff excludes --list-different (see --help)\n"},
-      {"with -i", {"-l", "-i", "page.asp"}, "", 2, "",
+      {"with -i",
+       {"-l", "-i", "page.asp"},
+       "",
+       2,
+       "",
        "quillmark-cli: --in-place excludes --list-different (see --help)\n"},
-      {"with --save", {"--save", "-l", "page.asp"}, "", 2, "",
+      {"with --save",
+       {"--save", "-l", "page.asp"},
+       "",
+       2,
+       "",
        "quillmark-cli: --save excludes --list-different (see --help)\n"},
   };
   for (const auto& c : cases) {

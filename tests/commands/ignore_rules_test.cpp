@@ -85,6 +85,9 @@ TEST(IgnoreRules, FilesLeftOutAsGitLeavesThemOut) {
       {"an escaped bang", "\\!x.asp\n", "!x.asp", true},
       {"no file back from a folder left out", "lib/\n!lib/keep.asp\n", "lib/keep.asp", true},
       {"a folder's contents, then one back", "lib/*\n!lib/keep.asp\n", "lib/keep.asp", false},
+      {"** below a folder, not the folder", "/legacy/**\n!/legacy/index.asp\n", "legacy/index.asp",
+       false},
+      {"** below a folder, the rest", "/legacy/**\n!/legacy/index.asp\n", "legacy/a/b.asp", true},
       {"CR LF lines", "a.asp\r\nb.asp\r\n", "b.asp", true},
   };
   for (const auto& c : cases) {
@@ -102,9 +105,9 @@ TEST(PageFilter, TheNearestIgnoreFileAndThePatternsGiven) {
   }
   WriteBytes(folder / "site/.quillmarkignore", "vendor/\n*.min.html\n");
   WriteBytes(folder / "site/sub/.quillmarkignore", "draft.asp\n");
-  for (const char* page : {"site/index.asp", "site/jq.min.html", "site/vendor/lib.htm",
-                           "site/admin/old/a.asp", "site/admin/b.asp", "site/sub/draft.asp",
-                           "site/sub/jq.min.html"}) {
+  for (const char* page :
+       {"site/index.asp", "site/jq.min.html", "site/vendor/lib.htm", "site/admin/old/a.asp",
+        "site/admin/b.asp", "site/sub/draft.asp", "site/sub/jq.min.html"}) {
     WriteBytes(folder / page, "x\n");
   }
   const std::string site = folder / "site";
@@ -116,11 +119,11 @@ TEST(PageFilter, TheNearestIgnoreFileAndThePatternsGiven) {
     }
     return names;
   };
-  EXPECT_EQ(kept({}, false), (std::vector<std::string>{"admin/b.asp", "admin/old/a.asp",
-                                                       "index.asp", "jq.min.html", "sub/draft.asp",
-                                                       "sub/jq.min.html", "vendor/lib.htm"}));
-  EXPECT_EQ(kept({}, true), (std::vector<std::string>{"admin/b.asp", "admin/old/a.asp",
-                                                      "index.asp", "sub/jq.min.html"}));
+  EXPECT_EQ(kept({}, false),
+            (std::vector<std::string>{"admin/b.asp", "admin/old/a.asp", "index.asp", "jq.min.html",
+                                      "sub/draft.asp", "sub/jq.min.html", "vendor/lib.htm"}));
+  EXPECT_EQ(kept({}, true), (std::vector<std::string>{"admin/b.asp", "admin/old/a.asp", "index.asp",
+                                                      "sub/jq.min.html"}));
   EXPECT_EQ(kept({"admin/old/", "/index.asp"}, true),
             (std::vector<std::string>{"admin/b.asp", "sub/jq.min.html"}));
   EXPECT_EQ(kept({"*.asp"}, false),
