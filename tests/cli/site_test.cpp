@@ -88,6 +88,11 @@ TEST(CliSite, IgnoreFilesAndExcludeLeavePagesOut) {
        std::nullopt,
        {"-r", "site", "--exclude", "vendor/"},
        "site/lib.min.html\nsite/sub/b.asp\n"},
+      {"a later --exclude takes one back",
+       std::nullopt,
+       std::nullopt,
+       {"-r", "site/", "--exclude", "*.asp", "--exclude", "!b.asp", "--exclude", "vendor/"},
+       "site/lib.min.html\nsite/sub/b.asp\n"},
       {"a file named directly is taken",
        "vendor/\n*.min.html\n",
        std::nullopt,
@@ -212,6 +217,26 @@ TEST(CliSite, TheCommandLineOverQuillmarkOverEditorConfigOverTheDefaults) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(outcome.out == Result(c.expected)) << outcome.out;
   }
+}
+
+// The library's own search: every .editorconfig above the file, nearer ones winning, up to
+// one that says root = true.
+TEST(CliSite, NearerEditorConfigsWinAndRootEndsTheSearch) {
+  const TempFolder folder;
+  fs::create_directories(folder / "site/sub");
+  WriteBytes(folder / "site/sub/page.asp", kPage);
+  WriteBytes(folder / ".editorconfig", "root = true\n[*]\nend_of_line = lf\nindent_size = 3\n");
+  WriteBytes(folder / "site/sub/.editorconfig", "[*.asp]\nindent_size = 1\n");
+  const auto result = [&] {
+    return RunIn(folder.Path(), {"--no-banner", "site/sub/page.asp"}).out;
+  };
+  EXPECT_EQ(result(), Result(With([](FormatSettings& f) {
+              f.settings.IndentUnit = TIndentUnit::iuSpace1;
+              f.line_breaks = LineBreakChoice::kLf;
+            })));
+  WriteBytes(folder / "site/.editorconfig", "root = true\n");
+  EXPECT_EQ(result(),
+            Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace1; })));
 }
 
 TEST(CliSite, EditorConfigOnlyForFiles) {
