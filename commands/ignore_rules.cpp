@@ -39,36 +39,45 @@ bool SetHolds(std::string_view pattern, char c, std::size_t& length) {
   return held != negated && c != '/';
 }
 
+// How a try at matching ended. The two aborts stop the tries of the stars before it, as
+// git's matcher does, so that a pattern of many stars takes polynomial time, not
+// exponential: a text that ran out runs out again on any later split of it, and a "/" that
+// a "*" cannot pass stops every "*" before it too.
+enum class Match { kYes, kNo, kTextRanOut, kStoppedAtSlash };
+
 // GlobMatches from `p` in the pattern and `t` in the path; `p_start` says whether `p` stands
 // where a "**" may begin (the pattern's start or just after a "/").
-bool Matches(std::string_view p, std::string_view t, bool p_start) {
+Match Matches(std::string_view p, std::string_view t, bool p_start) {
   while (!p.empty()) {
     if (p.starts_with("**") && p_start && (p.size() == 2 || p[2] == '/')) {
-      if (p.size() == 2) return true;  // "/**" at the end: all below
+      if (p.size() == 2) return Match::kYes;  // "/**" at the end: all below
       const std::string_view rest = p.substr(3);
       // "**/": none, or any number of folders.
       for (std::size_t at = 0;; ++at) {
-        if (Matches(rest, t.substr(at), true)) return true;
+        const Match tried = Matches(rest, t.substr(at), true);
+        if (tried == Match::kYes || tried == Match::kTextRanOut) return tried;
         at = t.find('/', at);
-        if (at == std::string_view::npos) return false;
+        if (at == std::string_view::npos) return Match::kNo;
       }
     }
     const char c = p.front();
     if (c == '*') {
       while (!p.empty() && p.front() == '*') p.remove_prefix(1);
       for (std::size_t at = 0;; ++at) {
-        if (Matches(p, t.substr(at), false)) return true;
-        if (at == t.size() || t[at] == '/') return false;
+        const Match tried = Matches(p, t.substr(at), false);
+        if (tried != Match::kNo) return tried;
+        if (at == t.size()) return Match::kTextRanOut;
+        if (t[at] == '/') return Match::kStoppedAtSlash;
       }
     }
-    if (t.empty()) return false;
+    if (t.empty()) return Match::kTextRanOut;
     if (c == '?') {
-      if (t.front() == '/') return false;
+      if (t.front() == '/') return Match::kNo;
       p.remove_prefix(1);
     } else if (c == '[') {
       std::size_t length = 0;
-      const bool held = SetHolds(p.substr(1), t.front(), length);
-      if (!held) return false;  // an unclosed set matches nothing, as in git
+      // An unclosed set matches nothing, as in git.
+      if (!SetHolds(p.substr(1), t.front(), length)) return Match::kNo;
       p.remove_prefix(1 + length);
     } else {
       char literal = c;
@@ -76,19 +85,19 @@ bool Matches(std::string_view p, std::string_view t, bool p_start) {
         literal = p[1];
         p.remove_prefix(1);
       }
-      if (t.front() != literal) return false;
+      if (t.front() != literal) return Match::kNo;
       p.remove_prefix(1);
     }
     p_start = t.front() == '/';
     t.remove_prefix(1);
   }
-  return t.empty();
+  return t.empty() ? Match::kYes : Match::kNo;
 }
 
 }  // namespace
 
 bool GlobMatches(std::string_view pattern, std::string_view path) {
-  return Matches(pattern, path, true);
+  return Matches(pattern, path, true) == Match::kYes;
 }
 
 IgnoreRules::IgnoreRules(std::string_view text) {

@@ -50,11 +50,28 @@ TEST(IgnoreRules, GlobMatchesAsGitDoes) {
       {"a**b", "axxb", true},
       {"a**b", "ax/xb", false},
       {"*.min.*", "jquery.min.js.asp", true},
+      {"a*/b", "ax/y/b", false},
+      {"**/a*b/c", "x/aqqb/c", true},
+      {"a/*/c", "a/b/c", true},
+      {"a/*/c", "a/b/x/c", false},
+      {"*/*", "a/b", true},
+      {"[a-", "a", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " on " + c.path);
     EXPECT_EQ(GlobMatches(c.pattern, c.path), c.matches);
   }
+}
+
+// Many stars and a long name that nearly matches: tried split by split, every star against
+// every place, it would take longer than the test may run.
+TEST(IgnoreRules, ManyStarsOnALongName) {
+  const std::string name(200, 'a');
+  const std::string stars = "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a";
+  EXPECT_FALSE(GlobMatches(stars + "*b", name));
+  EXPECT_TRUE(GlobMatches(stars, name));
+  EXPECT_FALSE(GlobMatches("**/" + stars + "*b", name + "/" + name + "/" + name));
+  EXPECT_FALSE(GlobMatches(stars + "*/b", name + "/" + name));
 }
 
 TEST(IgnoreRules, FilesLeftOutAsGitLeavesThemOut) {
