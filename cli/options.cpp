@@ -99,10 +99,10 @@ Files:
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for
                         one long file alone, the parts of it
                         (default: the number of cores)
-  Under -r, the nearest file named .quillmarkignore in a page's folder or a
-  folder above it leaves out the pages its lines match, as a .gitignore does
-  from its own folder down; a .gitignore is not read. A FILE named here is
-  always taken.
+  Under -r, the files named .quillmarkignore in a page's folder and the folders
+  above it leave out the pages their lines match, as nested .gitignore files do
+  (each from its own folder down, a nearer one winning); a .gitignore is not
+  read. A FILE named here is always taken.
 
 Settings file:
   Each input takes the settings of the nearest file named .quillmark in its

@@ -39,6 +39,11 @@ class IgnoreRules {
   /// that match a name, the last decides; a file in a folder left out cannot be taken back.
   [[nodiscard]] bool Ignores(std::string_view path) const;
 
+  /// What the last pattern that matches the file or folder `path` (as for Ignores) says:
+  /// true when it leaves it out, false when it takes it back; none when none matches. The
+  /// folders `path` lies in are not looked at.
+  [[nodiscard]] std::optional<bool> Verdict(std::string_view path, bool folder) const;
+
  private:
   struct Rule {
     std::string pattern;
@@ -46,9 +51,6 @@ class IgnoreRules {
     bool folders_only = false;
     bool whole_path = false;
   };
-
-  // Whether the last rule that matches `path` leaves it out; none when none matches.
-  [[nodiscard]] std::optional<bool> Verdict(std::string_view path, bool folder) const;
 
   std::vector<Rule> rules_;
 };

@@ -1,7 +1,8 @@
-// Finding each page's ignore file, upwards from its folder, and the pages it leaves out.
+// Finding the ignore files above each page, and the pages they leave out.
 #include "commands/page_filter.h"
 
 #include <system_error>
+#include <utility>
 
 #include "engine/file_bytes.h"
 
@@ -9,8 +10,8 @@ namespace quillmark {
 
 namespace fs = std::filesystem;
 
-PageFilter::PageFilter(const std::vector<std::string>& excluded, bool ignore_files)
-    : ignore_files_(ignore_files) {
+PageFilter::PageFilter(const std::vector<std::string>& excluded, bool ignore_files, TopTest top)
+    : ignore_files_(ignore_files), top_(std::move(top)) {
   for (const std::string& pattern : excluded) excluded_.Add(pattern);
   std::error_code unknown;
   working_folder_ = fs::current_path(unknown);
@@ -21,47 +22,57 @@ std::vector<std::string> PageFilter::Kept(const std::string& folder,
   if (excluded_.Empty() && !ignore_files_) return pages;
   std::vector<std::string> kept;
   for (std::string& page : pages) {
-    const fs::path absolute = (working_folder_ / page).lexically_normal();
     if (!excluded_.Empty() &&
         excluded_.Ignores(fs::path(page).lexically_relative(folder).generic_string())) {
       continue;
     }
     if (ignore_files_) {
-      const IgnoreFile* file = Nearest(absolute.parent_path());
-      if (file != nullptr &&
-          file->rules.Ignores(absolute.lexically_relative(file->folder).generic_string())) {
-        continue;
-      }
+      const fs::path absolute = (working_folder_ / page).lexically_normal();
+      if (FolderLeftOut(absolute.parent_path()) || LeftOut(absolute, false)) continue;
     }
     kept.push_back(std::move(page));
   }
   return kept;
 }
 
-const PageFilter::IgnoreFile* PageFilter::Nearest(const fs::path& folder) {
-  std::vector<fs::path> passed;  // folders without a file of their own, below the one found
-  fs::path at = folder;
-  const IgnoreFile* found = nullptr;
-  while (true) {
-    if (const auto known = nearest_.find(at); known != nearest_.end()) {
-      found = known->second;
-      break;
-    }
-    const fs::path candidate = at / kIgnoreFileName;
-    std::error_code unknown;
-    if (fs::exists(candidate, unknown) && !fs::is_directory(candidate, unknown)) {
-      const std::string bytes =
-          ReadFileBytes(candidate.lexically_proximate(working_folder_).string());
-      found = &files_.try_emplace(at, IgnoreFile{at, IgnoreRules(bytes)}).first->second;
-      nearest_[at] = found;
-      break;
-    }
-    passed.push_back(at);
-    if (!at.has_relative_path()) break;  // the root: nowhere further up
-    at = at.parent_path();
+const PageFilter::Stack& PageFilter::StackOf(const fs::path& folder) {
+  if (const auto known = stacks_.find(folder); known != stacks_.end()) return known->second;
+  Stack stack;
+  const fs::path candidate = folder / kIgnoreFileName;
+  std::error_code unknown;
+  // Only a regular file: a FIFO of that name would hold the run up for ever.
+  if (fs::is_regular_file(candidate, unknown)) {
+    const std::string bytes =
+        ReadFileBytes(candidate.lexically_proximate(working_folder_).string());
+    stack.push_back(
+        &files_.try_emplace(folder, IgnoreFile{folder, IgnoreRules(bytes)}).first->second);
   }
-  for (const fs::path& below : passed) nearest_[below] = found;
-  return found;
+  if (folder.has_relative_path() && !(top_ && top_(folder))) {
+    const Stack& above = StackOf(folder.parent_path());
+    stack.insert(stack.end(), above.begin(), above.end());
+  }
+  return stacks_.emplace(folder, std::move(stack)).first->second;
+}
+
+bool PageFilter::LeftOut(const fs::path& path, bool folder) {
+  for (const IgnoreFile* file : StackOf(path.parent_path())) {
+    const std::string below = path.lexically_relative(file->folder).generic_string();
+    if (const std::optional<bool> verdict = file->rules.Verdict(below, folder)) return *verdict;
+  }
+  return false;
+}
+
+bool PageFilter::FolderLeftOut(const fs::path& folder) {
+  // The root lies in no folder, and nothing above a top folder applies to it.
+  if (!folder.has_relative_path() || (top_ && top_(folder))) return false;
+  if (const auto known = folders_left_out_.find(folder); known != folders_left_out_.end()) {
+    return known->second;
+  }
+  // A folder with no ignore file above it is left out by none, nor is any folder above it.
+  const bool left_out = !StackOf(folder.parent_path()).empty() &&
+                        (FolderLeftOut(folder.parent_path()) || LeftOut(folder, true));
+  folders_left_out_.emplace(folder, left_out);
+  return left_out;
 }
 
 }  // namespace quillmark

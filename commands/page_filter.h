@@ -1,8 +1,9 @@
-// The pages of a folder that a run leaves out: those of a site's .quillmarkignore and those of
-// the command line's patterns.
+// The pages of a folder that a run leaves out: those of a site's .quillmarkignore files and
+// those of the command line's patterns.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,19 +13,24 @@
 
 namespace quillmark {
 
-/// The name of the ignore file looked for in a page's folder and in the folders above it.
+/// The name of the ignore files looked for in a page's folder and in the folders above it.
 inline constexpr std::string_view kIgnoreFileName = ".quillmarkignore";
 
-/// Leaves out of the pages a folder stands for those that the nearest ignore file above each
-/// of them, or the patterns the run was given, name. Each ignore file is read once, each
-/// folder looked at once, however many pages share them.
+/// Leaves out of the pages a folder stands for those that the ignore files above them, or
+/// the patterns the run was given, name. Each ignore file is read once, each folder looked at
+/// once, however many pages share them.
 class PageFilter {
  public:
+  /// True for a folder above which no ignore file applies.
+  using TopTest = std::function<bool(const std::filesystem::path& folder)>;
+
   /// `excluded`: patterns as lines of an ignore file, matched against each page's path below
-  /// the folder it was found in; with `ignore_files`, each page's nearest `.quillmarkignore`
-  /// (in its folder or a folder above it) applies too, its patterns against the page's path
-  /// below the ignore file's folder.
-  PageFilter(const std::vector<std::string>& excluded, bool ignore_files);
+  /// the folder it was found in. With `ignore_files`, the `.quillmarkignore` files in each
+  /// page's folder and the folders above it apply too, up to the root of the file system or
+  /// a folder for which `top` is true, as git's ignore files do: each one's patterns match
+  /// the paths below its own folder, and of the files whose patterns match a name the
+  /// nearest decides.
+  PageFilter(const std::vector<std::string>& excluded, bool ignore_files, TopTest top = {});
 
   /// `pages`, the files found below `folder` (each `folder` joined with its path below it),
   /// without those left out, in their order. Throws "Cannot open file NAME" when an ignore
@@ -37,15 +43,23 @@ class PageFilter {
     std::filesystem::path folder;  ///< where its patterns' paths begin
     IgnoreRules rules;
   };
+  using Stack = std::vector<const IgnoreFile*>;
 
-  // The nearest ignore file at or above `folder` (absolute and normal); null when none is.
-  const IgnoreFile* Nearest(const std::filesystem::path& folder);
+  // The ignore files at and above `folder` (absolute and normal), the nearest first.
+  const Stack& StackOf(const std::filesystem::path& folder);
+  // Whether the ignore files leave out the file or folder `path` (absolute and normal) itself,
+  // without looking at the folders it lies in.
+  bool LeftOut(const std::filesystem::path& path, bool folder);
+  // Whether the ignore files leave out the folder `folder` or one it lies in.
+  bool FolderLeftOut(const std::filesystem::path& folder);
 
   IgnoreRules excluded_;
   bool ignore_files_;
+  TopTest top_;
   std::filesystem::path working_folder_;
-  std::map<std::filesystem::path, const IgnoreFile*> nearest_;
+  std::map<std::filesystem::path, Stack> stacks_;
   std::map<std::filesystem::path, IgnoreFile> files_;
+  std::map<std::filesystem::path, bool> folders_left_out_;
 };
 
 }  // namespace quillmark

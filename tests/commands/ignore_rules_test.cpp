@@ -2,6 +2,9 @@
 #include "commands/ignore_rules.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -113,38 +116,77 @@ TEST(IgnoreRules, FilesLeftOutAsGitLeavesThemOut) {
   }
 }
 
-// A site with an ignore file at its top and one in a folder below, which replaces it there.
-TEST(PageFilter, TheNearestIgnoreFileAndThePatternsGiven) {
+// A site with an ignore file at its top and one in a folder below, which adds to it and
+// takes a file back; a file above the site that applies unless the site is a top folder.
+TEST(PageFilter, IgnoreFilesStackAsGitsDo) {
   const TempFolder folder;
   namespace fs = std::filesystem;
   for (const char* sub : {"site/vendor", "site/admin/old", "site/sub"}) {
     fs::create_directories(folder.Path() / sub);
   }
+  WriteBytes(folder / ".quillmarkignore", "site/admin/\n");
   WriteBytes(folder / "site/.quillmarkignore", "vendor/\n*.min.html\n");
-  WriteBytes(folder / "site/sub/.quillmarkignore", "draft.asp\n");
-  for (const char* page :
-       {"site/index.asp", "site/jq.min.html", "site/vendor/lib.htm", "site/admin/old/a.asp",
-        "site/admin/b.asp", "site/sub/draft.asp", "site/sub/jq.min.html"}) {
+  WriteBytes(folder / "site/sub/.quillmarkignore", "draft.asp\n!keep.min.html\n");
+  for (const char* page : {"site/index.asp", "site/jq.min.html", "site/vendor/lib.htm",
+                           "site/admin/old/a.asp", "site/admin/b.asp", "site/sub/draft.asp",
+                           "site/sub/jq.min.html", "site/sub/keep.min.html"}) {
     WriteBytes(folder / page, "x\n");
   }
   const std::string site = folder / "site";
-  const auto kept = [&](const std::vector<std::string>& excluded, bool ignore_files) {
-    PageFilter filter(excluded, ignore_files);
+  const fs::path site_path = fs::path(site).lexically_normal();
+  const struct {
+    const char* name;
+    std::vector<std::string> excluded;
+    bool ignore_files;
+    PageFilter::TopTest top;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"nothing left out",
+       {},
+       false,
+       {},
+       {"admin/b.asp", "admin/old/a.asp", "index.asp", "jq.min.html", "sub/draft.asp",
+        "sub/jq.min.html", "sub/keep.min.html", "vendor/lib.htm"}},
+      {"every file above each page", {}, true, {}, {"index.asp", "sub/keep.min.html"}},
+      {"none above a top folder",
+       {},
+       true,
+       [&](const fs::path& at) { return at == site_path; },
+       {"admin/b.asp", "admin/old/a.asp", "index.asp", "sub/keep.min.html"}},
+      {"a top folder below the others",
+       {},
+       true,
+       [&](const fs::path& at) { return at == site_path / "sub"; },
+       {"index.asp", "sub/jq.min.html", "sub/keep.min.html"}},
+      {"the patterns given, from the folder walked",
+       {"/index.asp", "sub/"},
+       false,
+       {},
+       {"admin/b.asp", "admin/old/a.asp", "jq.min.html", "vendor/lib.htm"}},
+      {"both", {"keep*"}, true, {}, {"index.asp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageFilter filter(c.excluded, c.ignore_files, c.top);
     std::vector<std::string> names;
     for (const std::string& page : filter.Kept(site, CollectPages(site))) {
       names.push_back(fs::path(page).lexically_relative(site).generic_string());
     }
-    return names;
-  };
-  EXPECT_EQ(kept({}, false),
-            (std::vector<std::string>{"admin/b.asp", "admin/old/a.asp", "index.asp", "jq.min.html",
-                                      "sub/draft.asp", "sub/jq.min.html", "vendor/lib.htm"}));
-  EXPECT_EQ(kept({}, true), (std::vector<std::string>{"admin/b.asp", "admin/old/a.asp", "index.asp",
-                                                      "sub/jq.min.html"}));
-  EXPECT_EQ(kept({"admin/old/", "/index.asp"}, true),
-            (std::vector<std::string>{"admin/b.asp", "sub/jq.min.html"}));
-  EXPECT_EQ(kept({"*.asp"}, false),
-            (std::vector<std::string>{"jq.min.html", "sub/jq.min.html", "vendor/lib.htm"}));
+    EXPECT_EQ(names, c.kept);
+  }
+}
+
+// A folder, or a FIFO that would never end, named as an ignore file is none.
+TEST(PageFilter, OnlyARegularFileIsAnIgnoreFile) {
+  const TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "site/sub/.quillmarkignore");
+  WriteBytes(folder / "site/a.asp", "x\n");
+  WriteBytes(folder / "site/sub/b.asp", "x\n");
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((folder / "site/.quillmarkignore").c_str(), 0600), 0);
+#endif
+  PageFilter filter({}, true);
+  EXPECT_EQ(filter.Kept(folder / "site", CollectPages(folder / "site")).size(), 2u);
 }
 
 }  // namespace
