@@ -342,6 +342,24 @@ TEST(CliSite, ListDifferentNamesOnStandardOutputAndExitsAsCheck) {
   }
 }
 
+// The README's pipe: what -l lists, -i re-indents, and then -l lists nothing.
+TEST(CliSite, ListDifferentFeedsInPlace) {
+  const TempFolder folder;
+  fs::create_directories(folder / "site/sub");
+  const std::string indented = "<%\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n";
+  WriteBytes(folder / "site/a.asp", "<%\r\nIf a Then\r\nb\r\nEnd If\r\n%>\r\n");
+  WriteBytes(folder / "site/sub/b.asp", indented);
+  const std::string cli = QUILLMARK_CLI;
+  ASSERT_TRUE(Shell("cd '" + folder.Path().string() + "' && '" + cli +
+                    "' -l --structured -r site | xargs '" + cli + "' --structured -i"));
+  // Re-indented, under its banner; the page that needed nothing was not touched.
+  EXPECT_TRUE(ReadBytes(folder / "site/a.asp").ends_with("-->\r\n" + indented));
+  EXPECT_EQ(ReadBytes(folder / "site/sub/b.asp"), indented);
+  const Outcome after = RunIn(folder.Path(), {"-l", "--structured", "-r", "site"});
+  EXPECT_EQ(after.exit_code, 0);
+  EXPECT_EQ(after.out, "");
+}
+
 }  // namespace
 
 }  // namespace quillmark
