@@ -52,42 +52,64 @@ std::string BeautifyFile(const std::string& source, const TBeautifySettings& set
 
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
-                         ByteSink& sink, unsigned threads) {
+                         ByteSink& sink, unsigned threads, std::span<const LineRange> lines) {
   const FileText bytes = ReadTextOnThreads(source, threads);
+  if (!lines.empty()) {
+    sink.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines));
+    return;
+  }
   WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
-                               LineBreakChoice line_breaks, unsigned threads) {
+                               LineBreakChoice line_breaks, unsigned threads,
+                               std::span<const LineRange> lines) {
   const std::string target = TargetName(source);
   const FileText bytes = ReadTextOnThreads(source, threads);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
+  if (lines.empty()) {
+    WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file,
+                threads);
+  } else {
+    file.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines));
+  }
   file.Commit();
   return target;
 }
 
 bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
-                        LineBreakChoice line_breaks) {
+                        LineBreakChoice line_breaks, std::span<const LineRange> lines) {
   const std::string bytes = ReadText(source);
+  // No banner comes over the lines in ranges, so an earlier one counts as any line does.
+  if (!lines.empty()) return BeautifyLineRanges(bytes, settings, line_breaks, lines) != bytes;
   return WouldChange(bytes, BeautifyStreamed(bytes, settings, std::nullopt, line_breaks));
 }
 
 std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
                             LineBreakChoice line_breaks, std::string_view before_label,
-                            std::string_view after_label) {
+                            std::string_view after_label, std::span<const LineRange> lines) {
+  if (!lines.empty()) {
+    return UnifiedDiff(text, BeautifyLineRanges(text, settings, line_breaks, lines), before_label,
+                       after_label);
+  }
   const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks);
   return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
 }
 
-std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
-                                LineBreakChoice line_breaks) {
+std::string FileDiffLabel(std::string_view side, std::string_view name) {
+  std::string label(side);
+  label += name;
   // patch reads a name up to a blank unless a tab ends it, as git writes such names.
-  const std::string end = source.find(' ') == std::string::npos ? "" : "\t";
-  return BeautifyingDiff(ReadText(source), settings, line_breaks, "a/" + source + end,
-                         "b/" + source + end);
+  if (name.find(' ') != std::string_view::npos) label += '\t';
+  return label;
+}
+
+std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
+                                LineBreakChoice line_breaks, std::span<const LineRange> lines) {
+  return BeautifyingDiff(ReadText(source), settings, line_breaks, FileDiffLabel("a/", source),
+                         FileDiffLabel("b/", source), lines);
 }
 
 }  // namespace quillmark

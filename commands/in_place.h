@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/line_breaks.h"
+#include "commands/line_ranges.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -30,8 +31,10 @@ namespace quillmark {
 ///   was being beautified", and the other refusals of ReplacingFile for a ReplacedFile.
 ///
 /// Throws besides "Cannot open file NAME", "Cannot create file NAME", StreamWriteError and
-/// the refusals of RefusalOf.
+/// the refusals of RefusalOf. Given `lines`, only the lines in those ranges take the result
+/// (BeautifyLineRanges, without banner).
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                     std::span<const LineRange> lines = {});
 
 }  // namespace quillmark

@@ -7,6 +7,7 @@
 
 #include "engine/rule_set.h"
 #include "engine/rule_sets.h"
+#include "engine/text_unit.h"
 
 namespace quillmark {
 
@@ -61,7 +62,8 @@ void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress) {
   progress.SetBusy(true);
-  WithRuleSet(settings, FillOf(settings), [&](auto& rules) { RunStages(lines, rules, progress); });
+  const LevelFill fill = FillOf(settings, lines);
+  WithRuleSet(settings, fill, [&](auto& rules) { RunStages(lines, rules, progress); });
   progress.SetBarVisible(false);
   progress.SetBusy(false);
 }

@@ -10,6 +10,7 @@
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/rule_sets.h"
+#include "engine/text_unit.h"
 
 namespace quillmark {
 
@@ -257,7 +258,8 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
 TextRun::TextRun(const TextBytes& bytes, const TBeautifySettings& settings,
                  std::string_view line_break, const TaskRunner* tasks)
     : text_(bytes.text) {
-  run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
+  const LevelFill fill = FillOf(settings, bytes.text);
+  run_ = WithRuleSet(settings, fill, [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
     return std::make_unique<RunOf<Rules>>(bytes, std::move(rules), line_break, tasks);
   });
