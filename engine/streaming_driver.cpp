@@ -258,7 +258,7 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
 TextRun::TextRun(const TextBytes& bytes, const TBeautifySettings& settings,
                  std::string_view line_break, const TaskRunner* tasks)
     : text_(bytes.text) {
-  const LevelFill fill = FillOf(settings, bytes.text);
+  const LevelFill fill = FillOf(settings, bytes.text, tasks);
   run_ = WithRuleSet(settings, fill, [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
     return std::make_unique<RunOf<Rules>>(bytes, std::move(rules), line_break, tasks);

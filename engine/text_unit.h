@@ -25,6 +25,11 @@ class UnitCount {
   /// Counts the margin of `line`, the next line of the text.
   void Add(std::string_view line);
 
+  /// Takes in the count of the lines that follow those counted here, when the first of them
+  /// that is not blank stands at the margin (or there is none): the lines under it stand
+  /// under nothing before it, so the two counts are the count of all the lines.
+  void Join(const UnitCount& later);
+
   /// The unit of the step most indented lines of the chosen kind use (the narrower of
   /// steps used as often): space1 to space8, or tab1 and tab2 (a step of more tabs counts
   /// as tab2); steps of more than eight blanks count for none. When no step counts, tab1
@@ -44,8 +49,10 @@ class UnitCount {
   Kind tabs_;
 };
 
-/// UnitCount over every line of `text` (cut as the engine cuts lines).
-[[nodiscard]] TIndentUnit UnitOfText(std::string_view text);
+/// UnitCount over every line of `text` (cut as the engine cuts lines). With `tasks`, a long
+/// text is counted in stretches on its threads, each beginning at a line at the margin; the
+/// unit is the same.
+[[nodiscard]] TIndentUnit UnitOfText(std::string_view text, const TaskRunner* tasks = nullptr);
 
 /// UnitCount over every line of `lines`.
 [[nodiscard]] TIndentUnit UnitOfLines(const TLineList& lines);
@@ -56,7 +63,8 @@ class UnitCount {
 
 /// The fill a run of `settings` over `text` (or `lines`) writes margins with: that of the
 /// text's own unit where the run follows it, else FillOf(settings).
-[[nodiscard]] LevelFill FillOf(const TBeautifySettings& settings, std::string_view text);
+[[nodiscard]] LevelFill FillOf(const TBeautifySettings& settings, std::string_view text,
+                               const TaskRunner* tasks = nullptr);
 [[nodiscard]] LevelFill FillOf(const TBeautifySettings& settings, const TLineList& lines);
 
 }  // namespace quillmark
