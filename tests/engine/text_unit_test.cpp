@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/line_cut.h"
 #include "engine/streaming_driver.h"
 #include "tests/engine/engine_support.h"
 
@@ -64,6 +68,51 @@ TEST(UnitOfText, TheStepMostIndentedLinesUse) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(UnitOfText(Text(c.lines)), c.unit);
     EXPECT_EQ(UnitOfLines(ListOf(c.lines)), c.unit);
+  }
+}
+
+// Stretches where a test puts them, counted one after the other from the last.
+class CutTasks final : public TaskRunner {
+ public:
+  explicit CutTasks(std::vector<std::size_t> starts) : starts_(std::move(starts)) {}
+  [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view) const override {
+    return starts_;
+  }
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
+    for (std::size_t k = count; k-- > 0;) task(k);
+  }
+
+ private:
+  std::vector<std::size_t> starts_;
+};
+
+// Cut at any line start, or two, the count in stretches is the count of the whole: a cut
+// inside an indented run moves on to the next line at the margin.
+TEST(UnitOfText, InStretchesAsWhole) {
+  const std::string texts[] = {
+      Text({"a", "    b", "        c", "    d", "e", "  f", "    g", "h", "    i", "\tj"}),
+      Text({"a", "  b", "    c", "      d", "        e", "   f"}),
+      // Counted from the third line on under nothing, the steps would come out four.
+      Text({"a", "    b", "      c", "      d", "    e"}),
+      "a\r\n   b\r   c\n      d\r\ne\r\n   f",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::size_t> starts;
+    LineCutter cutter(text);
+    TextLine line;
+    while (cutter.Next(line)) starts.push_back(cutter.Position());
+    starts.pop_back();  // the end
+    const TIndentUnit whole = UnitOfText(text);
+    for (const std::size_t one : starts) {
+      for (const std::size_t two : starts) {
+        if (two <= one) continue;
+        const CutTasks tasks({0, one, two, text.size()});
+        EXPECT_EQ(UnitOfText(text, &tasks), whole) << one << " " << two;
+      }
+      const CutTasks tasks({0, one, text.size()});
+      EXPECT_EQ(UnitOfText(text, &tasks), whole) << one;
+    }
   }
 }
 
