@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/line_cut.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -66,7 +67,7 @@ TIndentUnit UnitCount::Unit() const {
 }
 
 bool FollowsTextUnit(const TBeautifySettings& settings) {
-  return settings.IndentUnit == TIndentUnit::iuAuto && settings.rules == RuleSet::kStructured;
+  return settings.IndentUnit == TIndentUnit::iuAuto && TraitsOf(settings.rules).follows_text_unit;
 }
 
 namespace {

@@ -57,8 +57,8 @@ class UnitCount {
 /// UnitCount over every line of `lines`.
 [[nodiscard]] TIndentUnit UnitOfLines(const TLineList& lines);
 
-/// Whether a run of `settings` takes its unit from its text: iuAuto under the structured
-/// rules (the classic rules take iuAuto as two blanks).
+/// Whether a run of `settings` takes its unit from its text: iuAuto under rules that follow
+/// it (the structured rules; the classic rules take iuAuto as two blanks).
 [[nodiscard]] bool FollowsTextUnit(const TBeautifySettings& settings);
 
 /// The fill a run of `settings` over `text` (or `lines`) writes margins with: that of the
