@@ -112,6 +112,21 @@ TEST(CliLines, CheckDiffInPlaceAndSaveTakeTheLinesAlone) {
       {"--diff --lines 1:2", 0, "", "", kNested},
       {"-i --lines 4:4", 0, "", "", moved},
   };
+  // No banner comes over a line in range, so an earlier banner there is a line as any other.
+  const std::string stamped =
+      "  <!-- Quillmark V1.0 -->\n" + Text({"<%", "If a Then", "  If b Then", "    x = 1",
+                                            "    y  =  2", "  End If", "End If", "%>"});
+  const struct {
+    const char* args;
+    int exit_code;
+  } banner_cases[] = {{"--check --lines 1:1", 1}, {"--check --lines 2:9", 0}, {"--check", 0}};
+  for (const auto& c : banner_cases) {
+    SCOPED_TRACE(c.args);
+    WriteBytes(page, stamped);
+    std::vector<std::string> args = Words(std::string("--structured --eol keep ") + c.args);
+    args.push_back(page);
+    EXPECT_EQ(CliRun(args).Run().exit_code, c.exit_code);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     WriteBytes(page, kNested);

@@ -131,14 +131,19 @@ TEST(EditorRecipes, VimsGqTakesTheSelectedLinesInTheirContext) {
   WriteBytes(folder / "page.asp", kNestedPage);
   WriteBytes(folder / "page.inc", kNestedPage);
   WriteBytes(folder / "long.inc", kLongInclude);
-  WriteBytes(folder / "page.xhtml", "<html>\n<body>\n<p>x</p>\n</body>\n</html>\n");
+  for (const char* name : {"page.xhtml", "page.html", "page.htm"}) {
+    WriteBytes(folder / name, "<html>\n<body>\n<p>x</p>\n</body>\n</html>\n");
+  }
+  WriteBytes(folder / "page.asa", kNestedPage);
+  WriteBytes(folder / "script.vbs", "If a Then\nx = 1\nEnd If\n");
   const std::string program_folder = std::filesystem::path(QUILLMARK_CLI).parent_path().string();
   ASSERT_TRUE(RunVim(folder, program_folder,
                      "edit! page.asp\n4\nnormal! gqj\nwrite! selected.asp\n"
                      "edit! page.inc\nnormal! gggqG\nwrite! whole.inc\n"
                      "edit! long.inc\nnormal! gggqG\nwrite! long.out\n"
                      "let types = []\n"
-                     "for name in ['page.asp', 'page.inc', 'long.inc', 'page.xhtml']\n"
+                     "for name in ['page.asp', 'page.asa', 'page.inc', 'long.inc', 'page.xhtml', "
+                     "'page.html', 'page.htm', 'script.vbs']\n"
                      "  execute 'edit! ' . name\n"
                      "  call add(types, name . ' ' . &filetype . ' ' . &formatexpr)\n"
                      "endfor\n"
@@ -152,8 +157,10 @@ TEST(EditorRecipes, VimsGqTakesTheSelectedLinesInTheirContext) {
   EXPECT_EQ(ReadBytes(folder / "whole.inc"), CliRun(editor).Input(kNestedPage).Run().out);
   EXPECT_EQ(ReadBytes(folder / "long.out"), kLongInclude);
   EXPECT_EQ(ReadBytes(folder / "types"),
-            "page.asp aspvbs QuillmarkFormat()\npage.inc aspvbs QuillmarkFormat()\n"
-            "long.inc aspvbs QuillmarkFormat()\npage.xhtml xhtml QuillmarkFormat()\n");
+            "page.asp aspvbs QuillmarkFormat()\npage.asa aspvbs QuillmarkFormat()\n"
+            "page.inc aspvbs QuillmarkFormat()\nlong.inc aspvbs QuillmarkFormat()\n"
+            "page.xhtml xhtml QuillmarkFormat()\npage.html html QuillmarkFormat()\n"
+            "page.htm html QuillmarkFormat()\nscript.vbs vb QuillmarkFormat()\n");
 }
 
 TEST(EditorRecipes, VimsGqLeavesTheLinesWhenTheProgramFails) {
