@@ -40,8 +40,12 @@ Indentation:
                         comments ' quillmark: off and ' quillmark: on
                         (<!-- --> in markup, // in client script) keep all of
                         their bytes
-      --unit UNIT       width of one level: space1, space2, space3, tab1 or
-                        tab2 (default: space2)
+      --unit UNIT       width of one level: space1, space2, space3, space4,
+                        space5, space6, space7, space8, tab1, tab2, or auto:
+                        the step and the tabs or blanks most of the text's
+                        indented lines use (space2 for a text without margins),
+                        the structured rules' default; the classic rules take
+                        auto as space2 (default: space2)
       --body-indent WHEN
                         structured: the children of <head> and <body> one
                         level in: on, off, or auto, as the text's own margins
@@ -104,21 +108,35 @@ Files:
   (each from its own folder down, a nearer one winning); a .gitignore is not
   read. A FILE named here is always taken.
 
+Editors:
+      --lines N:M       the whole text is beautified, but only lines N to M
+                        (counted from 1, both included) take the result; every
+                        other line keeps its bytes. Repeatable; a range past the
+                        last line is cut there. No banner is written with it:
+                        it would change the first line
+      --stdin-filepath PATH
+                        standard input stands for the file PATH: its settings
+                        file is looked for from PATH's folder, and messages,
+                        warnings and --diff name PATH; PATH is never read or
+                        written and need not exist
+
 Settings file:
   Each input takes the settings of the nearest file named .quillmark in its
-  folder or a folder above it (standard input: from the working folder up); the
-  options given here win over it. One setting a line, "name = value", "#" for a
-  comment; the names are those of the options above without their dashes, with
-  their values, yes or no for a flag: html, script, structured, unit,
-  body-indent, block-indent, banner, eol, warn, fail-on-warning. An unknown name
-  or value is a usage error that names the file and the line.
+  folder or a folder above it (standard input: from the working folder up, or
+  from the folder of --stdin-filepath); the options given here win over it. One
+  setting a line, "name = value", "#" for a comment; the names are those of the
+  options above without their dashes, with their values, yes or no for a flag:
+  html, script, structured, unit, body-indent, block-indent, banner, eol, warn,
+  fail-on-warning. An unknown name or value is a usage error that names the file
+  and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
   Beneath both, the .editorconfig files of a FILE's folder and the folders above
   it (up to root = true) give it, by the sections that match its name,
   indent_style and indent_size (as the unit: tab is tab1, or tab2 when
   indent_size is twice tab_width; space or no style with indent_size N is
-  spaceN) and end_of_line (lf or crlf, as --eol); standard input takes none.
+  spaceN) and end_of_line (lf or crlf, as --eol); standard input takes those of
+  the PATH of --stdin-filepath, and none without it.
       --no-editorconfig read no .editorconfig
 
   -h, --help            show this help and exit
@@ -227,14 +245,31 @@ void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config,
   app.add_flag("--no-editorconfig", no_editorconfig);
 }
 
+// What an editor tells of the text it sends: the lines it asks for (`lines` takes each
+// --lines text, parsed afterwards) and the file standard input stands for.
+void AddEditorOptions(CLI::App& app, CliOptions& options, std::vector<std::string>& lines) {
+  app.add_option("--lines", lines)->allow_extra_args(false)->take_all();
+  app.add_option("--stdin-filepath", options.stdin_filepath);
+}
+
 // What the parser cannot check itself; empty when all is well.
-std::string Refusal(CliOptions& options, const std::string& extensions) {
+std::string Refusal(CliOptions& options, const std::string& extensions,
+                    const std::vector<std::string>& lines) {
   // Two readers of one stream would each get some of its bytes.
   if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
     return "standard input (-) can be given only once";
   }
   if (!ParseExtensions(extensions, options.extensions)) {
     return "--ext takes extensions separated by commas, not '" + extensions + "'";
+  }
+  for (const std::string& text : lines) {
+    const std::optional<LineRange> range = ParseLineRange(text);
+    if (!range) {
+      return "--lines takes N:M, the first and the last line counted from 1, N at most M, "
+             "not '" +
+             text + "'";
+    }
+    options.lines.push_back(*range);
   }
   return {};
 }
@@ -264,10 +299,12 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   bool no_config = false;
   bool no_editorconfig = false;
   AddSettingsFileOptions(app, config, no_config, no_editorconfig);
+  std::vector<std::string> lines;
+  AddEditorOptions(app, options, lines);
   std::string refusal;
   try {
     app.parse(argc, argv);
-    refusal = Refusal(options, extensions);
+    refusal = Refusal(options, extensions, lines);
   } catch (const CLI::CallForHelp&) {
     return Stop(0, kUsage);
   } catch (const CLI::CallForVersion& version) {

@@ -7,6 +7,7 @@
 
 #include "cli/settings_lookup.h"
 #include "cli/settings_table.h"
+#include "commands/line_ranges.h"
 
 namespace quillmark {
 
@@ -24,7 +25,9 @@ struct CliOptions {
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
   std::vector<std::string> excluded;    ///< with -r, patterns of the pages left out
   bool editorconfig = true;             ///< an .editorconfig gives settings beneath the rest
-  unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given
+  unsigned jobs = 1;             ///< files beautified at once; the number of cores unless given
+  std::vector<LineRange> lines;  ///< only these lines take the result, without banner; none: all
+  std::string stdin_filepath;    ///< the file standard input stands for; empty when not given
 
   /// True when each result is only compared with its file, its name said when it differs.
   [[nodiscard]] bool Compares() const { return check || list_different; }

@@ -148,6 +148,22 @@ TEST(CliSite, TheCommandLineOverQuillmarkOverEditorConfigOverTheDefaults) {
        std::nullopt,
        {},
        With([](FormatSettings& f) { f.line_breaks = LineBreakChoice::kLf; })},
+      {"four spaces",
+       "[*]\nindent_style = space\nindent_size = 4\n",
+       std::nullopt,
+       {},
+       With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace4; })},
+      {"eight spaces", "[*]\nindent_size = 8\n", std::nullopt, {}, With([](FormatSettings& f) {
+         f.settings.IndentUnit = TIndentUnit::iuSpace8;
+       })},
+      {"a unit named for the structured rules, which would follow the text's",
+       "[*]\nindent_style = tab\n",
+       "structured = yes\n",
+       {},
+       With([](FormatSettings& f) {
+         f.settings.rules = RuleSet::kStructured;
+         f.settings.IndentUnit = TIndentUnit::iuTab1;
+       })},
       {"three spaces",
        "[*]\nindent_style = space\nindent_size = 3\n",
        std::nullopt,
@@ -239,15 +255,19 @@ TEST(CliSite, NearerEditorConfigsWinAndRootEndsTheSearch) {
             Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace1; })));
 }
 
-TEST(CliSite, EditorConfigOnlyForFiles) {
+TEST(CliSite, EditorConfigForFilesAndWhatStandardInputStandsFor) {
   const TempFolder folder;
-  WriteBytes(folder / ".editorconfig", "root = true\n[*]\nindent_style = tab\n");
+  WriteBytes(folder / ".editorconfig", "root = true\n[*.asp]\nindent_style = tab\n");
   WriteBytes(folder / "page.asp", kPage);
-  // Standard input has no name for a section to match.
+  const FormatSettings tab1 =
+      With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab1; });
+  EXPECT_EQ(RunIn(folder.Path(), {"--no-banner", "page.asp"}).out, Result(tab1));
+  // Standard input has no name for a section to match, unless it stands for a file.
   EXPECT_EQ(RunIn(folder.Path(), {"--no-banner"}, kPage).out, Result(FormatSettings()));
-  const Outcome refused = RunIn(folder.Path(), {"--no-banner", "page.asp"});
-  EXPECT_EQ(refused.out,
-            Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab1; })));
+  EXPECT_EQ(RunIn(folder.Path(), {"--no-banner", "--stdin-filepath", "new/page.asp"}, kPage).out,
+            Result(tab1));
+  EXPECT_EQ(RunIn(folder.Path(), {"--no-banner", "--stdin-filepath", "page.htm"}, kPage).out,
+            Result(FormatSettings()));
   // A file the library cannot read stops the run, before anything is written.
   WriteBytes(folder / ".editorconfig", "root = true\n[*.asp\nindent_style = tab\n");
   for (const char* mode : {"", "-i", "-l"}) {
