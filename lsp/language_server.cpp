@@ -7,6 +7,7 @@
 
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
+#include "commands/line_ranges.h"
 #include "commands/version.h"
 #include "engine/error.h"
 #include "lsp/diagnostics.h"
@@ -57,16 +58,16 @@ bool OffersUtf8(const json& params) {
   return false;
 }
 
-// The lines a range formatting request asks for, first and last counted from 0: a range
-// that ends at the start of a line, as a selection of whole lines does, leaves that line out.
-std::pair<std::size_t, std::size_t> LinesOfRange(const json& range) {
+// The lines a range formatting request asks for, counted from 1: a range that ends at the
+// start of a line, as a selection of whole lines does, leaves that line out.
+LineRange LinesOfRange(const json& range) {
   const Position start = PositionFrom(range.at("start"));
   const Position end = PositionFrom(range.at("end"));
   if (end.line < start.line || (end.line == start.line && end.character < start.character)) {
     throw ProtocolError{ErrorCode::kInvalidParams, "the range ends before it begins"};
   }
   const std::size_t last = end.character == 0 && end.line > start.line ? end.line - 1 : end.line;
-  return {start.line, last};
+  return {start.line + 1, last + 1};
 }
 
 }  // namespace
@@ -188,7 +189,7 @@ json LanguageServer::Formatting(const json& params, bool range) {
   const json& options = params.at("options");
   indent.tab_size = options.at("tabSize").get<std::size_t>();
   indent.insert_spaces = options.at("insertSpaces").get<bool>();
-  std::pair<std::size_t, std::size_t> lines;
+  std::optional<LineRange> lines;
   if (range) lines = LinesOfRange(params.at("range"));
 
   const DocumentSettings settings = SettingsOfDocument(uri, indent);
@@ -196,11 +197,14 @@ json LanguageServer::Formatting(const json& params, bool range) {
   if (const std::string refusal = RefusalOf(uri, *text); !refusal.empty()) {
     throw ProtocolError{ErrorCode::kRequestFailed, refusal};
   }
-  const std::string result = BeautifyStreamed(*text, settings.format.settings, std::nullopt,
-                                              settings.format.line_breaks);
+  // A range's lines take the whole text's result, so that they keep their context.
+  const std::string result =
+      lines ? BeautifyLineRanges(*text, settings.format.settings, settings.format.line_breaks,
+                                 std::span(&*lines, 1))
+            : BeautifyStreamed(*text, settings.format.settings, std::nullopt,
+                               settings.format.line_breaks);
   json edits = json::array();
   for (const TextEdit& edit : SmallestEdits(*text, result, encoding_)) {
-    if (range && (edit.end.line < lines.first || edit.start.line > lines.second)) continue;
     edits.push_back({{"range", RangeJson(edit.start, edit.end)}, {"newText", edit.text}});
   }
   return edits;

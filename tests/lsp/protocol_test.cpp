@@ -126,24 +126,36 @@ TEST(LanguageServer, FormattingGivesTheCommandLinesResultAsMarginEdits) {
 }
 
 TEST(LanguageServer, RangeFormattingChangesOnlyItsLinesInTheirContext) {
+  const struct {
+    const char* name;
+    json range;
+    std::size_t first, last;  // the lines that change, counted from 0
+  } cases[] = {
+      {"the inner block's lines, selected whole", Range(8, 0, 10, 0), 8, 9},
+      {"inside one line", Range(8, 2, 8, 3), 8, 8},
+      {"from inside one line to inside the next", Range(7, 4, 8, 1), 7, 8},
+      {"the whole page", Range(0, 0, 15, 0), 0, 15},
+  };
   Session session(kPage);
-  // The lines of the inner block, "x = i" and "y = x", selected whole.
-  json params = Formatting(session.uri);
-  params["range"] = Range(8, 0, 10, 0);
-  const json edits = session.Answer(2, "textDocument/rangeFormatting", params)["result"];
-  ASSERT_EQ(edits.size(), 2u);
-  const std::vector<std::size_t> starts = LineStarts(kPage);
-  const std::string result = Applied(kPage, edits);
   const std::string whole = Formatted(kPage);
-  const std::vector<std::size_t> result_starts = LineStarts(result);
+  const std::vector<std::size_t> starts = LineStarts(kPage);
   const std::vector<std::size_t> whole_starts = LineStarts(whole);
-  for (std::size_t line = 0; line + 1 < starts.size(); ++line) {
-    SCOPED_TRACE(line);
-    const std::string_view expected = line == 8 || line == 9 ? LineAt(whole, whole_starts, line)
-                                                             : LineAt(kPage, starts, line);
-    EXPECT_EQ(LineAt(result, result_starts, line), expected);
+  int id = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json params = Formatting(session.uri);
+    params["range"] = c.range;
+    const json edits = session.Answer(++id, "textDocument/rangeFormatting", params)["result"];
+    const std::string result = Applied(kPage, edits);
+    const std::vector<std::size_t> result_starts = LineStarts(result);
+    ASSERT_EQ(result_starts.size(), starts.size());
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+      SCOPED_TRACE(line);
+      const bool taken = line >= c.first && line <= c.last;
+      EXPECT_EQ(LineAt(result, result_starts, line),
+                taken ? LineAt(whole, whole_starts, line) : LineAt(kPage, starts, line));
+    }
   }
-  EXPECT_EQ(LineAt(result, result_starts, 8), "      x = i");
 }
 
 TEST(LanguageServer, DiagnosticsFollowTheText) {
