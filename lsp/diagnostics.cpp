@@ -31,8 +31,7 @@ std::vector<Diagnostic> DiagnosticsOf(std::string_view text, const FormatSetting
     const std::size_t line = construct.line - 1;
     if (line >= starts.size()) continue;
     const std::string_view bytes = LineAt(text, starts, line);
-    const std::size_t from =
-        std::min(construct.column - 1 + (line == 0 ? mark : 0), bytes.size());
+    const std::size_t from = std::min(construct.column - 1 + (line == 0 ? mark : 0), bytes.size());
     const std::size_t to = std::min(from + NameLength(construct.message), bytes.size());
     diagnostics.push_back({{line, UnitCount(bytes.substr(0, from), encoding)},
                            {line, UnitCount(bytes.substr(0, to), encoding)},

@@ -151,9 +151,9 @@ void LanguageServer::Handle(const json& message) {
     if (request) {
       Refuse(*id, error.code, error.message);
     } else {
-      Notify("window/logMessage", {{"type", kWarning},
-                                   {"message", "quillmark-lsp: " + method +
-                                                   " dropped: " + error.message}});
+      Notify("window/logMessage",
+             {{"type", kWarning},
+              {"message", "quillmark-lsp: " + method + " dropped: " + error.message}});
     }
   } catch (const json::exception& error) {
     const std::string text = std::string("the params do not fit the method: ") + error.what();
@@ -171,14 +171,13 @@ void LanguageServer::Handle(const json& message) {
 json LanguageServer::Initialize(const json& params) {
   initialized_ = true;
   encoding_ = OffersUtf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
-  return {
-      {"capabilities",
-       {{"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-        {"textDocumentSync",
-         {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
-        {"documentFormattingProvider", true},
-        {"documentRangeFormattingProvider", true}}},
-      {"serverInfo", {{"name", "quillmark-lsp"}, {"version", QUILLMARK_VERSION}}}};
+  return {{"capabilities",
+           {{"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+            {"textDocumentSync",
+             {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+            {"documentFormattingProvider", true},
+            {"documentRangeFormattingProvider", true}}},
+          {"serverInfo", {{"name", "quillmark-lsp"}, {"version", QUILLMARK_VERSION}}}};
 }
 
 json LanguageServer::Formatting(const json& params, bool range) {
@@ -283,7 +282,8 @@ void LanguageServer::SendDiagnostics(const std::string& uri) {
                              {"message", found.message}});
     }
   }
-  Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", std::move(diagnostics)}});
+  Notify("textDocument/publishDiagnostics",
+         {{"uri", uri}, {"diagnostics", std::move(diagnostics)}});
 }
 
 }  // namespace quillmark

@@ -14,15 +14,16 @@ namespace {
 constexpr const char* kUsage =
     "Usage: quillmark-lsp [options]\n"
     "A language server for Classic ASP pages, HTML and VBScript: formatting, range\n"
-    "formatting and diagnostics of unmatched constructs, over standard input and output.\n"
-    "  --stdio          talk over standard input and output (the only way; for clients\n"
-    "                   that name it)\n"
-    "  --delay MS       send a document's diagnostics MS milliseconds after its last\n"
-    "                   change (default: 200)\n"
+    "formatting and the unmatched constructs as diagnostics, over standard input and\n"
+    "output.\n"
+    "  --stdio        talk over standard input and output (the only way; for the\n"
+    "                 clients that name it)\n"
+    "  --delay MS     send a document's diagnostics MS milliseconds after its last\n"
+    "                 change (default: 200)\n"
     "  -h, --help; --version\n"
-    "Each document takes the settings of the nearest .quillmark at or above its folder;\n"
-    "where that names none, the structured rules with HTML indentation, the editor's\n"
-    "indent width, each line's own line break and no banner.\n";
+    "Each document takes the settings of the nearest .quillmark at or above its\n"
+    "folder; where that names none, the structured rules with HTML indentation, the\n"
+    "editor's indent width, each line's own line break and no banner.\n";
 
 }  // namespace
 

@@ -58,7 +58,8 @@ std::optional<Frame> FrameReader::Next() {
       }
       return std::nullopt;
     }
-    const std::optional<std::size_t> length = ContentLength(std::string_view(buffer_).substr(0, end));
+    const std::optional<std::size_t> length =
+        ContentLength(std::string_view(buffer_).substr(0, end));
     buffer_.erase(0, end + kHeaderEnd.size());
     if (!length) return Frame{Frame::Kind::kNoLength, {}};
     if (*length > largest_) {

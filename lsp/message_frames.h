@@ -40,7 +40,7 @@ class FrameReader {
  private:
   std::size_t largest_;
   std::string buffer_;
-  std::size_t body_length_ = 0;   // of the message whose header was read, while in_body_
+  std::size_t body_length_ = 0;  // of the message whose header was read, while in_body_
   bool in_body_ = false;
   std::size_t skip_ = 0;  // bytes of a message too large, still to be dropped
 };

@@ -103,9 +103,9 @@ class Loop {
     pending_.pop_front();
     switch (front.kind) {
       case Frame::Kind::kTooLarge:
-        server_.Refuse(nullptr, ErrorCode::kInvalidRequest,
-                       "a message of more than " + std::to_string(kLargestMessage >> 20) +
-                           " MiB is not read");
+        server_.Refuse(
+            nullptr, ErrorCode::kInvalidRequest,
+            "a message of more than " + std::to_string(kLargestMessage >> 20) + " MiB is not read");
         return;
       case Frame::Kind::kNoLength:
         server_.Refuse(nullptr, ErrorCode::kParseError, "a header without Content-Length");
@@ -133,8 +133,7 @@ class Loop {
   }
 
   void Write(const json& message) {
-    const std::string bytes =
-        Framed(message.dump(-1, ' ', false, json::error_handler_t::replace));
+    const std::string bytes = Framed(message.dump(-1, ' ', false, json::error_handler_t::replace));
     std::size_t written = 0;
     while (!broken_ && written < bytes.size()) {
       const ssize_t put = ::write(out_, bytes.data() + written, bytes.size() - written);

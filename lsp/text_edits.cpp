@@ -12,7 +12,8 @@ namespace quillmark {
 namespace {
 
 // A text's lines, each with its break.
-std::vector<std::string_view> LinesOf(std::string_view text, const std::vector<std::size_t>& starts) {
+std::vector<std::string_view> LinesOf(std::string_view text,
+                                      const std::vector<std::size_t>& starts) {
   std::vector<std::string_view> lines;
   lines.reserve(starts.size());
   for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -109,7 +110,8 @@ std::vector<TextEdit> SmallestEdits(std::string_view before, std::string_view af
     }
     const std::size_t from = old_from < old_lines.size() ? before_starts[old_from] : before.size();
     const std::size_t to = old_at < old_lines.size() ? before_starts[old_at] : before.size();
-    const std::size_t new_start = new_from < new_lines.size() ? after_starts[new_from] : after.size();
+    const std::size_t new_start =
+        new_from < new_lines.size() ? after_starts[new_from] : after.size();
     const std::size_t new_end = new_at < new_lines.size() ? after_starts[new_at] : after.size();
     edits.Replace(from, to, after.substr(new_start, new_end - new_start));
   }

@@ -20,16 +20,25 @@ TEST(Diagnostics, RangesOfUnmatchedConstructs) {
     PositionEncoding encoding;
     std::vector<Diagnostic> diagnostics;
   } cases[] = {
-      {"a missing End If", "<%\r\nIf a Then\r\n  x = 1\r\n%>\r\n", PositionEncoding::kUtf16,
+      {"a missing End If",
+       "<%\r\nIf a Then\r\n  x = 1\r\n%>\r\n",
+       PositionEncoding::kUtf16,
        {{{1, 0}, {1, 2}, "'If' has no 'End If'"}}},
       {"after a character outside the Basic Multilingual Plane, in UTF-16 units",
-       "<p>\xF0\x9F\x98\x80</p><table>\n", PositionEncoding::kUtf16,
+       "<p>\xF0\x9F\x98\x80</p><table>\n",
+       PositionEncoding::kUtf16,
        {{{0, 9}, {0, 16}, "'<table>' has no '</table>'"}}},
-      {"the same in bytes", "<p>\xF0\x9F\x98\x80</p><table>\n", PositionEncoding::kUtf8,
+      {"the same in bytes",
+       "<p>\xF0\x9F\x98\x80</p><table>\n",
+       PositionEncoding::kUtf8,
        {{{0, 11}, {0, 18}, "'<table>' has no '</table>'"}}},
-      {"a closer without its opener", "<div>\n</div>\n</td>", PositionEncoding::kUtf16,
+      {"a closer without its opener",
+       "<div>\n</div>\n</td>",
+       PositionEncoding::kUtf16,
        {{{2, 0}, {2, 5}, "'</td>' has no '<td>'"}}},
-      {"a byte-order mark is no column", "\xEF\xBB\xBF<% Next %>", PositionEncoding::kUtf8,
+      {"a byte-order mark is no column",
+       "\xEF\xBB\xBF<% Next %>",
+       PositionEncoding::kUtf8,
        {{{0, 6}, {0, 10}, "'Next' has no 'For'"}}},
       {"a matched page", "<%\nIf a Then\nEnd If\n%>", PositionEncoding::kUtf16, {}},
   };
@@ -43,7 +52,8 @@ TEST(Diagnostics, NoneUnderTheClassicRules) {
   FormatSettings classic = Structured(true);
   classic.settings.rules = RuleSet::kClassic;
   EXPECT_TRUE(DiagnosticsOf("<%\nIf a Then\n%>", classic, PositionEncoding::kUtf16).empty());
-  EXPECT_FALSE(DiagnosticsOf("<%\nIf a Then\n%>", Structured(false), PositionEncoding::kUtf16).empty());
+  EXPECT_FALSE(
+      DiagnosticsOf("<%\nIf a Then\n%>", Structured(false), PositionEncoding::kUtf16).empty());
 }
 
 }  // namespace

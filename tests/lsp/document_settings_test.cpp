@@ -31,12 +31,9 @@ TEST(DocumentSettings, TheEditorsIndentGivesTheUnit) {
     EditorIndent indent;
     TIndentUnit unit;
   } cases[] = {
-      {{2, true}, TIndentUnit::iuSpace2},
-      {{1, true}, TIndentUnit::iuSpace1},
-      {{3, true}, TIndentUnit::iuSpace3},
-      {{0, true}, TIndentUnit::iuSpace1},
-      {{4, false}, TIndentUnit::iuTab1},
-      {{8, false}, TIndentUnit::iuTab1},
+      {{2, true}, TIndentUnit::iuSpace2}, {{1, true}, TIndentUnit::iuSpace1},
+      {{3, true}, TIndentUnit::iuSpace3}, {{0, true}, TIndentUnit::iuSpace1},
+      {{4, false}, TIndentUnit::iuTab1},  {{8, false}, TIndentUnit::iuTab1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.indent.tab_size);

@@ -102,6 +102,16 @@ std::optional<json> LspProcess::NextFor(const json& id, std::string_view method)
   return std::nullopt;
 }
 
+std::string LspProcess::RawOutput() {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = ::read(from_, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
 int LspProcess::Finish() {
   ::close(to_);
   to_ = -1;
@@ -132,7 +142,8 @@ std::string Applied(std::string text, const json& edits) {
   for (const json& edit : sorted) {
     const std::vector<std::size_t> starts = LineStarts(text);
     auto offset = [&](const json& at) {
-      return *OffsetOf(text, starts, {at["line"].get<std::size_t>(), at["character"].get<std::size_t>()},
+      return *OffsetOf(text, starts,
+                       {at["line"].get<std::size_t>(), at["character"].get<std::size_t>()},
                        PositionEncoding::kUtf8);
     };
     const std::size_t from = offset(edit["range"]["start"]);

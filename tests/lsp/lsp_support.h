@@ -38,7 +38,10 @@ class LspProcess {
   /// The next message that answers `id` or, when `id` is null, the next notification of
   /// `method`; the messages before it are kept in `skipped`.
   [[nodiscard]] std::optional<nlohmann::json> NextFor(const nlohmann::json& id,
-                                                       std::string_view method = {});
+                                                      std::string_view method = {});
+
+  /// Everything it writes from now until it closes its standard output, unframed.
+  [[nodiscard]] std::string RawOutput();
 
   /// Closes standard input and waits for the end; its exit status (-1 for a signal).
   int Finish();

@@ -47,12 +47,15 @@ TEST(MessageFrames, Cut) {
        {"{}"}},
       {"a body with a header's end inside it", Framed("\r\n\r\n") + Framed("1"), {"\r\n\r\n", "1"}},
       {"a length too short leaves bytes before the next header",
-       "Content-Length: 3\r\n\r\n{\"a\":1}" + Framed("2"), {"{\"a", "2"}},
+       "Content-Length: 3\r\n\r\n{\"a\":1}" + Framed("2"),
+       {"{\"a", "2"}},
       {"a header without a length", "Content-Type: x\r\n\r\n" + Framed("3"), {"<no length>", "3"}},
-      {"a length that is no number", "Content-Length: many\r\n\r\n" + Framed("4"),
+      {"a length that is no number",
+       "Content-Length: many\r\n\r\n" + Framed("4"),
        {"<no length>", "4"}},
       {"a message longer than the largest is skipped whole",
-       Framed(std::string(40, 'x')) + Framed("5"), {"<too large>", "5"}},
+       Framed(std::string(40, 'x')) + Framed("5"),
+       {"<too large>", "5"}},
       {"an empty body", Framed(""), {""}},
   };
   for (const FrameCase& c : cases) {

@@ -7,7 +7,9 @@ namespace quillmark {
 namespace {
 
 // "a😀b" has the emoji (4 bytes, 2 UTF-16 units) between two letters; "é" is 2 bytes, 1 unit.
-constexpr std::string_view kText = "x = 1\r\na\xF0\x9F\x98\x80" "b\n\xC3\xA9z\rlast";
+constexpr std::string_view kText =
+    "x = 1\r\na\xF0\x9F\x98\x80"
+    "b\n\xC3\xA9z\rlast";
 
 struct OffsetCase {
   const char* name;
@@ -49,8 +51,14 @@ TEST(Positions, PositionsOfOffsetsGoBack) {
 }
 
 TEST(Positions, UnitCounts) {
-  EXPECT_EQ(UnitCount("a\xF0\x9F\x98\x80" "b", PositionEncoding::kUtf16), 4u);
-  EXPECT_EQ(UnitCount("a\xF0\x9F\x98\x80" "b", PositionEncoding::kUtf8), 6u);
+  EXPECT_EQ(UnitCount("a\xF0\x9F\x98\x80"
+                      "b",
+                      PositionEncoding::kUtf16),
+            4u);
+  EXPECT_EQ(UnitCount("a\xF0\x9F\x98\x80"
+                      "b",
+                      PositionEncoding::kUtf8),
+            6u);
   // A byte that begins no valid character counts as one unit, as do cut sequences.
   EXPECT_EQ(UnitCount("\xB3\xF0\x9F", PositionEncoding::kUtf16), 3u);
 }

@@ -76,7 +76,8 @@ class Session {
   }
 
   json Diagnostics() {
-    const std::optional<json> published = server.NextFor(nullptr, "textDocument/publishDiagnostics");
+    const std::optional<json> published =
+        server.NextFor(nullptr, "textDocument/publishDiagnostics");
     if (!published) return json();
     EXPECT_EQ((*published)["params"]["uri"], uri);
     return (*published)["params"]["diagnostics"];
@@ -112,8 +113,8 @@ TEST(LanguageServer, FormattingGivesTheCommandLinesResultAsMarginEdits) {
         std::tuple{4, false, TIndentUnit::iuTab1}}) {
     SCOPED_TRACE(tab_size);
     Session session(kPage);
-    const json answer = session.Answer(2, "textDocument/formatting",
-                                       Formatting(session.uri, tab_size, spaces));
+    const json answer =
+        session.Answer(2, "textDocument/formatting", Formatting(session.uri, tab_size, spaces));
     const json& edits = answer["result"];
     // Every changed line of this page changes its margin alone, one edit each.
     for (const json& edit : edits) {
@@ -167,11 +168,12 @@ TEST(LanguageServer, DiagnosticsFollowTheText) {
 
   // Three quick changes that type the End If back: one refresh, after the text rests.
   const auto typed = std::chrono::steady_clock::now();
-  for (const auto& [character, text] : {std::pair{0, "End"}, std::pair{3, " I"}, std::pair{5, "f\r\n"}}) {
-    session.server.Notify("textDocument/didChange",
-                          {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
-                           {"contentChanges", {{{"range", Range(10, character, 10, character)},
-                                                {"text", text}}}}});
+  for (const auto& [character, text] :
+       {std::pair{0, "End"}, std::pair{3, " I"}, std::pair{5, "f\r\n"}}) {
+    session.server.Notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
+         {"contentChanges", {{{"range", Range(10, character, 10, character)}, {"text", text}}}}});
   }
   EXPECT_EQ(session.Diagnostics(), json::array());
   EXPECT_GE(std::chrono::steady_clock::now() - typed, 300ms);
@@ -204,10 +206,10 @@ TEST(LanguageServer, PositionsInUtf16UnitsOrInBytes) {
 
     // A change after the emoji, counted in the agreed units: "x" typed before "</p>".
     const int after = utf8 ? 7 : 5;
-    session.server.Notify("textDocument/didChange",
-                          {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
-                           {"contentChanges", {{{"range", Range(1, after, 1, after)},
-                                                {"text", "x"}}}}});
+    session.server.Notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
+         {"contentChanges", {{{"range", Range(1, after, 1, after)}, {"text", "x"}}}}});
     EXPECT_EQ(session.Diagnostics()[0]["range"], utf8 ? Range(1, 12, 1, 19) : Range(1, 10, 1, 17));
     const std::string changed = "<div>\n<p>\xF0\x9F\x98\x80x</p><table>\n</div>\n";
     const json edits =
@@ -221,7 +223,9 @@ TEST(LanguageServer, PositionsInUtf16UnitsOrInBytes) {
 
 TEST(LanguageServer, ARequestCancelledBeforeItsTurnIsNotDone) {
   Session session(kPage);
-  json request = {{"jsonrpc", "2.0"}, {"id", 7}, {"method", "textDocument/formatting"},
+  json request = {{"jsonrpc", "2.0"},
+                  {"id", 7},
+                  {"method", "textDocument/formatting"},
                   {"params", Formatting(session.uri)}};
   json cancel = {{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", 7}}}};
   session.server.SendBytes(Framed(request.dump()) + Framed(cancel.dump()));
@@ -231,7 +235,8 @@ TEST(LanguageServer, ARequestCancelledBeforeItsTurnIsNotDone) {
   // A cancel of a request already answered, or never made, changes nothing.
   session.server.Notify("$/cancelRequest", {{"id", 7}});
   session.server.Notify("$/cancelRequest", {{"id", "never"}});
-  const json edits = session.Answer(8, "textDocument/formatting", Formatting(session.uri))["result"];
+  const json edits =
+      session.Answer(8, "textDocument/formatting", Formatting(session.uri))["result"];
   EXPECT_EQ(Applied(kPage, edits), Formatted(kPage));
 }
 
@@ -241,8 +246,8 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
   const struct {
     const char* name;
     std::string bytes;
-    json id;             // the id the answer carries; none for a dropped notification
-    int code;            // the error code; 0 for a notification dropped with a log message
+    json id;   // the id the answer carries; none for a dropped notification
+    int code;  // the error code; 0 for a notification dropped with a log message
   } cases[] = {
       {"malformed JSON", Framed("{\"jsonrpc\": \"2.0\", \"id\": 3,"), nullptr, -32700},
       {"a header without its length", "Content-Type: text/plain\r\n\r\n{}", nullptr, -32700},
@@ -307,8 +312,9 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
     EXPECT_EQ(Applied(kPage, edits["result"]), Formatted(kPage));
   }
   EXPECT_EQ(session.Answer(++id, "shutdown", nullptr)["result"], nullptr);
-  EXPECT_EQ(session.Answer(++id, "textDocument/formatting", Formatting(session.uri))["error"]["code"],
-            -32600);
+  EXPECT_EQ(
+      session.Answer(++id, "textDocument/formatting", Formatting(session.uri))["error"]["code"],
+      -32600);
   session.server.Notify("exit", nullptr);
   EXPECT_EQ(session.server.Finish(), 0);
 }
