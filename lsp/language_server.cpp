@@ -58,16 +58,16 @@ bool OffersUtf8(const json& params) {
   return false;
 }
 
-// The lines a range formatting request asks for, counted from 1: a range that ends at the
-// start of a line, as a selection of whole lines does, leaves that line out.
+// The lines a range formatting request asks for, counted from 1: every line it touches, the
+// line it ends in too, even at that line's start (Neovim's gq ends its range so, at the start
+// of the last line it means).
 LineRange LinesOfRange(const json& range) {
   const Position start = PositionFrom(range.at("start"));
   const Position end = PositionFrom(range.at("end"));
   if (end.line < start.line || (end.line == start.line && end.character < start.character)) {
     throw ProtocolError{ErrorCode::kInvalidParams, "the range ends before it begins"};
   }
-  const std::size_t last = end.character == 0 && end.line > start.line ? end.line - 1 : end.line;
-  return {start.line + 1, last + 1};
+  return {start.line + 1, end.line + 1};
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 ;;; eglot_client.el --- Emacs' eglot against quillmark-lsp  -*- lexical-binding: t -*-
-;; The whole buffer formatted, a range inside the nested block formatted, and the diagnostic
-;; of a page without its End If; each buffer's bytes, written out, held against
-;; quillmark-cli's result. Run as: emacs -q --batch -l eglot_client.el (-q, not -Q: the
-;; site files make Debian's elpa packages known), with QUILLMARK_LSP, QUILLMARK_CLI and WORK
-;; (a folder with orders.asp and unmatched.asp).
+;; Set up by the README's recipe (the init file): a range inside the nested block formatted,
+;; the whole buffer formatted, and the diagnostic of a page without its End If; each
+;; buffer's bytes, written out, held against quillmark-cli's result. Run as:
+;;   emacs -q --batch -l RECIPE -l eglot_client.el
+;; (-q, not -Q: the site files make Debian's elpa packages known), quillmark-lsp on the
+;; PATH, with QUILLMARK_CLI and WORK (a folder with orders.asp and unmatched.asp).
 (require 'package)
 (package-initialize)
 (require 'eglot)
@@ -17,8 +18,7 @@
 
 (defconst quillmark-work (getenv "WORK"))
 (defconst quillmark-cli (getenv "QUILLMARK_CLI"))
-(setq eglot-server-programs `((html-mode . (,(getenv "QUILLMARK_LSP")))))
-(setq eglot-sync-connect t eglot-autoshutdown t)
+(setq eglot-sync-connect t)
 
 (defun quillmark-bytes (file)
   (with-temp-buffer
@@ -39,12 +39,13 @@
   (split-string bytes "\r\n"))
 
 (defun quillmark-open (name)
+  "The buffer of NAME, once the recipe's eglot-ensure has connected it."
   (let ((buffer (find-file-noselect (expand-file-name name quillmark-work))))
     (with-current-buffer buffer
-      (html-mode)
       (setq-local indent-tabs-mode nil tab-width 2)
-      (eglot '(html-mode) (cons 'transient quillmark-work) 'eglot-lsp-server
-             (list (getenv "QUILLMARK_LSP")) "html"))
+      ;; eglot-ensure connects after the command that visited the file.
+      (run-hooks 'post-command-hook)
+      (quillmark-check (eglot-current-server) (format "%s: eglot connected" name)))
     buffer))
 
 (defun quillmark-save-as (buffer name)
@@ -63,6 +64,7 @@
        (kept (quillmark-lines (quillmark-bytes orders)))
        (buffer (quillmark-open "orders.asp")))
   (with-current-buffer buffer
+    (quillmark-check (derived-mode-p 'html-mode) "orders.asp is in html-mode")
     (quillmark-check (eq (coding-system-eol-type buffer-file-coding-system) 1)
                      "orders.asp is read with its CR LF breaks")
     ;; Lines 11 to 13: the two Response.Write lines and the Else between them.
@@ -87,11 +89,14 @@
                             (quillmark-cli-result before))
                      "whole-buffer formatting gives the command line's result")))
 
-(let ((buffer (quillmark-open "unmatched.asp")))
+;; An include file, which Emacs would not open in html-mode without the recipe.
+(rename-file (expand-file-name "unmatched.asp" quillmark-work)
+             (expand-file-name "unmatched.inc" quillmark-work))
+(let ((buffer (quillmark-open "unmatched.inc")))
   (with-current-buffer buffer
     (flymake-start)
     (quillmark-check (quillmark-wait (lambda () (flymake-diagnostics)))
-                     "a diagnostic came for unmatched.asp")
+                     "a diagnostic came for unmatched.inc")
     (let ((diagnostics (flymake-diagnostics)))
       (quillmark-check (= (length diagnostics) 1)
                        (format "one diagnostic, got %d" (length diagnostics)))

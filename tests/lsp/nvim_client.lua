@@ -1,9 +1,9 @@
--- Neovim's own language client against quillmark-lsp: the whole buffer formatted, a range
--- inside the nested block formatted, and the diagnostic of a page without its End If. Each
--- buffer's bytes, written out, are held against quillmark-cli's result. Run headless:
---   nvim --headless --clean -u NONE -i NONE -n -c "luafile nvim_client.lua"
--- with QUILLMARK_LSP, QUILLMARK_CLI and WORK (a folder with orders.asp and unmatched.asp).
-local lsp_program = os.getenv("QUILLMARK_LSP")
+-- Neovim's own language client against quillmark-lsp, set up by the README's recipe (the
+-- init file): a range inside the nested block formatted by gq, the whole buffer formatted,
+-- and the diagnostic of a page without its End If. Each buffer's bytes, written out, are held
+-- against quillmark-cli's result. Run headless, quillmark-lsp on the PATH:
+--   nvim --headless -u RECIPE -i NONE -n -c "luafile nvim_client.lua"
+-- with QUILLMARK_CLI and WORK (a folder with orders.asp and unmatched.asp).
 local cli = os.getenv("QUILLMARK_CLI")
 local work = os.getenv("WORK")
 local failures = 0
@@ -36,21 +36,17 @@ local function lines_of(bytes)
   return lines
 end
 
+-- The buffer of `name`, once the recipe's client has started for it.
 local function open(name)
   vim.cmd("edit " .. work .. "/" .. name)
   local buffer = vim.api.nvim_get_current_buf()
   vim.bo[buffer].shiftwidth = 2
   vim.bo[buffer].expandtab = true
-  local ready = false
-  local client_id = vim.lsp.start_client({
-    name = "quillmark",
-    cmd = {lsp_program},
-    root_dir = work,
-    on_init = function() ready = true end,
-  })
-  vim.lsp.buf_attach_client(buffer, client_id)
-  check(vim.wait(10000, function() return ready end, 20), name .. ": the server started")
-  return buffer, client_id
+  check(vim.wait(10000, function()
+    local clients = vim.lsp.buf_get_clients(buffer)
+    return #clients > 0 and clients[#clients].server_capabilities ~= nil
+  end, 20), name .. ": the server started")
+  return buffer
 end
 
 local function save_as(buffer, path)
@@ -64,11 +60,8 @@ local orders = work .. "/orders.asp"
 local original = read_bytes(orders)
 local buffer = open("orders.asp")
 check(vim.bo[buffer].fileformat == "dos", "orders.asp is read with its CR LF breaks")
-local before = vim.api.nvim_buf_get_lines(buffer, 0, -1, false)
-vim.lsp.buf.range_formatting({}, {11, 0}, {13, 0})
-check(vim.wait(10000, function()
-  return not vim.deep_equal(vim.api.nvim_buf_get_lines(buffer, 0, -1, false), before)
-end, 20), "range formatting changed the buffer")
+check(vim.bo[buffer].filetype == "aspvbs", "orders.asp is typed aspvbs")
+vim.cmd("normal! 11GV13Ggq")
 local ranged = lines_of(save_as(buffer, work .. "/ranged.asp"))
 local whole = lines_of(cli_result(orders))
 local kept = lines_of(original)
@@ -86,9 +79,12 @@ check(save_as(buffer, work .. "/formatted.asp") == cli_result(work .. "/ranged.a
       "whole-buffer formatting gives the command line's result")
 
 -- The diagnostic of the page without its End If: on the If's line, as a warning.
-local unmatched = open("unmatched.asp")
+-- An include file, which Neovim would not type aspvbs without the recipe.
+os.rename(work .. "/unmatched.asp", work .. "/unmatched.inc")
+local unmatched = open("unmatched.inc")
+check(vim.bo[unmatched].filetype == "aspvbs", "unmatched.inc is typed aspvbs")
 check(vim.wait(10000, function() return #vim.diagnostic.get(unmatched) > 0 end, 20),
-      "a diagnostic came for unmatched.asp")
+      "a diagnostic came for unmatched.inc")
 local diagnostics = vim.diagnostic.get(unmatched)
 check(#diagnostics == 1, "one diagnostic, got " .. #diagnostics)
 if diagnostics[1] then

@@ -132,10 +132,12 @@ TEST(LanguageServer, RangeFormattingChangesOnlyItsLinesInTheirContext) {
     json range;
     std::size_t first, last;  // the lines that change, counted from 0
   } cases[] = {
-      {"the inner block's lines, selected whole", Range(8, 0, 10, 0), 8, 9},
+      {"to the start of the last line, as Neovim's gq sends two lines", Range(8, 0, 9, 0), 8, 9},
+      {"to the start of a line: that line too", Range(8, 0, 10, 0), 8, 10},
       {"inside one line", Range(8, 2, 8, 3), 8, 8},
       {"from inside one line to inside the next", Range(7, 4, 8, 1), 7, 8},
       {"the whole page", Range(0, 0, 15, 0), 0, 15},
+      {"past the end: clipped", Range(12, 0, 90, 0), 12, 15},
   };
   Session session(kPage);
   const std::string whole = Formatted(kPage);
@@ -266,6 +268,16 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
                    {"id", 3},
                    {"method", "textDocument/formatting"},
                    {"params", Formatting("file:///nowhere/page.asp")}}
+                  .dump()),
+       3, -32602},
+      {"a range that ends before it begins",
+       Framed(json{{"jsonrpc", "2.0"},
+                   {"id", 3},
+                   {"method", "textDocument/rangeFormatting"},
+                   {"params",
+                    {{"textDocument", {{"uri", "URI"}}},
+                     {"options", {{"tabSize", 2}, {"insertSpaces", true}}},
+                     {"range", Range(5, 0, 4, 0)}}}}
                   .dump()),
        3, -32602},
       {"an edit past the end",
