@@ -18,7 +18,7 @@ namespace quillmark {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // A request that cannot be answered as asked; its answer is the error.
 struct ProtocolError {
@@ -33,12 +33,20 @@ Position PositionFrom(const json& position) {
   return {position.at("line").get<std::size_t>(), position.at("character").get<std::size_t>()};
 }
 
+// Built member by member and moved, not from nested lists, which copy each level: a first
+// format of a long page answers with hundreds of thousands of these.
 json ToJson(Position position) {
-  return {{"line", position.line}, {"character", position.character}};
+  json at(json::value_t::object);
+  at["line"] = position.line;
+  at["character"] = position.character;
+  return at;
 }
 
 json RangeJson(Position start, Position end) {
-  return {{"start", ToJson(start)}, {"end", ToJson(end)}};
+  json range(json::value_t::object);
+  range["start"] = ToJson(start);
+  range["end"] = ToJson(end);
+  return range;
 }
 
 std::string UriOf(const json& params) {
@@ -202,9 +210,14 @@ json LanguageServer::Formatting(const json& params, bool range) {
                                  std::span(&*lines, 1))
             : BeautifyStreamed(*text, settings.format.settings, std::nullopt,
                                settings.format.line_breaks);
+  std::vector<TextEdit> smallest = SmallestEdits(*text, result, encoding_);
   json edits = json::array();
-  for (const TextEdit& edit : SmallestEdits(*text, result, encoding_)) {
-    edits.push_back({{"range", RangeJson(edit.start, edit.end)}, {"newText", edit.text}});
+  edits.get_ref<json::array_t&>().reserve(smallest.size());
+  for (TextEdit& edit : smallest) {
+    json taken(json::value_t::object);
+    taken["range"] = RangeJson(edit.start, edit.end);
+    taken["newText"] = std::move(edit.text);
+    edits.push_back(std::move(taken));
   }
   return edits;
 }

@@ -31,18 +31,18 @@ enum class ErrorCode : int {
 class LanguageServer {
  public:
   using Clock = std::chrono::steady_clock;
-  using Send = std::function<void(const nlohmann::json&)>;
+  using Send = std::function<void(const nlohmann::ordered_json&)>;
 
   /// `delay`: how long after a document's last change its diagnostics are sent.
   LanguageServer(Send send, Clock::duration delay);
 
   /// Answers or takes one message of the client: a request gets its answer (an error answer
   /// when it cannot be done), a notification is taken or, when it cannot be, dropped.
-  void Handle(const nlohmann::json& message);
+  void Handle(const nlohmann::ordered_json& message);
 
   /// Answers the request `id` with the error `code`, as for a message that was not read
   /// (id null), was cancelled, or was too large.
-  void Refuse(const nlohmann::json& id, ErrorCode code, const std::string& message);
+  void Refuse(const nlohmann::ordered_json& id, ErrorCode code, const std::string& message);
 
   /// When the next diagnostics are due; none while no change waits for them.
   [[nodiscard]] std::optional<Clock::time_point> NextDiagnostics() const;
@@ -57,13 +57,13 @@ class LanguageServer {
   [[nodiscard]] int ExitCode() const { return shut_down_ ? 0 : 1; }
 
  private:
-  nlohmann::json Initialize(const nlohmann::json& params);
-  nlohmann::json Formatting(const nlohmann::json& params, bool range);
-  void DidOpen(const nlohmann::json& params);
-  void DidChange(const nlohmann::json& params);
-  void DidClose(const nlohmann::json& params);
+  nlohmann::ordered_json Initialize(const nlohmann::ordered_json& params);
+  nlohmann::ordered_json Formatting(const nlohmann::ordered_json& params, bool range);
+  void DidOpen(const nlohmann::ordered_json& params);
+  void DidChange(const nlohmann::ordered_json& params);
+  void DidClose(const nlohmann::ordered_json& params);
   void SendDiagnostics(const std::string& uri);
-  void Notify(const std::string& method, nlohmann::json params);
+  void Notify(const std::string& method, nlohmann::ordered_json params);
 
   Send send_;
   Clock::duration delay_;

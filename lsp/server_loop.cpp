@@ -16,7 +16,7 @@ namespace quillmark {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using Clock = LanguageServer::Clock;
 
 constexpr std::size_t kReadSize = std::size_t{1} << 20;

@@ -79,7 +79,18 @@ std::vector<TextEdit> SmallestEdits(std::string_view before, std::string_view af
   const std::vector<std::size_t> after_starts = LineStarts(after);
   const std::vector<std::string_view> old_lines = LinesOf(before, before_starts);
   const std::vector<std::string_view> new_lines = LinesOf(after, after_starts);
-  const LineChanges changes = DiffLines(old_lines, new_lines);
+  // A result with as many lines as its text (the structured rules' always) pairs them in
+  // order, without a diff.
+  LineChanges changes;
+  if (old_lines.size() == new_lines.size()) {
+    changes.deleted.resize(old_lines.size());
+    changes.inserted.resize(new_lines.size());
+    for (std::size_t k = 0; k < old_lines.size(); ++k) {
+      changes.deleted[k] = changes.inserted[k] = old_lines[k] != new_lines[k];
+    }
+  } else {
+    changes = DiffLines(old_lines, new_lines);
+  }
 
   EditList edits(before, before_starts, encoding);
   std::size_t old_at = 0;
