@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/structured/unmatched_report.h"
+#include "commands/unmatched_constructs.h"
 
 namespace quillmark {
 
@@ -23,11 +23,11 @@ std::size_t NameLength(std::string_view message) {
 std::vector<Diagnostic> DiagnosticsOf(std::string_view text, const FormatSettings& format,
                                       PositionEncoding encoding) {
   std::vector<Diagnostic> diagnostics;
-  if (format.settings.rules != RuleSet::kStructured) return diagnostics;
+  if (!ReportsUnmatched(format.settings)) return diagnostics;
   const std::vector<std::size_t> starts = LineStarts(text);
   // The report counts the columns of the first line after a byte-order mark.
   const std::size_t mark = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  for (const UnmatchedConstruct& construct : UnmatchedConstructs(text, format.settings)) {
+  for (const UnmatchedConstruct& construct : UnmatchedConstructsOf(text, format.settings)) {
     const std::size_t line = construct.line - 1;
     if (line >= starts.size()) continue;
     const std::string_view bytes = LineAt(text, starts, line);

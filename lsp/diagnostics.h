@@ -21,7 +21,7 @@ struct Diagnostic {
 };
 
 /// The unmatched constructs of `text` under `format`, in the order of the text; none under
-/// the classic rules, which pair nothing. A construct's range covers as many characters
+/// rules that pair nothing, as the classic rules. A construct's range covers as many characters
 /// as its name in the message has ('If' two, '</table>' eight), cut at its line's end.
 [[nodiscard]] std::vector<Diagnostic> DiagnosticsOf(std::string_view text,
                                                     const FormatSettings& format,

@@ -3,8 +3,10 @@
 # path, so only this check keeps engine/ from reaching into the front ends. engine/ includes
 # nothing from commands/, cli/, lsp/ or app/; commands/ nothing from cli/, lsp/ or app/; the
 # front ends nothing from each other, but the language server (lsp/) takes the settings of
-# cli/ (its settings table, files and lookup) and nothing else of it. Names each include that
-# breaks the rule, as FILE:LINE.
+# cli/ (its settings table, files and lookup) and nothing else of it; and the front ends
+# nothing from a rule set's own folder (engine/classic/, engine/structured/): what a rule set
+# is reaches them through engine/ and commands/. Names each include that breaks the rule, as
+# FILE:LINE.
 #   layer_includes.sh ROOT
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: layer_includes.sh ROOT" >&2; exit 2; }
@@ -41,6 +43,14 @@ for layer in engine commands cli lsp app; do
       top=${resolved%%/*}
       [ "$top" != "$resolved" ] || continue
       [[ " ${allowed[$layer]:-} " == *" $resolved "* ]] && continue
+      if [ "$layer" = cli ] || [ "$layer" = lsp ] || [ "$layer" = app ]; then
+        for rules in engine/classic engine/structured; do
+          if [[ "$resolved" == "$rules"/* ]]; then
+            echo "$file:$line: $layer/ may include nothing from $rules/: $name"
+            violations=$((violations + 1))
+          fi
+        done
+      fi
       for higher in ${forbidden[$layer]}; do
         if [ "$top" = "$higher" ]; then
           echo "$file:$line: $layer/ may include nothing from $higher/: $name"
