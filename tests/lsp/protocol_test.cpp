@@ -193,6 +193,26 @@ TEST(LanguageServer, DiagnosticsFollowTheText) {
   EXPECT_EQ(answer["error"]["code"], -32602);
 }
 
+TEST(LanguageServer, SavingReadsTheSettingsFileAgain) {
+  Session session(Unmatched());
+  ASSERT_EQ(session.diagnostics.size(), 1u);
+  // The classic rules pair nothing: the save takes the warning away.
+  WriteBytes(session.folder / ".quillmark", "structured = no\n");
+  session.server.Notify("textDocument/didSave", {{"textDocument", {{"uri", session.uri}}}});
+  EXPECT_EQ(session.Diagnostics(), json::array());
+  // A settings file that is refused: formatting says why, naming its line.
+  WriteBytes(session.folder / ".quillmark", "unit = tabs\n");
+  const json answer = session.Answer(2, "textDocument/formatting", Formatting(session.uri));
+  EXPECT_EQ(answer["error"]["code"], -32803);
+  EXPECT_NE(answer["error"]["message"].get<std::string>().find(".quillmark:1: unit takes"),
+            std::string::npos);
+  // A unit in the file wins over the editor's.
+  WriteBytes(session.folder / ".quillmark", "unit = tab1\n");
+  const json edits =
+      session.Answer(3, "textDocument/formatting", Formatting(session.uri, 4))["result"];
+  EXPECT_EQ(Applied(Unmatched(), edits), Formatted(Unmatched(), TIndentUnit::iuTab1));
+}
+
 TEST(LanguageServer, PositionsInUtf16UnitsOrInBytes) {
   // A character outside the Basic Multilingual Plane before the unmatched table, and on a
   // line whose margin changes: two UTF-16 units, four bytes.
@@ -280,6 +300,9 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
                      {"range", Range(5, 0, 4, 0)}}}}
                   .dump()),
        3, -32602},
+      {"initialize a second time",
+       Framed(R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{"capabilities":{}}})"), 3,
+       -32600},
       {"an edit past the end",
        Framed(json{{"jsonrpc", "2.0"},
                    {"method", "textDocument/didChange"},
