@@ -200,6 +200,13 @@ TEST(LanguageServer, SavingReadsTheSettingsFileAgain) {
   WriteBytes(session.folder / ".quillmark", "structured = no\n");
   session.server.Notify("textDocument/didSave", {{"textDocument", {{"uri", session.uri}}}});
   EXPECT_EQ(session.Diagnostics(), json::array());
+  // ... and format as theirs, with the server's other defaults.
+  TBeautifySettings classic;
+  classic.HtmlIndention = true;
+  const json classic_edits =
+      session.Answer(4, "textDocument/formatting", Formatting(session.uri))["result"];
+  EXPECT_EQ(Applied(Unmatched(), classic_edits),
+            BeautifyStreamed(Unmatched(), classic, std::nullopt, LineBreakChoice::kKeep));
   // A settings file that is refused: formatting says why, naming its line.
   WriteBytes(session.folder / ".quillmark", "unit = tabs\n");
   const json answer = session.Answer(2, "textDocument/formatting", Formatting(session.uri));
@@ -211,6 +218,16 @@ TEST(LanguageServer, SavingReadsTheSettingsFileAgain) {
   const json edits =
       session.Answer(3, "textDocument/formatting", Formatting(session.uri, 4))["result"];
   EXPECT_EQ(Applied(Unmatched(), edits), Formatted(Unmatched(), TIndentUnit::iuTab1));
+}
+
+TEST(LanguageServer, DiagnosticsWait200MillisecondsByDefault) {
+  Session session(Unmatched(), {});
+  const auto typed = std::chrono::steady_clock::now();
+  session.server.Notify("textDocument/didChange",
+                        {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
+                         {"contentChanges", {{{"text", kPage}}}}});
+  EXPECT_EQ(session.Diagnostics(), json::array());
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, 200ms);
 }
 
 TEST(LanguageServer, PositionsInUtf16UnitsOrInBytes) {
