@@ -8,10 +8,12 @@ namespace quillmark {
 
 namespace fs = std::filesystem;
 
-SettingsLookup::SettingsLookup(std::vector<SettingValue> given, SettingsSource source)
+SettingsLookup::SettingsLookup(std::vector<SettingValue> given, SettingsSource source,
+                               FormatSettings defaults)
     : given_(std::move(given)),
       source_(std::move(source)),
-      without_file_(Applied(FormatSettings(), given_)) {
+      defaults_(std::move(defaults)),
+      without_file_(Applied(defaults_, given_)) {
   std::error_code unknown;
   working_folder_ = fs::current_path(unknown);
 }
@@ -71,7 +73,7 @@ SettingsLookup::Found SettingsLookup::FromFile(const std::string& file,
     SettingsFile read = file.empty() ? SettingsFile() : ReadSettingsFile(file);
     if (read.error.empty()) {
       FormatSettings format =
-          Applied(Applied(Applied(FormatSettings(), beneath), read.values), given_);
+          Applied(Applied(Applied(defaults_, beneath), read.values), given_);
       at->second.first = std::make_unique<FormatSettings>(std::move(format));
     }
     at->second.second = std::move(read.error);

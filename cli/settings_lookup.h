@@ -23,8 +23,10 @@ struct SettingsSource {
 /// looked at once, however many inputs share them.
 class SettingsLookup {
  public:
-  /// `given`: the settings of the command line, which win over any file's.
-  SettingsLookup(std::vector<SettingValue> given, SettingsSource source);
+  /// `given`: the settings of the command line, which win over any file's; `defaults`: what
+  /// an input has where neither names a setting.
+  SettingsLookup(std::vector<SettingValue> given, SettingsSource source,
+                 FormatSettings defaults = FormatSettings());
 
   /// What looking up one input gave: its settings, or why there are none.
   struct Found {
@@ -46,6 +48,7 @@ class SettingsLookup {
 
   std::vector<SettingValue> given_;
   SettingsSource source_;
+  FormatSettings defaults_;
   std::filesystem::path working_folder_;
   FormatSettings without_file_;
   std::map<std::filesystem::path, std::string> nearest_;
