@@ -72,8 +72,7 @@ SettingsLookup::Found SettingsLookup::FromFile(const std::string& file,
   if (fresh) {
     SettingsFile read = file.empty() ? SettingsFile() : ReadSettingsFile(file);
     if (read.error.empty()) {
-      FormatSettings format =
-          Applied(Applied(Applied(defaults_, beneath), read.values), given_);
+      FormatSettings format = Applied(Applied(Applied(defaults_, beneath), read.values), given_);
       at->second.first = std::make_unique<FormatSettings>(std::move(format));
     }
     at->second.second = std::move(read.error);
