@@ -4,6 +4,7 @@
 
 #include "engine/rule_set.h"
 #include "engine/rule_set_choice.h"
+#include "engine/text_unit.h"
 
 namespace quillmark {
 
@@ -14,7 +15,8 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
                    std::vector<UnmatchedConstruct>* unmatched) {
-  WithRuleSet(settings, FillOf(settings),
+  const LevelFill fill = FillOf(settings, lines);
+  WithRuleSet(settings, fill,
               [&](auto& rules) { BeautifyLinesWith(lines, rules, progress, unmatched); });
 }
 
