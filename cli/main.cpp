@@ -33,6 +33,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/in_place.h"
+#include "commands/line_ranges.h"
 #include "commands/ordered_delivery.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
@@ -144,10 +145,13 @@ struct Job {
   std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
   bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
   bool standard_input = false;  ///< it reads standard input, failed or not
+  std::string stands_for = {};  ///< standard input: the file it stands for, or empty
 
-  /// The job as messages name it: standard input has no file name, also once it failed.
+  /// The job as messages name it: standard input by the file it stands for, or, without
+  /// one, as standard input, also once it failed.
   [[nodiscard]] std::string_view Shown() const {
-    return standard_input ? std::string_view("standard input") : name;
+    if (!standard_input) return name;
+    return stands_for.empty() ? std::string_view("standard input") : stands_for;
   }
 };
 
@@ -189,6 +193,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
     if (name == "-") {
       jobs.push_back({Job::Kind::kStandardInput, name, {}});
       jobs.back().standard_input = true;
+      jobs.back().stands_for = options.stdin_filepath;
       continue;
     }
     std::error_code ignored;
@@ -254,7 +259,7 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   }
   const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
                                 (options.check || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0);
+                                (options.diff ? 2 : 0) + (options.lines.empty() ? 0 : 2);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
@@ -293,13 +298,25 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
   const std::string_view text = read.View();
   if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
-    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(),
-                                             job.Shown(), warnings.Found());
+    // Labelled as the file it stands for would be.
+    const std::string before =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("a/", job.stands_for);
+    const std::string after =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("b/", job.stands_for);
+    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, before,
+                                             after, warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.check) {
-    job.would_change = WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
-                                                          format.line_breaks, warnings.Found()));
+    job.would_change =
+        options.lines.empty()
+            ? WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
+                                                 format.line_breaks, warnings.Found()))
+            : BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                 warnings.Found()) != text;
+  } else if (!options.lines.empty()) {
+    output.Write(BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                    warnings.Found()));
   } else {
     WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads, warnings.Found());
@@ -312,22 +329,22 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
   const FormatSettings& format = *job.format;
   Warnings warnings(format);
   if (options.diff) {
-    const std::string diff =
-        FileBeautifyingDiff(job.name, format.settings, format.line_breaks, warnings.Found());
+    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks,
+                                                 warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.check) {
-    job.would_change =
-        BeautifyingChanges(job.name, format.settings, format.line_breaks, warnings.Found());
+    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks,
+                                          warnings.Found(), options.lines);
   } else if (options.save) {
     static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
-                                         threads, warnings.Found()));
+                                         threads, warnings.Found(), options.lines));
   } else if (options.in_place) {
-    static_cast<void>(
-        BeautifyInPlace(job.name, format.settings, moment, format.line_breaks, warnings.Found()));
+    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks,
+                                      warnings.Found(), options.lines));
   } else {
     WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
-                        warnings.Found());
+                        warnings.Found(), options.lines);
   }
   warnings.Give(job);
 }
@@ -336,8 +353,10 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
 // `moment` when its settings ask for one.
 void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
               ByteSink& output, unsigned threads) {
-  // The run's moment, for the results whose settings ask for a banner.
-  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
+  // The run's moment, for the results whose settings ask for a banner; a banner would change
+  // a line outside the lines asked for.
+  const std::optional<std::tm> banner =
+      job.format->banner && options.lines.empty() ? moment : std::nullopt;
   if (job.kind == Job::Kind::kStandardInput) {
     BeautifyStandardInput(job, options, banner, output, threads);
   } else if (job.kind == Job::Kind::kFile) {
@@ -420,8 +439,11 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
 // Gives each job its settings; false, after the message, when a settings file is refused.
 bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
   for (Job& job : jobs) {
-    const SettingsLookup::Found found =
-        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    // Standard input takes the settings of the file it stands for, which is never read.
+    const std::string& input = !job.standard_input      ? job.name
+                               : job.stands_for.empty() ? job.name
+                                                        : job.stands_for;
+    const SettingsLookup::Found found = lookup.For(input);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;
@@ -436,7 +458,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
 // SOURCE_DATE_EPOCH cannot give it.
 bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
                 std::optional<std::tm>& moment) {
-  if (options.check || options.diff) return true;
+  if (options.check || options.diff || !options.lines.empty()) return true;
   if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
     return true;
   }

@@ -38,8 +38,13 @@ Indentation:
                         change; lines between the comments ' quillmark: off and
                         ' quillmark: on (<!-- --> in markup, // in client script) keep
                         all of their bytes
-      --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
-                        (default: space2)
+      --unit UNIT       width of one level: space1, space2, space3, space4,
+                        space5, space6, space7, space8, tab1, tab2, or auto:
+                        the tabs or blanks, and the number of them a level,
+                        that most of the text's indented lines have at the
+                        levels the structured rules give them (space2 for a
+                        text without margins), their default; the classic
+                        rules take auto as space2 (default: space2)
       --body-indent WHEN
                         structured: the children of <head> and <body> one level in: on,
                         off, or auto, as the text's own margins show it (default: auto;
@@ -82,14 +87,27 @@ Files:
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long
                         file alone, the parts of it (default: the number of cores)
 
+Editors:
+      --lines N:M       the whole text is beautified, but only lines N to M
+                        (counted from 1, both included) take the result; every
+                        other line keeps its bytes. Repeatable; a range past the
+                        last line is cut there. No banner is written with it:
+                        it would change the first line
+      --stdin-filepath PATH
+                        standard input stands for the file PATH: its settings
+                        file is looked for from PATH's folder, and messages,
+                        warnings and --diff name PATH; PATH is never read or
+                        written and need not exist
+
 Settings file:
-  Each input takes the settings of the nearest file named .quillmark in its folder or a
-  folder above it (standard input: from the working folder up); the options given here win
-  over it. One setting a line, "name = value", "#" for a comment; the names are those of
-  the options above without their dashes, with their values, yes or no for a flag: html,
-  script, structured, unit, body-indent, block-indent, banner, eol, warn,
-  fail-on-warning. An unknown name or value is a usage error that names the file and the
-  line.
+  Each input takes the settings of the nearest file named .quillmark in its
+  folder or a folder above it (standard input: from the working folder up, or
+  from the folder of --stdin-filepath); the options given here win over it. One
+  setting a line, "name = value", "#" for a comment; the names are those of the
+  options above without their dashes, with their values, yes or no for a flag:
+  html, script, structured, unit, body-indent, block-indent, banner, eol, warn,
+  fail-on-warning. An unknown name or value is a usage error that names the file
+  and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
 
@@ -189,14 +207,31 @@ void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config)
   app.add_flag("--no-config", no_config)->excludes(given);
 }
 
+// What an editor tells of the text it sends: the lines it asks for (`lines` takes each
+// --lines text, parsed afterwards) and the file standard input stands for.
+void AddEditorOptions(CLI::App& app, CliOptions& options, std::vector<std::string>& lines) {
+  app.add_option("--lines", lines)->allow_extra_args(false)->take_all();
+  app.add_option("--stdin-filepath", options.stdin_filepath);
+}
+
 // What the parser cannot check itself; empty when all is well.
-std::string Refusal(CliOptions& options, const std::string& extensions) {
+std::string Refusal(CliOptions& options, const std::string& extensions,
+                    const std::vector<std::string>& lines) {
   // Two readers of one stream would each get some of its bytes.
   if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
     return "standard input (-) can be given only once";
   }
   if (!ParseExtensions(extensions, options.extensions)) {
     return "--ext takes extensions separated by commas, not '" + extensions + "'";
+  }
+  for (const std::string& text : lines) {
+    const std::optional<LineRange> range = ParseLineRange(text);
+    if (!range) {
+      return "--lines takes N:M, the first and the last line counted from 1, N at most M, "
+             "not '" +
+             text + "'";
+    }
+    options.lines.push_back(*range);
   }
   return {};
 }
@@ -225,10 +260,12 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   std::string config;
   bool no_config = false;
   AddSettingsFileOptions(app, config, no_config);
+  std::vector<std::string> lines;
+  AddEditorOptions(app, options, lines);
   std::string refusal;
   try {
     app.parse(argc, argv);
-    refusal = Refusal(options, extensions);
+    refusal = Refusal(options, extensions, lines);
   } catch (const CLI::CallForHelp&) {
     return Stop(0, kUsage);
   } catch (const CLI::CallForVersion& version) {

@@ -7,6 +7,7 @@
 
 #include "cli/settings_lookup.h"
 #include "cli/settings_table.h"
+#include "commands/line_ranges.h"
 
 namespace quillmark {
 
@@ -21,7 +22,9 @@ struct CliOptions {
   bool diff = false;                ///< nothing written; what would change is shown as a diff
   bool recursive = false;           ///< a folder stands for the pages below it
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
-  unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given
+  unsigned jobs = 1;             ///< files beautified at once; the number of cores unless given
+  std::vector<LineRange> lines;  ///< only these lines take the result, without banner; none: all
+  std::string stdin_filepath;    ///< the file standard input stands for; empty when not given
 };
 
 /// What parsing asks of main: go on, or stop with `exit_code` after `message` (help and

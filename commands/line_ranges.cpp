@@ -71,8 +71,10 @@ std::string TakeLines(std::string_view source, std::string_view result,
 }
 
 std::string BeautifyLineRanges(std::string_view text, const TBeautifySettings& settings,
-                               LineBreakChoice line_breaks, std::span<const LineRange> ranges) {
-  return TakeLines(text, BeautifyStreamed(text, settings, std::nullopt, line_breaks), ranges);
+                               LineBreakChoice line_breaks, std::span<const LineRange> ranges,
+                               std::vector<UnmatchedConstruct>* unmatched) {
+  return TakeLines(text, BeautifyStreamed(text, settings, std::nullopt, line_breaks, unmatched),
+                   ranges);
 }
 
 }  // namespace quillmark

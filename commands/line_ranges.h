@@ -9,8 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/line_breaks.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -45,9 +47,11 @@ struct LineRange {
 
 /// TakeLines of `text` and its result by the streaming driver without banner
 /// (BeautifyStreamed), ending as `line_breaks` asks: only the lines in `ranges` change.
+/// Given `unmatched`, the run's unmatched constructs over the whole text go there.
 [[nodiscard]] std::string BeautifyLineRanges(std::string_view text,
                                              const TBeautifySettings& settings,
                                              LineBreakChoice line_breaks,
-                                             std::span<const LineRange> ranges);
+                                             std::span<const LineRange> ranges,
+                                             std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 }  // namespace quillmark

@@ -25,7 +25,8 @@ expect() {
   fi
 }
 
-expect "units" "$(offered --unit '')" "space1 space2 space3 tab1 tab2 "
+expect "units" "$(offered --unit '')" \
+  "auto space1 space2 space3 space4 space5 space6 space7 space8 tab1 tab2 "
 expect "units from a prefix" "$(offered --html --unit t)" "tab1 tab2 "
 expect "line breaks" "$(offered --eol '')" "crlf keep lf "
 expect "conventions" "$(offered --structured --body-indent '')" "auto off on "

@@ -51,6 +51,8 @@ const Option kOptions[] = {
     {"--warn", ""},
     {"--no-warn", ""},
     {"--fail-on-warning", ""},
+    {"--lines", "2:4"},
+    {"--stdin-filepath", "site/a.asp"},
 };
 
 CliParse Parse(std::vector<std::string> words) {
@@ -178,7 +180,8 @@ TEST(CliHelp, TheManualPageNamesEveryOption) {
     for (const char c : std::string_view(option.name)) roff += c == '-' ? "\\-" : std::string(1, c);
     EXPECT_NE(page.find(roff), std::string::npos) << option.name;
   }
-  for (const char* unit : {"space1", "space2", "space3", "tab1", "tab2", "SOURCE_DATE_EPOCH"}) {
+  for (const char* unit : {"space1", "space2", "space3", "space4", "space8", "tab1", "tab2", "auto",
+                           "SOURCE_DATE_EPOCH"}) {
     EXPECT_NE(page.find(unit), std::string::npos) << unit;
   }
 }
