@@ -109,7 +109,7 @@ TEST(LanguageServer, InitializeTellsWhatItCanDo) {
 
 TEST(LanguageServer, FormattingGivesTheCommandLinesResultAsMarginEdits) {
   for (const auto& [tab_size, spaces, unit] :
-       {std::tuple{2, true, TIndentUnit::iuSpace2}, std::tuple{3, true, TIndentUnit::iuSpace3},
+       {std::tuple{2, true, TIndentUnit::iuSpace2}, std::tuple{4, true, TIndentUnit::iuSpace4},
         std::tuple{4, false, TIndentUnit::iuTab1}}) {
     SCOPED_TRACE(tab_size);
     Session session(kPage);
