@@ -107,6 +107,18 @@
                            "the diagnostic stands on the If's line")
           (quillmark-check (eq (flymake-diagnostic-type diagnostic) 'eglot-warning)
                            (format "a warning: %S" (flymake-diagnostic-type diagnostic))))))
+    ;; The README's list of the warnings.
+    (flymake-show-buffer-diagnostics)
+    (let ((listing (get-buffer (flymake--diagnostics-buffer-name))))
+      (quillmark-check listing "flymake-show-buffer-diagnostics made its list")
+      (when listing
+        (with-current-buffer listing
+          (revert-buffer)
+          (quillmark-check (string-match-p "has no 'End If'" (buffer-string))
+                           (format "the list shows the warning: %S" (buffer-string))))))
+    (goto-char (point-min))
+    (flymake-goto-next-error)
+    (quillmark-check (= (line-number-at-pos) 10) "flymake-goto-next-error goes to the If")
     ;; Typing the End If back clears it.
     (goto-char (point-min))
     (forward-line 13)

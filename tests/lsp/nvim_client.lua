@@ -90,6 +90,11 @@ if diagnostics[1] then
         "place: " .. diagnostics[1].lnum .. ":" .. diagnostics[1].col)
   check(diagnostics[1].severity == vim.diagnostic.severity.WARN, "a warning")
 end
+-- The README's list of the warnings.
+vim.diagnostic.setqflist({open = false})
+local listed = vim.fn.getqflist()
+check(#listed == 1 and listed[1].lnum == 10 and listed[1].text:match("'If' has no 'End If'"),
+      "vim.diagnostic.setqflist() lists the warning on line 10")
 -- Typing the End If back clears it.
 vim.api.nvim_buf_set_lines(unmatched, 13, 13, false, {"End If"})
 check(vim.wait(10000, function() return #vim.diagnostic.get(unmatched) == 0 end, 20),
