@@ -37,13 +37,14 @@ class SettingsLookup {
   /// The settings of the input `input` ("-" for standard input). Under kNearest they come
   /// from the nearest `.quillmark` in the input's folder or a folder above it (for standard
   /// input, from the working folder up), named in messages by its path from the working
-  /// folder; under kGiven from the given file; under kNone from no file.
-  [[nodiscard]] Found For(const std::string& input);
+  /// folder; under kGiven from the given file; under kNone from no file. `beneath` (the
+  /// input's .editorconfig) gives what neither the file nor the command line sets.
+  [[nodiscard]] Found For(const std::string& input, const std::vector<SettingValue>& beneath = {});
 
  private:
   // The nearest settings file at or above `folder`; empty when there is none.
   const std::string& NearestFile(const std::filesystem::path& folder);
-  Found FromFile(const std::string& file);
+  Found FromFile(const std::string& file, const std::vector<SettingValue>& beneath);
 
   std::vector<SettingValue> given_;
   SettingsSource source_;
