@@ -83,6 +83,15 @@ TEST(DocumentSettings, TheNearestSettingsFileWinsButNotOverBreaksAndBanner) {
   EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{4, true}).format.settings.IndentUnit,
             TIndentUnit::iuAuto);
 
+  // A site's .editorconfig says its indent beneath the .quillmark, over the editor's.
+  WriteBytes(folder / "site/.quillmark", "html = yes\n");
+  WriteBytes(folder / "site/.editorconfig", "[*.asp]\nindent_style = space\nindent_size = 4\n");
+  EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{3, true}).format.settings.IndentUnit,
+            TIndentUnit::iuSpace4);
+  WriteBytes(folder / "site/.quillmark", "unit = tab1\n");
+  EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{3, true}).format.settings.IndentUnit,
+            TIndentUnit::iuTab1);
+
   WriteBytes(folder / "site/.quillmark", "unit = tabs\n");
   EXPECT_NE(SettingsOfDocument(uri, std::nullopt).error.find(".quillmark:1: unit takes"),
             std::string::npos);
