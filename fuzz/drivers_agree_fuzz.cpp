@@ -31,6 +31,7 @@
 #include "fuzz/every_lines.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -68,14 +69,7 @@ std::string InStretches(const TextRun& run, const std::vector<std::size_t>& star
   return sink.text;
 }
 
-std::tm FixedMoment() {
-  std::tm moment{};
-  moment.tm_year = 2026 - 1900;
-  moment.tm_mon = 4;
-  moment.tm_mday = 17;
-  moment.tm_hour = 9;
-  return moment;
-}
+std::tm FixedMoment() { return fixed_moment::Moment(); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "cli/editor_config.h"
 #include "cli/settings_table.h"
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
 

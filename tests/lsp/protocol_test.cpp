@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "lsp/positions.h"
 #include "tests/commands/temp_folder.h"
 #include "tests/lsp/lsp_support.h"
