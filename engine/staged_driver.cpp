@@ -4,7 +4,6 @@
 
 #include "engine/rule_set.h"
 #include "engine/rule_set_choice.h"
-#include "engine/text_unit.h"
 
 namespace quillmark {
 
@@ -15,8 +14,7 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
                    std::vector<UnmatchedConstruct>* unmatched) {
-  const LevelFill fill = FillOf(settings, lines);
-  WithRuleSet(settings, fill,
+  WithRuleSet(settings, FillOf(settings),
               [&](auto& rules) { BeautifyLinesWith(lines, rules, progress, unmatched); });
 }
 

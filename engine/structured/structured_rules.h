@@ -15,6 +15,7 @@
 #include "engine/structured/construct.h"
 #include "engine/structured/level_rules.h"
 #include "engine/structured/stretch_scan.h"
+#include "engine/text_unit.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {
@@ -30,8 +31,7 @@ class StructuredRules {
                                          .changes_only_margins = true,
                                          .settles = true,
                                          .reports_unmatched = true,
-                                         .memory_factor = 3,
-                                         .follows_text_unit = true};
+                                         .memory_factor = 3};
 
   static constexpr bool kScansFirst = true;
 
@@ -110,6 +110,14 @@ class StructuredRules {
 
   const TBeautifySettings& settings_;
   LevelFill fill_;
+  // With the unit iuAuto, the fill is the one the text's margins show at the levels the run
+  // gives its lines (UnitCount): each line's margin is kept from the scan to StartWriting.
+  bool follows_unit_ = false;
+  std::vector<UnitCount::Margin> margins_;
+  // The threads of a scan in stretches, and how many stretches it had: the margins are
+  // counted in as many parts on them.
+  const TaskRunner* tasks_ = nullptr;
+  std::size_t parts_ = 1;
   std::vector<ConstructEvent> events_;
   std::vector<std::uint32_t> first_event_;  // one more entry than lines: the end of the last
   std::vector<LineStart> starts_;
