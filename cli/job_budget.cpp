@@ -47,8 +47,8 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
     return 0;
   }
   const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
-                                (options.check || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0);
+                                (options.Compares() || options.in_place ? 1 : 0) +
+                                (options.diff ? 2 : 0) + (options.lines.empty() ? 0 : 2);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 

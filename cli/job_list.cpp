@@ -8,7 +8,9 @@
 
 #include <sys/stat.h>
 
+#include "cli/editor_config.h"
 #include "cli/job_report.h"
+#include "commands/page_filter.h"
 #include "commands/site_pages.h"
 #include "engine/error.h"
 
@@ -43,7 +45,8 @@ class SeenFiles {
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
   SeenFiles seen;
-  const bool once = options.save || options.in_place || options.check;
+  PageFilter filter(options.excluded, true);
+  const bool once = options.save || options.in_place || options.Compares();
   const auto add_file = [&](std::string name) {
     if (once && seen.Again(name)) return;
     jobs.push_back({Job::Kind::kFile, std::move(name), {}});
@@ -53,6 +56,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
     if (name == "-") {
       jobs.push_back({Job::Kind::kStandardInput, name, {}});
       jobs.back().standard_input = true;
+      jobs.back().stands_for = options.stdin_filepath;
       continue;
     }
     std::error_code ignored;
@@ -63,7 +67,9 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
+        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
+          add_file(std::move(page));
+        }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -72,10 +78,21 @@ std::vector<Job> Jobs(const CliOptions& options) {
   return jobs;
 }
 
-bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
   for (Job& job : jobs) {
-    const SettingsLookup::Found found =
-        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    // Standard input takes the settings of the file it stands for, which is never read.
+    const std::string& input = !job.standard_input      ? job.name
+                               : job.stands_for.empty() ? job.name
+                                                        : job.stands_for;
+    EditorConfigFound beneath;
+    if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
+      beneath = EditorConfigOf(input);
+    }
+    if (!beneath.error.empty()) {
+      ReportError(beneath.error + " (see --help)");
+      return false;
+    }
+    const SettingsLookup::Found found = lookup.For(input, beneath.values);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;

@@ -23,19 +23,24 @@ struct Job {
   std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
   bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
   bool standard_input = false;  ///< it reads standard input, failed or not
+  std::string stands_for = {};  ///< standard input: the file it stands for, or empty
 
-  /// The job as messages name it: standard input has no file name, also once it failed.
+  /// The job as messages name it: standard input by the file it stands for, or, without
+  /// one, as standard input, also once it failed.
   [[nodiscard]] std::string_view Shown() const {
-    return standard_input ? std::string_view("standard input") : name;
+    if (!standard_input) return name;
+    return stands_for.empty() ? std::string_view("standard input") : stands_for;
   }
 };
 
-/// The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
-/// folder without -r, or one that cannot be read, is a failed job in its place. Where the
-/// results go to files, or are only checked, a file named twice is one job.
+/// The arguments as jobs, in order: "-", files, and with -r the pages below each folder that
+/// no ignore file or --exclude leaves out. A folder without -r, or one that cannot be read, is
+/// a failed job in its place. Where the results go to files, or are only checked, a file
+/// named twice is one job.
 [[nodiscard]] std::vector<Job> Jobs(const CliOptions& options);
 
-/// Gives each job its settings; false, after the message, when a settings file is refused.
-[[nodiscard]] bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup);
+/// Gives each job its settings, beneath them its .editorconfig's unless `editorconfig` is
+/// off; false, after the message, when a settings file is refused.
+[[nodiscard]] bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig);
 
 }  // namespace quillmark

@@ -32,6 +32,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_write.h"
 #include "commands/in_place.h"
+#include "commands/line_ranges.h"
 #include "commands/ordered_delivery.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
@@ -143,6 +144,11 @@ class Warnings {
   std::vector<UnmatchedConstruct> found_;
 };
 
+// Under --list-different, the name of a job whose result differs, one a line, as its output.
+void ListIfDifferent(const Job& job, const CliOptions& options, ByteSink& output) {
+  if (options.list_different && job.would_change) output.Write(std::string(job.Shown()) + "\n");
+}
+
 // Standard input has no file to save or replace: its result goes to standard output under
 // --save and --in-place too, and --check and --diff read it as they would a file.
 void BeautifyStandardInput(Job& job, const CliOptions& options,
@@ -154,13 +160,26 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
   const std::string_view text = read.View();
   if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
-    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(),
-                                             job.Shown(), warnings.Found());
+    // Labelled as the file it stands for would be.
+    const std::string before =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("a/", job.stands_for);
+    const std::string after =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("b/", job.stands_for);
+    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, before,
+                                             after, warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
-    job.would_change = WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
-                                                          format.line_breaks, warnings.Found()));
+  } else if (options.Compares()) {
+    job.would_change =
+        options.lines.empty()
+            ? WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
+                                                 format.line_breaks, warnings.Found()))
+            : BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                 warnings.Found()) != text;
+    ListIfDifferent(job, options, output);
+  } else if (!options.lines.empty()) {
+    output.Write(BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                    warnings.Found()));
   } else {
     WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads, warnings.Found());
@@ -173,22 +192,23 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
   const FormatSettings& format = *job.format;
   Warnings warnings(format);
   if (options.diff) {
-    const std::string diff =
-        FileBeautifyingDiff(job.name, format.settings, format.line_breaks, warnings.Found());
+    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks,
+                                                 warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
-    job.would_change =
-        BeautifyingChanges(job.name, format.settings, format.line_breaks, warnings.Found());
+  } else if (options.Compares()) {
+    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks,
+                                          warnings.Found(), options.lines);
+    ListIfDifferent(job, options, output);
   } else if (options.save) {
     static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
-                                         threads, warnings.Found()));
+                                         threads, warnings.Found(), options.lines));
   } else if (options.in_place) {
-    static_cast<void>(
-        BeautifyInPlace(job.name, format.settings, moment, format.line_breaks, warnings.Found()));
+    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks,
+                                      warnings.Found(), options.lines));
   } else {
     WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
-                        warnings.Found());
+                        warnings.Found(), options.lines);
   }
   warnings.Give(job);
 }
@@ -197,8 +217,10 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
 // `moment` when its settings ask for one.
 void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
               ByteSink& output, unsigned threads) {
-  // The run's moment, for the results whose settings ask for a banner.
-  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
+  // The run's moment, for the results whose settings ask for a banner; a banner would change
+  // a line outside the lines asked for.
+  const std::optional<std::tm> banner =
+      job.format->banner && options.lines.empty() ? moment : std::nullopt;
   if (job.kind == Job::Kind::kStandardInput) {
     BeautifyStandardInput(job, options, banner, output, threads);
   } else if (job.kind == Job::Kind::kFile) {
@@ -243,7 +265,7 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
 // SOURCE_DATE_EPOCH cannot give it.
 bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
                 std::optional<std::tm>& moment) {
-  if (options.check || options.diff) return true;
+  if (options.Compares() || options.diff || !options.lines.empty()) return true;
   if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
     return true;
   }
@@ -283,7 +305,8 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
-  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
+  if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment))
+    return 2;
   bool failed = false;
   bool any_would_change = false;
   bool any_failing_warning = false;

@@ -48,10 +48,11 @@ void ExpectRefusedLeavingPage(const std::vector<std::string>& args, const TempFo
 }
 
 // What the commands layer makes of `bytes` with `rules`, no banner: the bytes the command
-// line must print for it.
+// line must print for it, in the unit each rule set takes when none is named.
 std::string Beautified(const std::string& bytes, RuleSet rules, bool html = false) {
   TBeautifySettings settings;
   settings.rules = rules;
+  settings.IndentUnit = rules == RuleSet::kStructured ? TIndentUnit::iuAuto : TIndentUnit::iuSpace2;
   settings.HtmlIndention = html;
   SilentProgress progress;
   return BeautifyStaged(bytes, settings, progress, std::nullopt);
