@@ -24,7 +24,8 @@ void StructuredRules::Look(const TLineList& lines) {
   const auto count = static_cast<std::size_t>(lines.Count());
   first_event_.reserve(count + 1);
   starts_.reserve(count);
-  scan_.emplace(settings_, IsScriptOnly(lines), events_);
+  script_only_ = IsScriptOnly(lines);
+  scan_.emplace(settings_, script_only_, events_);
   lines_ = &lines;
   if (keep_places_) scan_->KeepPlaces(event_places_);
 }
@@ -105,6 +106,7 @@ std::vector<UnmatchedConstruct> StructuredRules::Report() const {
   scan.block_open = ends_in_block_;
   scan.block_place = block_place_;
   scan.text = text_;
+  scan.line_list = lines_;
   scan.script_only = script_only_;
   scan.settings = &settings_;
   scan.line_text = [this](std::size_t index) {

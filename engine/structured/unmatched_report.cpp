@@ -114,19 +114,29 @@ std::string MessageOf(const ConstructEvent& event, std::string_view text) {
   }
 }
 
-// The faults of `text` that only a scan that looks for them sees.
-std::vector<ScanFault> FaultsOf(std::string_view text, const TBeautifySettings& settings,
-                                bool script_only) {
+// Calls `take` with each line of the scan's text, in order.
+template <typename Take>
+void ForEachLineOf(const PairedScan& scan, Take&& take) {
+  if (scan.line_list != nullptr) {
+    const int count = scan.line_list->Count();
+    for (int i = 0; i < count; ++i) take(scan.line_list->View(i));
+    return;
+  }
+  ForEachTextLine(scan.text, [&](const TextLine& cut) { take(cut.line); });
+}
+
+// The faults of the scan's text that only a scan that looks for them sees.
+std::vector<ScanFault> FaultsOf(const PairedScan& scan) {
   std::vector<ConstructEvent> events;
   std::vector<EventPlace> places;
   std::vector<ScanFault> faults;
-  StructuredScan scan(settings, script_only, events);
-  scan.KeepPlaces(places);
-  scan.KeepFaults(faults);
+  StructuredScan again(*scan.settings, scan.script_only, events);
+  again.KeepPlaces(places);
+  again.KeepFaults(faults);
   std::size_t line = 0;
-  ForEachTextLine(text, [&](const TextLine& cut) {
+  ForEachLineOf(scan, [&](std::string_view text) {
     const std::size_t before = faults.size();
-    static_cast<void>(scan.Next(cut.line));
+    static_cast<void>(again.Next(text));
     for (std::size_t i = before; i < faults.size(); ++i) faults[i].line = line;
     ++line;
   });
@@ -164,11 +174,11 @@ bool IsProseLine(std::string_view line) {
 
 // Whether a text of VBScript alone reads as code rather than prose (a read-me, a licence an
 // include names): not most of its lines besides comments are prose.
-bool ReadsAsCode(std::string_view text) {
+bool ReadsAsCode(const PairedScan& scan) {
   std::size_t lines = 0;
   std::size_t prose = 0;
-  ForEachTextLine(text, [&](const TextLine& cut) {
-    const std::string_view line = WithoutMargin(cut.line);
+  ForEachLineOf(scan, [&](std::string_view text) {
+    const std::string_view line = WithoutMargin(text);
     if (line.empty() || line.starts_with('\'') || StartsWithWord(line, "rem ")) return;
     ++lines;
     if (IsProseLine(line)) ++prose;
@@ -180,7 +190,7 @@ bool ReadsAsCode(std::string_view text) {
 
 std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
   // A text of prose says nothing of VBScript blocks.
-  if (scan.script_only && !ReadsAsCode(scan.text)) return {};
+  if (scan.script_only && !ReadsAsCode(scan)) return {};
   const std::vector<ConstructEvent>& events = *scan.events;
   const std::vector<std::uint32_t>& first_event = *scan.first_event;
   std::vector<UnmatchedConstruct> report;
@@ -206,7 +216,7 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
     if (!message.empty()) add(line, place, std::move(message));
   }
   if (scan.settings != nullptr) {
-    for (const ScanFault& fault : FaultsOf(scan.text, *scan.settings, scan.script_only)) {
+    for (const ScanFault& fault : FaultsOf(scan)) {
       // A script tag is an element's fault, told where elements are paired.
       if (fault.kind == FaultKind::kScriptInScript && !scan.settings->HtmlIndention) continue;
       add(fault.line, {fault.column, 0}, FaultMessage(fault.kind));
