@@ -257,7 +257,9 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   }
   ended_inside_.clear();
   for (const Frame& frame : html_.frames) {
-    if (frame.container) events[static_cast<std::size_t>(frame.event)].matched = true;
+    if (frame.container && !frame.removed) {
+      events[static_cast<std::size_t>(frame.event)].matched = true;
+    }
   }
   html_.PopTo(0, false);
   for (const std::int32_t index : outer_closers_) {
