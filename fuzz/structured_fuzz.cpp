@@ -12,6 +12,8 @@
 //     every margin taken off gives the same result, except on lines that keep their bytes;
 //     with a convention on auto, the result is the one of that convention set on or off;
 //   - stable: a second run changes nothing;
+//   - a line whose margin is content (a kept line: pre, textarea, comments, the lines of a
+//     client /* */ comment after its first, kept regions) keeps every byte;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
 //     closer at most (a block container's none, when it is closed in another file, or an
 //     outer closer or the next row or cell counts it among those it ends), and the level never goes
@@ -156,6 +158,21 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
     Expect(level >= 0 && depth >= 0, "a level below 0");
   }
   Expect(depth == left_open, "the text ends inside a construct that is not left open");
+}
+
+// Lines whose margin is content (inside pre, textarea, comments, template strings, after the
+// first line of a client /* */ comment, in kept regions) keep every byte.
+void ExpectVerbatimKept(const model::Lines& input, const model::Lines& output,
+                        const TBeautifySettings& settings) {
+  TLineList list;
+  for (const std::string& line : input) list.Add(line);
+  std::vector<ConstructEvent> events;
+  StructuredScan scan(settings, IsScriptOnly(list), events);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (scan.Next(input[i]) == kLineVerbatim) {
+      Expect(output[i] == input[i], "a line whose margin is content changed");
+    }
+  }
 }
 
 std::string Joined(const model::Lines& lines) {
@@ -327,6 +344,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   Expect(chosen, "auto made a choice that no setting makes");
 
   ExpectMatching(input, settings);
+  ExpectVerbatimKept(input, output, settings);
   ExpectReport(input, output, settings);
   ExpectKeptRegion(input, settings);
   return 0;
