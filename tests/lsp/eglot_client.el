@@ -27,12 +27,13 @@
     (buffer-string)))
 
 (defun quillmark-cli-result (file)
-  "quillmark-cli's result for FILE, as an editor's formatter runs it."
+  "quillmark-cli's result for FILE, as an editor's formatter runs it, in the unit the buffers
+ask for (two blanks), which the command line would otherwise read off the text."
   (with-temp-buffer
     (set-buffer-multibyte nil)
     (let ((coding-system-for-read 'binary) (coding-system-for-write 'binary))
       (call-process quillmark-cli file t nil "--structured" "--html" "--no-banner" "--eol" "keep"
-                    "--no-config"))
+                    "--no-config" "--unit" "space2"))
     (buffer-string)))
 
 (defun quillmark-lines (bytes)
