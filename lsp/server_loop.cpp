@@ -74,7 +74,7 @@ class Loop {
         // right after it is seen in time.
         while (ReadMore(0) && readable_) {
         }
-        if (!at_end_ || !pending_.empty()) HandleFront();
+        HandleFront();
       }
       server_.SendDueDiagnostics(Clock::now());
       if (at_end_ && pending_.empty()) break;
