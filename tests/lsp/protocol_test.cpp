@@ -315,6 +315,7 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
       {"a batch, which the protocol does not use", Framed("[]"), nullptr, -32600},
       {"an unknown method", Framed(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover"})"), 3,
        -32601},
+      {"a method that is no string", Framed(R"({"jsonrpc":"2.0","id":3,"method":5})"), 3, -32600},
       {"an id that is neither a number nor a string",
        Framed(R"({"jsonrpc":"2.0","id":[1],"method":"shutdown"})"), nullptr, -32600},
       {"params that do not fit", Framed(format.dump()), 3, -32602},
