@@ -53,8 +53,7 @@ std::vector<LineCarry> CarriesAfterEachLine(const Lines& input, const TBeautifyS
   return carries;
 }
 
-void ExpectExample(const Example& example,
-                   CallSite where = {}) {
+void ExpectExample(const Example& example, CallSite where = {}) {
   const testing::ScopedTrace trace(where.file, where.line, example.name);
   const TBeautifySettings settings = SettingsWith(example.html, example.script);
   Lines input;
