@@ -248,9 +248,9 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   } else {
     return 0;
   }
-  const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
-                                (options.check || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0);
+  const std::uintmax_t factor =
+      2U + (job.format->settings.rules == RuleSet::kStructured ? 1U : 0U) +
+      (options.check || options.in_place ? 1U : 0U) + (options.diff ? 2U : 0U);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
