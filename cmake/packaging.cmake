@@ -28,8 +28,10 @@ if(WIN32)
     COMMENT "Writing README.txt from quillmark-cli --help"
     VERBATIM)
   add_custom_target(quillmark_windows_readme ALL DEPENDS ${kReadme})
-  install(FILES ${kStaged}/LICENSE.txt ${kStaged}/THIRD-PARTY.txt ${kReadme} DESTINATION .
-          COMPONENT cli)
+  if(QUILLMARK_INSTALL)
+    install(FILES ${kStaged}/LICENSE.txt ${kStaged}/THIRD-PARTY.txt ${kReadme} DESTINATION .
+            COMPONENT cli)
+  endif()
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME quillmark-cli)
