@@ -38,9 +38,10 @@
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "commands/site_pages.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
-#include "engine/structured/unmatched_report.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -76,14 +77,17 @@ void UseBinaryStreams() {
 #endif
 }
 
-// Standard input read whole; a regular file on `threads` threads.
-FileText ReadStandardInput(unsigned threads) {
-  if (std::optional<FileText> text = ReadRegularStream(stdin, "standard input", threads)) {
+// Standard input read whole for the rules `settings` choose; a regular file on `threads`
+// threads.
+FileText ReadStandardInput(const TBeautifySettings& settings, unsigned threads) {
+  const char marked_byte = TraitsOf(settings.rules).marked_byte;
+  if (std::optional<FileText> text =
+          ReadRegularStream(stdin, "standard input", threads, marked_byte)) {
     return *std::move(text);
   }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
   if (!bytes) throw QuillmarkError("Cannot open file -");
-  return FileText(*std::move(bytes));
+  return FileText(*std::move(bytes), marked_byte);
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
@@ -248,21 +252,35 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   } else {
     return 0;
   }
-  const std::uintmax_t factor =
-      2U + (job.format->settings.rules == RuleSet::kStructured ? 1U : 0U) +
-      (options.check || options.in_place ? 1U : 0U) + (options.diff ? 2U : 0U);
+  const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
+                                (options.check || options.in_place ? 1U : 0U) +
+                                (options.diff ? 2U : 0U);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
-// Under --warn, the unmatched constructs of a job's bytes, once it has been beautified.
-void Warn(Job& job, const FormatSettings& format, std::string_view bytes) {
-  if (!format.warn && !format.fail_on_warning) return;
-  if (format.settings.rules != RuleSet::kStructured) {
-    job.unchecked = true;
-    return;
+// Under --warn, what a job's run hands back of its unmatched constructs, from its own scan:
+// the job's warnings once it has been beautified. A job whose rules pair nothing is marked
+// unchecked instead.
+class Warnings {
+ public:
+  explicit Warnings(const FormatSettings& format)
+      : asked_(format.warn || format.fail_on_warning),
+        reported_(asked_ && ReportsUnmatched(format.settings)) {}
+
+  /// Where the run puts them; none when they are not asked for.
+  [[nodiscard]] std::vector<UnmatchedConstruct>* Found() { return reported_ ? &found_ : nullptr; }
+
+  /// The job is done: its warnings, or that its rules checked nothing.
+  void Give(Job& job) {
+    job.warnings = std::move(found_);
+    job.unchecked = asked_ && !reported_;
   }
-  job.warnings = UnmatchedConstructs(bytes, format.settings);
-}
+
+ private:
+  bool asked_;
+  bool reported_;
+  std::vector<UnmatchedConstruct> found_;
+};
 
 // Standard input has no file to save or replace: its result goes to standard output under
 // --save and --in-place too, and --check and --diff read it as they would a file.
@@ -270,47 +288,48 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
                            const std::optional<std::tm>& moment, ByteSink& output,
                            unsigned threads) {
   const FormatSettings& format = *job.format;
-  const FileText read = ReadStandardInput(threads);
+  Warnings warnings(format);
+  const FileText read = ReadStandardInput(format.settings, threads);
   const std::string_view text = read.View();
   if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
-    const std::string diff =
-        BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(), job.Shown());
+    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(),
+                                             job.Shown(), warnings.Found());
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.check) {
-    job.would_change = WouldChange(
-        text, BeautifyStreamed(text, format.settings, std::nullopt, format.line_breaks));
+    job.would_change = WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
+                                                          format.line_breaks, warnings.Found()));
   } else {
     WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
-                threads);
+                threads, warnings.Found());
   }
-  Warn(job, format, text);
+  warnings.Give(job);
 }
 
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
                   ByteSink& output, unsigned threads) {
   const FormatSettings& format = *job.format;
+  Warnings warnings(format);
   if (options.diff) {
-    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
+    const std::string diff =
+        FileBeautifyingDiff(job.name, format.settings, format.line_breaks, warnings.Found());
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.check) {
-    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks);
+    job.would_change =
+        BeautifyingChanges(job.name, format.settings, format.line_breaks, warnings.Found());
   } else if (options.save) {
-    static_cast<void>(
-        SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks, threads));
+    static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
+                                         threads, warnings.Found()));
   } else if (options.in_place) {
-    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
+    static_cast<void>(
+        BeautifyInPlace(job.name, format.settings, moment, format.line_breaks, warnings.Found()));
   } else {
-    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
+                        warnings.Found());
   }
-  // Read again: the ways above keep the bytes to themselves, and a file they took is text.
-  if ((format.warn || format.fail_on_warning) && format.settings.rules == RuleSet::kStructured) {
-    Warn(job, format, ReadFileBytes(job.name));
-  } else {
-    Warn(job, format, {});
-  }
+  warnings.Give(job);
 }
 
 // Beautifies one job, its result to `output` unless it goes to a file, with a banner for
@@ -480,7 +499,7 @@ int Main(int argc, char** argv) {
       });
   // Said once, where it explains why a file just beautified is named.
   if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
-        return job.would_change && job.format->settings.rules == RuleSet::kClassic;
+        return job.would_change && !TraitsOf(job.format->settings.rules).settles;
       })) {
     std::fputs(kClassicCheckNote, stderr);
   }

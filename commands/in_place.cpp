@@ -23,6 +23,7 @@
 #include "commands/result_check.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -47,16 +48,17 @@ std::string ResolvedName(const std::string& source) {
 std::optional<std::string> ResultFor(const std::string& source, const std::string& bytes,
                                      const TBeautifySettings& settings,
                                      const std::optional<std::tm>& banner_moment,
-                                     LineBreakChoice line_breaks) {
+                                     LineBreakChoice line_breaks,
+                                     std::vector<UnmatchedConstruct>* unmatched) {
   if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
     throw QuillmarkError(refusal);
   }
-  std::string result = BeautifyStreamed(bytes, settings, banner_moment, line_breaks);
+  std::string result = BeautifyStreamed(bytes, settings, banner_moment, line_breaks, unmatched);
   if (result == bytes) return std::nullopt;
-  if (settings.rules == RuleSet::kStructured) {
-    // The structured rules promise to change margins, trailing blanks and line breaks only;
-    // a result that breaks the promise is a fault of the program, and the user's file must
-    // not pay for it.
+  if (TraitsOf(settings.rules).changes_only_margins) {
+    // The rules promise to change margins, trailing blanks and line breaks only; a result
+    // that breaks the promise is a fault of the program, and the user's file must not pay
+    // for it.
     const std::string fault = MarginsOnlyFault(bytes, result, line_breaks);
     if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
   }
@@ -119,7 +121,8 @@ std::string ReadOpenFile(int fd, const std::string& source) {
 }  // namespace
 
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                     std::vector<UnmatchedConstruct>* unmatched) {
   const std::string target = ResolvedName(source);
 #ifdef _WIN32
   std::error_code kind_error;
@@ -129,7 +132,7 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   }
   const std::string bytes = ReadFileBytes(target);
   const std::optional<std::string> result =
-      ResultFor(source, bytes, settings, banner_moment, line_breaks);
+      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched);
   if (!result) return false;
   WriteFileAtomically(target, *result);
   return true;
@@ -168,7 +171,7 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   replaced.modified_nanoseconds = static_cast<long long>(before.st_mtim.tv_nsec);
   const std::string bytes = ReadOpenFile(file.fd, source);
   const std::optional<std::string> result =
-      ResultFor(source, bytes, settings, banner_moment, line_breaks);
+      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched);
   if (!result) return false;
   ReplacingFile replacing(target, replaced);
   replacing.Write(*result);

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/line_breaks.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -30,8 +32,10 @@ namespace quillmark {
 ///   was being beautified", and the other refusals of ReplacingFile for a ReplacedFile.
 ///
 /// Throws besides "Cannot open file NAME", "Cannot create file NAME", StreamWriteError and
-/// the refusals of RefusalOf.
+/// the refusals of RefusalOf. Given `unmatched`, the run's unmatched constructs go there, in
+/// the lines of the file as it was read (WriteResult).
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                     std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 }  // namespace quillmark

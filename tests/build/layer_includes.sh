@@ -2,7 +2,9 @@
 # The layers include downwards only: every target puts the repository's root on the include
 # path, so only this check keeps engine/ from reaching into the front ends. engine/ includes
 # nothing from commands/, cli/ or app/; commands/ nothing from cli/ or app/; the two front
-# ends nothing from each other. Names each include that breaks the rule, as FILE:LINE.
+# ends nothing from each other, nor from a rule set's own folder (engine/classic/,
+# engine/structured/): what a rule set is reaches them through engine/ and commands/.
+# Names each include that breaks the rule, as FILE:LINE.
 #   layer_includes.sh ROOT
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: layer_includes.sh ROOT" >&2; exit 2; }
@@ -32,6 +34,14 @@ for layer in engine commands cli app; do
       fi
       top=${resolved%%/*}
       [ "$top" != "$resolved" ] || continue
+      if [ "$layer" = cli ] || [ "$layer" = app ]; then
+        for rules in engine/classic engine/structured; do
+          if [[ "$resolved" == "$rules"/* ]]; then
+            echo "$file:$line: $layer/ may include nothing from $rules/: $name"
+            violations=$((violations + 1))
+          fi
+        done
+      fi
       for higher in ${forbidden[$layer]}; do
         if [ "$top" = "$higher" ]; then
           echo "$file:$line: $layer/ may include nothing from $higher/: $name"

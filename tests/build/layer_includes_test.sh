@@ -51,6 +51,12 @@ row "the front ends include each other" 1 \
 app/mainform.cpp:1: app/ may include nothing from cli/: cli/options.h
 2 include(s) of a higher layer" \
   cli/main.cpp '#include "app/startup.h"\n' app/mainform.cpp '#include "cli/options.h"\n'
+row "the front ends reach into a rule set's folder" 1 \
+  "cli/main.cpp:2: cli/ may include nothing from engine/structured/: engine/structured/unmatched_report.h
+app/mainform.cpp:1: app/ may include nothing from engine/classic/: engine/classic/signature.h
+2 include(s) of a higher layer" \
+  cli/main.cpp '#include "engine/settings.h"\n#include "engine/structured/unmatched_report.h"\n' \
+  app/mainform.cpp '#include "engine/classic/signature.h"\n'
 row "every layer includes the ones below it" 0 "4 files: no layer includes a higher one" \
   engine/text.cpp '#include "engine/text.h"\n#include <string>\n' \
   commands/banner.cpp '#include "commands/banner.h"\n#include "engine/text.h"\n' \
