@@ -27,13 +27,16 @@
 #include <malloc.h>
 #endif
 
+#include "cli/editor_config.h"
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/in_place.h"
+#include "commands/line_ranges.h"
 #include "commands/ordered_delivery.h"
+#include "commands/page_filter.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
@@ -144,10 +147,13 @@ struct Job {
   std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
   bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
   bool standard_input = false;  ///< it reads standard input, failed or not
+  std::string stands_for = {};  ///< standard input: the file it stands for, or empty
 
-  /// The job as messages name it: standard input has no file name, also once it failed.
+  /// The job as messages name it: standard input by the file it stands for, or, without
+  /// one, as standard input, also once it failed.
   [[nodiscard]] std::string_view Shown() const {
-    return standard_input ? std::string_view("standard input") : name;
+    if (!standard_input) return name;
+    return stands_for.empty() ? std::string_view("standard input") : stands_for;
   }
 };
 
@@ -173,13 +179,15 @@ class SeenFiles {
 #endif
 };
 
-// The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
-// folder without -r, or one that cannot be read, is a failed job in its place. Where the
-// results go to files, or are only checked, a file named twice is one job.
+// The arguments as jobs, in order: "-", files, and with -r the pages below each folder that
+// no ignore file or --exclude leaves out. A folder without -r, or one that cannot be read, is
+// a failed job in its place. Where the results go to files, or are only checked, a file
+// named twice is one job.
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
   SeenFiles seen;
-  const bool once = options.save || options.in_place || options.check;
+  PageFilter filter(options.excluded, true);
+  const bool once = options.save || options.in_place || options.Compares();
   const auto add_file = [&](std::string name) {
     if (once && seen.Again(name)) return;
     jobs.push_back({Job::Kind::kFile, std::move(name), {}});
@@ -189,6 +197,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
     if (name == "-") {
       jobs.push_back({Job::Kind::kStandardInput, name, {}});
       jobs.back().standard_input = true;
+      jobs.back().stands_for = options.stdin_filepath;
       continue;
     }
     std::error_code ignored;
@@ -199,7 +208,9 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
+        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
+          add_file(std::move(page));
+        }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -253,8 +264,8 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
     return 0;
   }
   const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
-                                (options.check || options.in_place ? 1U : 0U) +
-                                (options.diff ? 2U : 0U);
+                                (options.Compares() || options.in_place ? 1U : 0U) +
+                                (options.diff ? 2U : 0U) + (options.lines.empty() ? 0U : 2U);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
@@ -282,6 +293,11 @@ class Warnings {
   std::vector<UnmatchedConstruct> found_;
 };
 
+// Under --list-different, the name of a job whose result differs, one a line, as its output.
+void ListIfDifferent(const Job& job, const CliOptions& options, ByteSink& output) {
+  if (options.list_different && job.would_change) output.Write(std::string(job.Shown()) + "\n");
+}
+
 // Standard input has no file to save or replace: its result goes to standard output under
 // --save and --in-place too, and --check and --diff read it as they would a file.
 void BeautifyStandardInput(Job& job, const CliOptions& options,
@@ -293,13 +309,26 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
   const std::string_view text = read.View();
   if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
-    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(),
-                                             job.Shown(), warnings.Found());
+    // Labelled as the file it stands for would be.
+    const std::string before =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("a/", job.stands_for);
+    const std::string after =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("b/", job.stands_for);
+    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, before,
+                                             after, warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
-    job.would_change = WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
-                                                          format.line_breaks, warnings.Found()));
+  } else if (options.Compares()) {
+    job.would_change =
+        options.lines.empty()
+            ? WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
+                                                 format.line_breaks, warnings.Found()))
+            : BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                 warnings.Found()) != text;
+    ListIfDifferent(job, options, output);
+  } else if (!options.lines.empty()) {
+    output.Write(BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                    warnings.Found()));
   } else {
     WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
                 threads, warnings.Found());
@@ -312,22 +341,23 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
   const FormatSettings& format = *job.format;
   Warnings warnings(format);
   if (options.diff) {
-    const std::string diff =
-        FileBeautifyingDiff(job.name, format.settings, format.line_breaks, warnings.Found());
+    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks,
+                                                 warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
-    job.would_change =
-        BeautifyingChanges(job.name, format.settings, format.line_breaks, warnings.Found());
+  } else if (options.Compares()) {
+    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks,
+                                          warnings.Found(), options.lines);
+    ListIfDifferent(job, options, output);
   } else if (options.save) {
     static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
-                                         threads, warnings.Found()));
+                                         threads, warnings.Found(), options.lines));
   } else if (options.in_place) {
-    static_cast<void>(
-        BeautifyInPlace(job.name, format.settings, moment, format.line_breaks, warnings.Found()));
+    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks,
+                                      warnings.Found(), options.lines));
   } else {
     WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
-                        warnings.Found());
+                        warnings.Found(), options.lines);
   }
   warnings.Give(job);
 }
@@ -336,8 +366,10 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
 // `moment` when its settings ask for one.
 void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
               ByteSink& output, unsigned threads) {
-  // The run's moment, for the results whose settings ask for a banner.
-  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
+  // The run's moment, for the results whose settings ask for a banner; a banner would change
+  // a line outside the lines asked for.
+  const std::optional<std::tm> banner =
+      job.format->banner && options.lines.empty() ? moment : std::nullopt;
   if (job.kind == Job::Kind::kStandardInput) {
     BeautifyStandardInput(job, options, banner, output, threads);
   } else if (job.kind == Job::Kind::kFile) {
@@ -417,11 +449,23 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
   return !output.Failed();
 }
 
-// Gives each job its settings; false, after the message, when a settings file is refused.
-bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+// Gives each job its settings, beneath them its .editorconfig's unless `editorconfig` is
+// off; false, after the message, when a settings file is refused.
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
   for (Job& job : jobs) {
-    const SettingsLookup::Found found =
-        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    // Standard input takes the settings of the file it stands for, which is never read.
+    const std::string& input = !job.standard_input      ? job.name
+                               : job.stands_for.empty() ? job.name
+                                                        : job.stands_for;
+    EditorConfigFound beneath;
+    if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
+      beneath = EditorConfigOf(input);
+    }
+    if (!beneath.error.empty()) {
+      ReportError(beneath.error + " (see --help)");
+      return false;
+    }
+    const SettingsLookup::Found found = lookup.For(input, beneath.values);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;
@@ -436,7 +480,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
 // SOURCE_DATE_EPOCH cannot give it.
 bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
                 std::optional<std::tm>& moment) {
-  if (options.check || options.diff) return true;
+  if (options.Compares() || options.diff || !options.lines.empty()) return true;
   if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
     return true;
   }
@@ -476,7 +520,8 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
-  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
+  if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment))
+    return 2;
   bool failed = false;
   bool any_would_change = false;
   bool any_failing_warning = false;

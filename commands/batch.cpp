@@ -56,8 +56,13 @@ std::string BeautifyFile(const std::string& source, const TBeautifySettings& set
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads,
-                         std::vector<UnmatchedConstruct>* unmatched) {
+                         std::vector<UnmatchedConstruct>* unmatched,
+                         std::span<const LineRange> lines) {
   const FileText bytes = ReadTextOnThreads(source, settings, threads);
+  if (!lines.empty()) {
+    sink.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+    return;
+  }
   WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads,
               unmatched);
 }
@@ -65,20 +70,30 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks, unsigned threads,
-                               std::vector<UnmatchedConstruct>* unmatched) {
+                               std::vector<UnmatchedConstruct>* unmatched,
+                               std::span<const LineRange> lines) {
   const std::string target = TargetName(source);
   const FileText bytes = ReadTextOnThreads(source, settings, threads);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads,
-              unmatched);
+  if (lines.empty()) {
+    WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file,
+                threads, unmatched);
+  } else {
+    file.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+  }
   file.Commit();
   return target;
 }
 
 bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
-                        LineBreakChoice line_breaks, std::vector<UnmatchedConstruct>* unmatched) {
+                        LineBreakChoice line_breaks, std::vector<UnmatchedConstruct>* unmatched,
+                        std::span<const LineRange> lines) {
   const std::string bytes = ReadText(source);
+  // No banner comes over the lines in ranges, so an earlier one counts as any line does.
+  if (!lines.empty()) {
+    return BeautifyLineRanges(bytes, settings, line_breaks, lines, unmatched) != bytes;
+  }
   return WouldChange(bytes,
                      BeautifyStreamed(bytes, settings, std::nullopt, line_breaks, unmatched));
 }
@@ -86,18 +101,30 @@ bool BeautifyingChanges(const std::string& source, const TBeautifySettings& sett
 std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
                             LineBreakChoice line_breaks, std::string_view before_label,
                             std::string_view after_label,
-                            std::vector<UnmatchedConstruct>* unmatched) {
+                            std::vector<UnmatchedConstruct>* unmatched,
+                            std::span<const LineRange> lines) {
+  if (!lines.empty()) {
+    return UnifiedDiff(text, BeautifyLineRanges(text, settings, line_breaks, lines, unmatched),
+                       before_label, after_label);
+  }
   const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks, unmatched);
   return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
 }
 
+std::string FileDiffLabel(std::string_view side, std::string_view name) {
+  std::string label(side);
+  label += name;
+  // patch reads a name up to a blank unless a tab ends it, as git writes such names.
+  if (name.find(' ') != std::string_view::npos) label += '\t';
+  return label;
+}
+
 std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
                                 LineBreakChoice line_breaks,
-                                std::vector<UnmatchedConstruct>* unmatched) {
-  // patch reads a name up to a blank unless a tab ends it, as git writes such names.
-  const std::string end = source.find(' ') == std::string::npos ? "" : "\t";
-  return BeautifyingDiff(ReadText(source), settings, line_breaks, "a/" + source + end,
-                         "b/" + source + end, unmatched);
+                                std::vector<UnmatchedConstruct>* unmatched,
+                                std::span<const LineRange> lines) {
+  return BeautifyingDiff(ReadText(source), settings, line_breaks, FileDiffLabel("a/", source),
+                         FileDiffLabel("b/", source), unmatched, lines);
 }
 
 }  // namespace quillmark

@@ -49,19 +49,24 @@ std::optional<std::string> ResultFor(const std::string& source, const std::strin
                                      const TBeautifySettings& settings,
                                      const std::optional<std::tm>& banner_moment,
                                      LineBreakChoice line_breaks,
-                                     std::vector<UnmatchedConstruct>* unmatched) {
+                                     std::vector<UnmatchedConstruct>* unmatched,
+                                     std::span<const LineRange> lines) {
   if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
     throw QuillmarkError(refusal);
   }
-  std::string result = BeautifyStreamed(bytes, settings, banner_moment, line_breaks, unmatched);
-  if (result == bytes) return std::nullopt;
-  if (TraitsOf(settings.rules).changes_only_margins) {
+  // Given ranges, the whole result is made without banner and held to the promise below;
+  // the lines taken from it are then its own or the file's.
+  const std::string whole = BeautifyStreamed(
+      bytes, settings, lines.empty() ? banner_moment : std::nullopt, line_breaks, unmatched);
+  if (TraitsOf(settings.rules).changes_only_margins && whole != bytes) {
     // The rules promise to change margins, trailing blanks and line breaks only; a result
     // that breaks the promise is a fault of the program, and the user's file must not pay
     // for it.
-    const std::string fault = MarginsOnlyFault(bytes, result, line_breaks);
+    const std::string fault = MarginsOnlyFault(bytes, whole, line_breaks);
     if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
   }
+  std::string result = lines.empty() ? whole : TakeLines(bytes, whole, lines);
+  if (result == bytes) return std::nullopt;
   return result;
 }
 
@@ -122,7 +127,7 @@ std::string ReadOpenFile(int fd, const std::string& source) {
 
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
                      const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
-                     std::vector<UnmatchedConstruct>* unmatched) {
+                     std::vector<UnmatchedConstruct>* unmatched, std::span<const LineRange> lines) {
   const std::string target = ResolvedName(source);
 #ifdef _WIN32
   std::error_code kind_error;
@@ -132,7 +137,7 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   }
   const std::string bytes = ReadFileBytes(target);
   const std::optional<std::string> result =
-      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched);
+      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched, lines);
   if (!result) return false;
   WriteFileAtomically(target, *result);
   return true;
@@ -171,7 +176,7 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   replaced.modified_nanoseconds = static_cast<long long>(before.st_mtim.tv_nsec);
   const std::string bytes = ReadOpenFile(file.fd, source);
   const std::optional<std::string> result =
-      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched);
+      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched, lines);
   if (!result) return false;
   ReplacingFile replacing(target, replaced);
   replacing.Write(*result);

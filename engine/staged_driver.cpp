@@ -4,13 +4,14 @@
 
 #include "engine/rule_set.h"
 #include "engine/rule_set_choice.h"
+#include "engine/text_unit.h"
 
 namespace quillmark {
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress) {
-  WithRuleSet(settings, FillOf(settings),
-              [&](auto& rules) { BeautifyLinesWith(lines, rules, progress); });
+  const LevelFill fill = FillOf(settings, lines);
+  WithRuleSet(settings, fill, [&](auto& rules) { BeautifyLinesWith(lines, rules, progress); });
 }
 
 }  // namespace quillmark

@@ -35,7 +35,8 @@ class StructuredRules {
                                          .changes_only_margins = true,
                                          .settles = true,
                                          .reports_unmatched = true,
-                                         .memory_factor = 3};
+                                         .memory_factor = 3,
+                                         .follows_text_unit = true};
 
   static constexpr bool kScansFirst = true;
 

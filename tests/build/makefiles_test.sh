@@ -30,9 +30,10 @@ row() {
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
   [ "$type" = "$expected" ] || fail "$name: the build type is '$type', not $expected"
 
-  local targets=(quillmark_changelog quillmark_cli_man)
+  local targets=(quillmark_changelog quillmark_cli_man quillmark_lsp_man)
   local made=("$build/changelog.gz:$root/packaging/debian/changelog"
-              "$build/cli/quillmark-cli.1.gz:$root/cli/quillmark-cli.1")
+              "$build/cli/quillmark-cli.1.gz:$root/cli/quillmark-cli.1"
+              "$build/lsp/quillmark-lsp.1.gz:$root/lsp/quillmark-lsp.1")
   if [ "$app" = ON ]; then
     targets+=(quillmark_man)
     made+=("$build/app/quillmark.1.gz:$root/app/quillmark.1")
