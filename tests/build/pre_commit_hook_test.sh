@@ -61,9 +61,10 @@ hook quillmark-check
 status=$?
 [ "$status" -eq 0 ] || fail "the check on the re-indented pages: exit $status, expected 0"
 
+# Without the repository's own tags, so that the release is tagged here even once it is there.
 release="$work/quillmark"
 export GIT_COMMITTER_NAME=Release GIT_COMMITTER_EMAIL=release@example.invalid
-if git clone -q "$repository" "$release" > "$work/out" 2>&1 &&
+if git clone -q --no-tags "$repository" "$release" > "$work/out" 2>&1 &&
    "$release/scripts/tag-release" >> "$work/out" 2>&1; then
   sed -n '/^```yaml$/,/^```$/p' "$repository/README.md" | sed '/^```/d' |
     awk '/^repos:/ {on = 1} on' |
