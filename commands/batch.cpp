@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
@@ -37,16 +37,6 @@ FileText ReadTextOnThreads(const std::string& source, const TBeautifySettings& s
 }
 
 }  // namespace
-
-std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
-                             const std::optional<std::tm>& banner_moment,
-                             LineBreakChoice line_breaks,
-                             std::vector<UnmatchedConstruct>* unmatched) {
-  StringSink result;
-  result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1, unmatched);
-  return std::move(result.text);
-}
 
 std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {

@@ -31,6 +31,7 @@
 #include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/settings.h"
+#include "engine/text_bytes.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {

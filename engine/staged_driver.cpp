@@ -9,8 +9,13 @@ namespace quillmark {
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress) {
+  BeautifyLines(lines, settings, progress, nullptr);
+}
+
+void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
+                   std::vector<UnmatchedConstruct>* unmatched) {
   WithRuleSet(settings, FillOf(settings),
-              [&](auto& rules) { BeautifyLinesWith(lines, rules, progress); });
+              [&](auto& rules) { BeautifyLinesWith(lines, rules, progress, unmatched); });
 }
 
 }  // namespace quillmark

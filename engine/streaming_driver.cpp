@@ -12,6 +12,7 @@
 #include "engine/rule_set_choice.h"
 #include "engine/rule_set_traits.h"
 #include "engine/streaming_run.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 

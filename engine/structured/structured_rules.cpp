@@ -3,17 +3,12 @@
 
 #include <algorithm>
 
-#include "engine/earlier_banner.h"
 #include "engine/line_cut.h"
 #include "engine/structured/construct_match.h"
 #include "engine/structured/unmatched_report.h"
 #include "engine/text.h"
 
 namespace quillmark {
-
-bool IsStampLine(std::string_view line, std::size_t index) {
-  return index == 0 && IsEarlierBanner(line);
-}
 
 StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fill)
     : settings_(settings), fill_(fill), follows_unit_(settings.IndentUnit == TIndentUnit::iuAuto) {}
@@ -30,6 +25,8 @@ void StructuredRules::Look(const TLineList& lines) {
   first_event_.reserve(count + 1);
   starts_.reserve(count);
   scan_.emplace(settings_, IsScriptOnly(lines), events_);
+  lines_ = &lines;
+  if (keep_places_) scan_->KeepPlaces(event_places_);
 }
 
 ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
@@ -92,11 +89,13 @@ void StructuredRules::Pair() {
   scan_.reset();
   SetAsideAlignedVotes(events_, first_event_, starts_);
   MatchConstructs(events_, keep_places_ ? &unpaired_ : nullptr);
+  // Told now, while every line is as it was scanned: the staged driver rewrites its list's.
+  if (keep_places_) unmatched_ = Report();
+  lines_ = nullptr;
   SettleAlignments(events_, first_event_, starts_);
 }
 
-std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
-  if (!keep_places_ || text_.data() == nullptr) return {};
+std::vector<UnmatchedConstruct> StructuredRules::Report() const {
   PairedScan scan;
   scan.events = &events_;
   scan.places = &event_places_;
@@ -106,6 +105,7 @@ std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
   scan.block_open = ends_in_block_;
   scan.block_place = block_place_;
   scan.line_text = [this](std::size_t index) {
+    if (lines_ != nullptr) return lines_->View(static_cast<int>(index));
     // From the nearest place at or before the line, counting lines.
     auto place =
         std::upper_bound(places_.begin(), places_.end(), index,

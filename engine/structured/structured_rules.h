@@ -20,11 +20,6 @@
 
 namespace quillmark {
 
-/// Whether a text's line `index` is a banner that a run will put its own banner over (the
-/// first line, when IsEarlierBanner). Such a line counts for nothing here: a run over a
-/// stamped result then sees what the run that stamped it saw.
-[[nodiscard]] bool IsStampLine(std::string_view line, std::size_t index);
-
 /// The structured rules behind the seam of rule_set.h. The scan finds each line's construct
 /// events (its state is the page scanner's, small and copied by value), pairing matches the
 /// events of the whole text, and writing carries the depth from line to line. Keeps the
@@ -81,9 +76,9 @@ class StructuredRules {
   /// Pairs the events of every line.
   void Pair();
 
-  /// After Pair, of a run that kept places over the text Look was given: its unmatched
-  /// constructs, as UnmatchedConstructs tells them; empty for any other run.
-  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
+  /// After Pair, of a run that kept places: the unmatched constructs of the text or the
+  /// lines Look was given, as UnmatchedConstructs tells them; empty for any other run.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const { return unmatched_; }
 
   void StartWriting();
 
@@ -107,6 +102,8 @@ class StructuredRules {
  private:
   // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
   [[nodiscard]] std::int64_t NextLevel(Carry& carry) const;
+  // The unmatched constructs of the paired events, read off the lines as they were scanned.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Report() const;
   // The index of the line that begins at `position`, a line start or the text's end.
   [[nodiscard]] std::size_t LineAt(std::size_t position) const;
   void AppendLine(std::string& out, std::string_view line, std::int64_t level) const;
@@ -139,6 +136,8 @@ class StructuredRules {
   bool scanned_in_stretches_ = false;
   bool ends_in_block_ = false;
   EventPlace block_place_;
+  std::vector<UnmatchedConstruct> unmatched_;
+  const TLineList* lines_ = nullptr;  // the list Look was given, until Pair
 };
 
 // A rule set that scans first, also in stretches, writes stretches apart from what its

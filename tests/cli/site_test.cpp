@@ -11,8 +11,10 @@
 #include "cli/editor_config.h"
 #include "cli/settings_table.h"
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -28,7 +30,7 @@ const std::string kDone = "<% x %>\r\n";
 
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 // What `format` makes of `page` without a banner.

@@ -14,6 +14,7 @@
 #include "engine/streaming_driver.h"
 #include "engine/streaming_run.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/text_bytes.h"
 #include "tests/engine/engine_support.h"
 #include "tests/engine/toy_rules.h"
 

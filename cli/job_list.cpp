@@ -1,0 +1,105 @@
+// The jobs of a run.
+#include "cli/job_list.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include "cli/editor_config.h"
+#include "cli/job_report.h"
+#include "commands/page_filter.h"
+#include "commands/site_pages.h"
+#include "engine/error.h"
+
+namespace quillmark {
+
+namespace {
+
+// Whether a job names a file that an earlier job of the run named too (the same device and
+// inode, by any path or link): that file is saved, replaced or checked once.
+class SeenFiles {
+ public:
+  [[nodiscard]] bool Again(const std::string& name) {
+#ifdef _WIN32
+    return !names_.insert(name).second;
+#else
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return false;
+    return !files_.emplace(info.st_dev, info.st_ino).second;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  std::set<std::string> names_;
+#else
+  std::set<std::pair<dev_t, ino_t> > files_;
+#endif
+};
+
+}  // namespace
+
+std::vector<Job> Jobs(const CliOptions& options) {
+  std::vector<Job> jobs;
+  SeenFiles seen;
+  PageFilter filter(options.excluded, true);
+  const bool once = options.save || options.in_place || options.Compares();
+  const auto add_file = [&](std::string name) {
+    if (once && seen.Again(name)) return;
+    jobs.push_back({Job::Kind::kFile, std::move(name), {}});
+  };
+  const std::vector<std::string> standard_input{"-"};
+  for (const std::string& name : options.files.empty() ? standard_input : options.files) {
+    if (name == "-") {
+      jobs.push_back({Job::Kind::kStandardInput, name, {}});
+      jobs.back().standard_input = true;
+      jobs.back().stands_for = options.stdin_filepath;
+      continue;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(name, ignored)) {
+      add_file(name);
+    } else if (!options.recursive) {
+      jobs.push_back({Job::Kind::kFailed, name,
+                      name + " is a folder; give -r to beautify the pages below it"});
+    } else {
+      try {
+        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
+          add_file(std::move(page));
+        }
+      } catch (const std::exception& error) {
+        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
+      }
+    }
+  }
+  return jobs;
+}
+
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
+  for (Job& job : jobs) {
+    // Standard input takes the settings of the file it stands for, which is never read.
+    const std::string& input = !job.standard_input      ? job.name
+                               : job.stands_for.empty() ? job.name
+                                                        : job.stands_for;
+    EditorConfigFound beneath;
+    if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
+      beneath = EditorConfigOf(input);
+    }
+    if (!beneath.error.empty()) {
+      ReportError(beneath.error + " (see --help)");
+      return false;
+    }
+    const SettingsLookup::Found found = lookup.For(input, beneath.values);
+    if (found.format == nullptr) {
+      ReportError(found.error + " (see --help)");
+      return false;
+    }
+    job.format = found.format;
+  }
+  return true;
+}
+
+}  // namespace quillmark
