@@ -1,5 +1,5 @@
 // Reading the unit off a text's margins and the levels of its lines.
-#include "engine/text_unit.h"
+#include "engine/structured/unit_count.h"
 
 namespace quillmark {
 
