@@ -48,7 +48,7 @@ std::size_t ChangedLines(std::string_view text, std::string_view result) {
   const std::vector<std::size_t> after = LineStarts(result);
   std::size_t changed = 0;
   for (std::size_t line = 0; line < before.size(); ++line) {
-    changed += LineAt(text, before, line) != LineAt(result, after, line) ? 1 : 0;
+    changed += LineAt(text, before, line) != LineAt(result, after, line) ? 1U : 0U;
   }
   return changed;
 }
