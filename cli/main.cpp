@@ -403,6 +403,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
   for (Job& job : jobs) {
     const SettingsLookup::Found found =
         lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    for (const std::string& note : lookup.TakeNotes()) ReportError("note: " + note);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;

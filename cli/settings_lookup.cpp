@@ -1,4 +1,4 @@
-// Finding the settings file of each input, upwards from its folder.
+// Finding the settings files of each input, upwards from its folder, and stacking them.
 #include "cli/settings_lookup.h"
 
 #include <system_error>
@@ -21,52 +21,60 @@ SettingsLookup::Found SettingsLookup::For(const std::string& input) {
     case SettingsSource::Kind::kNone:
       return {&without_file_, {}};
     case SettingsSource::Kind::kGiven:
-      return FromFile(source_.file);
+      if (!given_file_) {
+        given_file_ = std::make_unique<Layers>();
+        SettingsFile read = ReadSettingsFile(source_.file);
+        given_file_->values = std::move(read.values);
+        given_file_->error = std::move(read.error);
+        if (given_file_->error.empty()) {
+          given_file_->format = std::make_unique<FormatSettings>(
+              Applied(Applied(FormatSettings(), given_file_->values), given_));
+        }
+      }
+      return Of(*given_file_);
     case SettingsSource::Kind::kNearest:
       break;
   }
   const fs::path folder =
       input == "-" ? working_folder_ : (working_folder_ / input).lexically_normal().parent_path();
-  const std::string& file = NearestFile(folder);
-  if (file.empty()) return {&without_file_, {}};
-  return FromFile(file);
+  return Of(LayersOf(folder));
 }
 
-const std::string& SettingsLookup::NearestFile(const fs::path& folder) {
-  std::vector<fs::path> passed;  // folders without a file of their own, below the one found
-  fs::path at = folder;
-  std::string found;
-  while (true) {
-    if (const auto known = nearest_.find(at); known != nearest_.end()) {
-      found = known->second;
-      break;
-    }
-    const fs::path candidate = at / kSettingsFileName;
-    std::error_code unknown;
-    if (fs::exists(candidate, unknown) && !fs::is_directory(candidate, unknown)) {
-      found = candidate.lexically_proximate(working_folder_).string();
-      nearest_[at] = found;
-      break;
-    }
-    passed.push_back(at);
-    if (!at.has_relative_path()) break;  // the root: nowhere further up
-    at = at.parent_path();
-  }
-  for (const fs::path& below : passed) nearest_[below] = found;
-  return nearest_[folder];
+std::vector<std::string> SettingsLookup::TakeNotes() { return std::exchange(notes_, {}); }
+
+SettingsLookup::Found SettingsLookup::Of(const Layers& layers) const {
+  if (!layers.error.empty()) return {nullptr, layers.error};
+  return {layers.format ? layers.format.get() : &without_file_, {}};
 }
 
-SettingsLookup::Found SettingsLookup::FromFile(const std::string& file) {
-  auto [at, fresh] = files_.try_emplace(file);
-  if (fresh) {
-    SettingsFile read = ReadSettingsFile(file);
-    if (read.error.empty()) {
-      FormatSettings format = Applied(Applied(FormatSettings(), read.values), given_);
-      at->second.first = std::make_unique<FormatSettings>(std::move(format));
-    }
-    at->second.second = std::move(read.error);
+const SettingsLookup::Layers& SettingsLookup::LayersOf(const fs::path& folder) {
+  if (const auto known = folders_.find(folder); known != folders_.end()) return known->second;
+  const fs::path candidate = folder / kSettingsFileName;
+  std::error_code unknown;
+  SettingsFile own;
+  if (fs::exists(fs::symlink_status(candidate, unknown)) && !fs::is_directory(candidate, unknown)) {
+    own = ReadSettingsFile(candidate.lexically_proximate(working_folder_).string(),
+                           SettingsTrust::kOwnUserOrRoot);
+    if (!own.note.empty()) notes_.push_back(own.note);
   }
-  return {at->second.first.get(), at->second.second};
+  Layers layers;
+  // The root of the file system, or a file that says it is one, has nothing above it.
+  if (!own.root && own.error.empty() && folder.has_relative_path()) {
+    const Layers& above = LayersOf(folder.parent_path());
+    layers.values = above.values;
+    layers.error = above.error;
+  }
+  if (layers.error.empty()) layers.error = std::move(own.error);
+  if (layers.error.empty()) {
+    layers.values.insert(layers.values.end(), own.values.begin(), own.values.end());
+    if (!layers.values.empty()) {
+      layers.format =
+          std::make_unique<FormatSettings>(Applied(Applied(FormatSettings(), layers.values), given_));
+    }
+  } else {
+    layers.values.clear();
+  }
+  return folders_.emplace(folder, std::move(layers)).first->second;
 }
 
 }  // namespace quillmark
