@@ -28,7 +28,7 @@ _quillmark_cli() {
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
       --structured --unit --body-indent --block-indent --no-banner --banner --eol --warn
-      --no-warn --fail-on-warning -s --save -i --in-place --check --diff -r --recursive --ext
+      --no-warn --fail-on-warning --no-fail-on-warning -s --save -i --in-place --check --diff -r --recursive --ext
       -j --jobs --config --no-config -h --help --version' -- "$cur")
     return
   fi

@@ -63,7 +63,8 @@ std::optional<SettingValue> SettingOf(std::string_view line, std::string& error)
   }
   const std::optional<std::size_t> index = ValueIndex(*setting, value);
   if (!index) {
-    error = std::string(name) + " takes " + ValueList(*setting) + ", not '" + QuotedText(value) + "'";
+    error =
+        std::string(name) + " takes " + ValueList(*setting) + ", not '" + QuotedText(value) + "'";
     return std::nullopt;
   }
   return SettingValue{setting, *index};

@@ -68,8 +68,8 @@ const SettingsLookup::Layers& SettingsLookup::LayersOf(const fs::path& folder) {
   if (layers.error.empty()) {
     layers.values.insert(layers.values.end(), own.values.begin(), own.values.end());
     if (!layers.values.empty()) {
-      layers.format =
-          std::make_unique<FormatSettings>(Applied(Applied(FormatSettings(), layers.values), given_));
+      layers.format = std::make_unique<FormatSettings>(
+          Applied(Applied(FormatSettings(), layers.values), given_));
     }
   } else {
     layers.values.clear();

@@ -62,10 +62,8 @@ TEST(CliSettingsStack, FilesStackFromTheTopDownUntilRoot) {
        })),
        ""},
       {"root = yes ends the search", "structured = yes\neol = keep\n",
-       "root = yes\nbanner = no\nunit = space3\n", 0, Result(With([](FormatSettings& f) {
-         f.settings.IndentUnit = TIndentUnit::iuSpace3;
-       })),
-       ""},
+       "root = yes\nbanner = no\nunit = space3\n", 0,
+       Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuSpace3; })), ""},
       {"a refused file above root = yes is never read", "colour = red\n",
        "# the site's own\nroot = yes\nbanner = no\n", 0, Result(With([](FormatSettings&) {})), ""},
       {"root = no goes on up", "banner = no\nhtml = yes\n", "root = no\n", 0,

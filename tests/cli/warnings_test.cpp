@@ -113,6 +113,35 @@ TEST(CliWarnings, ASettingsFileAsksForThemPerFolder) {
   EXPECT_EQ(overridden.err, "");
 }
 
+// A site's settings file may ask to fail on warnings; the command line still switches that
+// off, so that an editor's formatter or a hook that gives --no-warn gets its result and 0.
+TEST(CliWarnings, TheCommandLineSwitchesASitesFailingOff) {
+  const TempFolder folder;
+  WriteBytes((folder.Path() / ".quillmark").string(), "structured = yes\nfail-on-warning = yes\n");
+  WriteBytes((folder.Path() / "a.asp").string(), "Next\r\n");
+  const std::string warning = "a.asp:1:1: warning: 'Next' has no 'For'\n";
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{}, 1, warning},
+      {{"--no-warn"}, 0, ""},
+      {{"--no-fail-on-warning"}, 0, ""},
+      {{"--no-fail-on-warning", "--warn"}, 0, warning},
+      {{"--no-fail-on-warning", "--no-warn"}, 0, ""},
+      {{"--no-warn", "--fail-on-warning"}, 1, warning},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    SCOPED_TRACE(testing::PrintToString(args));
+    args.push_back("a.asp");
+    const Outcome outcome = RunIn(folder, args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
 TEST(CliWarnings, AFileThatFailsWarnsOfNothing) {
   const TempFolder folder;
   WriteBytes((folder.Path() / "a.asp").string(), std::string("Next\r\n\0", 7));
