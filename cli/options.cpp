@@ -61,6 +61,8 @@ Results:
                         classic rules move their own results again: check with --structured)
       --diff            write nothing; show how each file's result would differ from it, as
                         a unified diff on standard output (as diff -u, a/FILE and b/FILE)
+                        with each line's own break bytes and names quoted as git quotes
+                        them, so that patch -p1 and git apply give every byte back
   Of --save, --in-place, --check and --diff one at most; standard input's result always goes
   to standard output.
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "commands/beautify_bytes.h"
+#include "commands/diff_label.h"
 #include "commands/file_io.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
@@ -84,10 +85,8 @@ std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& sett
 
 std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
                                 LineBreakChoice line_breaks) {
-  // patch reads a name up to a blank unless a tab ends it, as git writes such names.
-  const std::string end = source.find(' ') == std::string::npos ? "" : "\t";
-  return BeautifyingDiff(ReadText(source), settings, line_breaks, "a/" + source + end,
-                         "b/" + source + end);
+  return BeautifyingDiff(ReadText(source), settings, line_breaks, DiffLabel("a/", source),
+                         DiffLabel("b/", source));
 }
 
 }  // namespace quillmark

@@ -58,9 +58,8 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
                                           std::string_view before_label,
                                           std::string_view after_label);
 
-/// BeautifyingDiff of the file `source`, labelled "a/" and "b/" before its name, and a tab
-/// after it when it holds a blank, so that patch reads the whole name. Only reads. Throws
-/// "Cannot open file NAME".
+/// BeautifyingDiff of the file `source`, labelled DiffLabel("a/", source) and DiffLabel("b/",
+/// source). Only reads. Throws "Cannot open file NAME".
 [[nodiscard]] std::string FileBeautifyingDiff(const std::string& source,
                                               const TBeautifySettings& settings,
                                               LineBreakChoice line_breaks);
