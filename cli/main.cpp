@@ -46,17 +46,28 @@ namespace quillmark {
 
 namespace {
 
+// Which standard streams the run was started without.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+};
+
 // A closed standard descriptor would go to the first file opened, and messages or results
 // meant for the terminal would land in a target. Each one closed is opened on /dev/null, in
-// order, so that each open takes the lowest free number, the one it stands in for.
-bool OpenStandardDescriptors() {
+// order, so that each open takes the lowest free number, the one it stands in for; none when
+// that fails. A result meant for standard output, or input from standard input, is then an
+// error of its job, never a silent nothing.
+std::optional<ClosedStreams> OpenStandardDescriptors() {
+  ClosedStreams closed;
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (::open("/dev/null", O_RDWR) != fd) return false;
+    if (::open("/dev/null", O_RDWR) != fd) return std::nullopt;
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
   }
 #endif
-  return true;
+  return closed;
 }
 
 // Every thread that allocates gets a heap of its own from the C library, each reserving
@@ -82,7 +93,7 @@ FileText ReadStandardInput(unsigned threads) {
     return *std::move(text);
   }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
-  if (!bytes) throw QuillmarkError("Cannot open file -");
+  if (!bytes) throw QuillmarkError("Cannot open file standard input");
   return FileText(*std::move(bytes));
 }
 
@@ -398,6 +409,27 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
   return !output.Failed();
 }
 
+// Fails each job that needs a standard stream the run was started without: reading a closed
+// standard input would give an empty text, and a result for a closed standard output would
+// be lost, both with success.
+void RefuseClosedStreams(std::vector<Job>& jobs, const CliOptions& options,
+                         const ClosedStreams& closed) {
+  for (Job& job : jobs) {
+    if (job.kind == Job::Kind::kFailed) continue;
+    const bool reads_input = job.kind == Job::Kind::kStandardInput;
+    const bool writes_output =
+        !options.check && (reads_input || (!options.save && !options.in_place));
+    if (reads_input && closed.input) {
+      job.kind = Job::Kind::kFailed;
+      job.error = "standard input is closed";
+    } else if (writes_output && closed.output) {
+      job.kind = Job::Kind::kFailed;
+      job.error = "standard output is closed, so the result of " + std::string(job.Shown()) +
+                  " is not written";
+    }
+  }
+}
+
 // Gives each job its settings; false, after the message, when a settings file is refused.
 bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
   for (Job& job : jobs) {
@@ -433,7 +465,8 @@ bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
 int Main(int argc, char** argv) {
   // Before anything else is opened. Without /dev/null there is nowhere safe to write, not
   // even a message.
-  if (!OpenStandardDescriptors()) return 1;
+  const std::optional<ClosedStreams> closed = OpenStandardDescriptors();
+  if (!closed) return 1;
   std::setlocale(LC_TIME, "");
   ShareHeaps();
   UseBinaryStreams();
@@ -444,6 +477,10 @@ int Main(int argc, char** argv) {
       return parse.exit_code;
     }
     // Help and version must reach their reader; a full disk or a closed pipe is a failure.
+    if (closed->output) {
+      ReportError("standard output is closed");
+      return 1;
+    }
     try {
       WriteAll(stdout, parse.message);
     } catch (const std::exception& error) {
@@ -456,6 +493,7 @@ int Main(int argc, char** argv) {
   // An interrupted run leaves no temporary file behind, and says so by its exit code.
   RemoveTemporariesOnSignals();
   std::vector<Job> jobs = Jobs(options);
+  RefuseClosedStreams(jobs, options, *closed);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
   if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
