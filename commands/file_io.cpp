@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 #endif
@@ -244,8 +246,27 @@ void CopyAttributes(int from, int to, const std::string& shown) {
     }
   });
 }
+// The inode flags a user gives a file with chattr and that a new file can take: no dump,
+// no access times, synchronous writes, compression. Immutable and append-only are left
+// out: such a file refuses to be replaced by itself.
+constexpr int kKeptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL;
+
+// The new file gets the old one's kept inode flags; a file system without them has none
+// to keep. The kernel reads and writes them as an int, whatever the request's type says.
+void CopyInodeFlags(int from, int to, const std::string& shown) {
+  int old_flags = 0;
+  if (::ioctl(from, FS_IOC_GETFLAGS, &old_flags) != 0) return;
+  int new_flags = 0;
+  if (::ioctl(to, FS_IOC_GETFLAGS, &new_flags) != 0) new_flags = 0;
+  const int wanted = (new_flags & ~kKeptFlags) | (old_flags & kKeptFlags);
+  if (wanted == new_flags) return;
+  if (::ioctl(to, FS_IOC_SETFLAGS, &wanted) != 0) {
+    LeftAsItIs(shown, " has inode flags that cannot be kept (chattr)");
+  }
+}
 #else
 void CopyAttributes(int, int, const std::string&) {}
+void CopyInodeFlags(int, int, const std::string&) {}
 #endif
 
 // The new file becomes what the old one was to its users: owner and group first (a change
@@ -263,6 +284,7 @@ void TakeOver(int fd, const ReplacedFile& replaced) {
   }
   static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   CopyAttributes(replaced.descriptor, fd, replaced.shown);
+  CopyInodeFlags(replaced.descriptor, fd, replaced.shown);
 }
 
 // Just before the rename: the name still stands for the file as it was read, and no other

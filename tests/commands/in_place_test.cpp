@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -224,6 +226,46 @@ TEST(BeautifyInPlace, ExtendedAttributesAndAclsAreKept) {
   EXPECT_EQ(StatOf(page).st_mode & 07777, mode);
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
 }
+
+#ifdef __linux__
+// The flags chattr gives a file (no dump, no access times) are the file's too: the new file
+// takes them, and the flags the old one lacks stay off.
+TEST(BeautifyInPlace, InodeFlagsAreKept) {
+  const struct {
+    const char* name;
+    int flags;
+  } cases[] = {
+      {"no dump", FS_NODUMP_FL},
+      {"no access times", FS_NOATIME_FL},
+      {"both", FS_NODUMP_FL | FS_NOATIME_FL},
+      {"none", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string page = folder / "page.asp";
+    WriteBytes(page, kPage);
+    {
+      const int fd = ::open(page.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      int flags = 0;
+      const bool kept = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags = (flags & ~(FS_NODUMP_FL | FS_NOATIME_FL)) | c.flags,
+                         ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+      ::close(fd);
+      if (!kept) GTEST_SKIP() << "this file system keeps no inode flags";
+    }
+    EXPECT_EQ(InPlaceError(page), "");
+    EXPECT_EQ(ReadBytes(page), "If a Then\r\n  b\r\nEnd If\r\n");
+    const int fd = ::open(page.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    EXPECT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    ::close(fd);
+    EXPECT_EQ(flags & (FS_NODUMP_FL | FS_NOATIME_FL), c.flags);
+  }
+}
+#endif
 
 // A folder's default ACL would give the new file entries the old one did not have.
 TEST(BeautifyInPlace, AFolderDefaultAclAddsNothing) {
