@@ -42,16 +42,35 @@ std::string Quoted(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '\a': quoted += "\\a"; continue;
-      case '\b': quoted += "\\b"; continue;
-      case '\t': quoted += "\\t"; continue;
-      case '\n': quoted += "\\n"; continue;
-      case '\v': quoted += "\\v"; continue;
-      case '\f': quoted += "\\f"; continue;
-      case '\r': quoted += "\\r"; continue;
-      case '"': quoted += "\\\""; continue;
-      case '\\': quoted += "\\\\"; continue;
-      default: break;
+      case '\a':
+        quoted += "\\a";
+        continue;
+      case '\b':
+        quoted += "\\b";
+        continue;
+      case '\t':
+        quoted += "\\t";
+        continue;
+      case '\n':
+        quoted += "\\n";
+        continue;
+      case '\v':
+        quoted += "\\v";
+        continue;
+      case '\f':
+        quoted += "\\f";
+        continue;
+      case '\r':
+        quoted += "\\r";
+        continue;
+      case '"':
+        quoted += "\\\"";
+        continue;
+      case '\\':
+        quoted += "\\\\";
+        continue;
+      default:
+        break;
     }
     if (byte < 0x20 || byte >= 0x7F) {
       char octal[5];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -29,6 +30,10 @@
 #include "engine/error.h"
 
 namespace quillmark {
+
+CreateFileError::CreateFileError(const std::string& file, int error)
+    : QuillmarkError("Cannot create file " + file),
+      reason_(error == 0 ? std::string() : std::generic_category().message(error)) {}
 
 namespace {
 
@@ -66,7 +71,7 @@ class TemporaryFile {
       fd_ = OpenNew(name_);
       if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) throw QuillmarkError("Cannot create file " + target);
+    if (fd_ < 0) throw CreateFileError(target, errno);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -97,7 +102,7 @@ class TemporaryFile {
     // MoveFileEx refuses a read-only target by itself.
     if (MoveFileExA(name_.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-      throw QuillmarkError("Cannot create file " + target);
+      throw CreateFileError(target, EACCES);
     }
     renamed_ = true;
   }
@@ -110,7 +115,7 @@ class TemporaryFile {
 };
 
 // MoveFileEx refuses a read-only target by itself.
-bool RefusesWriting(const std::string&) { return false; }
+int RefusesWriting(const std::string&) { return 0; }
 
 }  // namespace
 
@@ -168,8 +173,10 @@ bool Link(int fd, int folder, const std::string& name) {
 
 // A read-only target is not replaced, as it would not be when written in place; a rename
 // alone would replace it, since only the folder's rights count for that.
-bool RefusesWriting(const std::string& target) {
-  return ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0;
+// The errno of the refusal; 0 when the target may be written or does not exist.
+int RefusesWriting(const std::string& target) {
+  if (::access(target.c_str(), F_OK) != 0 || ::access(target.c_str(), W_OK) == 0) return 0;
+  return errno;
 }
 
 // Where a file system has unnamed files and a way to name them, the bytes go to one.
@@ -275,7 +282,7 @@ void TakeOver(int fd, const ReplacedFile& replaced) {
   struct stat old {};
   struct stat now {};
   if (::fstat(replaced.descriptor, &old) != 0 || ::fstat(fd, &now) != 0) {
-    throw QuillmarkError("Cannot create file " + replaced.shown);
+    throw CreateFileError(replaced.shown, errno);
   }
   if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -335,6 +342,7 @@ class ReplacingFile::Temporary {
 #else
     static_cast<void>(kind);
 #endif
+    int error = errno;
     for (int attempt = 0; attempt < 100 && file_.fd < 0; ++attempt) {
       temporary_ = TemporaryNameOf(ThisProcess());
       // In the table before the name exists, so that no moment passes unknown to it.
@@ -345,12 +353,12 @@ class ReplacingFile::Temporary {
             ::openat(folder_.fd, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       }
       if (file_.fd >= 0) break;
-      const int error = errno;
+      error = errno;
       in_flight_.reset();
       temporary_.clear();
       if (error != EEXIST) break;
     }
-    if (file_.fd < 0) Fail();
+    if (file_.fd < 0) Fail(error);
     if (replaced_ == nullptr) KeepPermissions(file_.fd, folder_.fd, file_name_);
   }
   Temporary(const Temporary&) = delete;
@@ -387,7 +395,8 @@ class ReplacingFile::Temporary {
   }
 
  private:
-  [[noreturn]] void Fail() const { throw QuillmarkError("Cannot create file " + Shown()); }
+  // `error`: the errno of the call that failed, read before any other call.
+  [[noreturn]] void Fail(int error = errno) const { throw CreateFileError(Shown(), error); }
 
   [[nodiscard]] const std::string& Shown() const {
     return replaced_ != nullptr ? replaced_->shown : target_;
@@ -418,6 +427,7 @@ class ReplacingFile::Temporary {
     struct stat old {};
     const bool exists = ::fstatat(folder_.fd, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     bool named = !exists && Link(file_.fd, folder_.fd, file_name_);
+    int error = errno;
     for (int attempt = 0; attempt < 100 && !named; ++attempt) {
       const std::string temporary = TemporaryNameOf(ThisProcess());
       in_flight_.emplace(folder_.fd, temporary);
@@ -432,13 +442,13 @@ class ReplacingFile::Temporary {
         }
       }
       if (!linked) {
-        const int error = errno;
+        error = errno;
         in_flight_.reset();
         if (error == EEXIST) continue;
         break;
       }
     }
-    if (!named) Fail();
+    if (!named) Fail(error);
     if (!file_.Close()) throw StreamWriteError(Shown());
   }
 #else
@@ -458,7 +468,7 @@ class ReplacingFile::Temporary {
 
 ReplacingFile::ReplacingFile(const std::string& name, unsigned new_permissions, TemporaryKind kind)
     : name_(name) {
-  if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);
+  if (const int refused = RefusesWriting(name)) throw CreateFileError(name, refused);
   temporary_ = std::make_unique<Temporary>(name, new_permissions & 0777u, kind, nullptr);
 }
 
@@ -466,7 +476,7 @@ ReplacingFile::ReplacingFile(const std::string& name, unsigned new_permissions, 
 ReplacingFile::ReplacingFile(const std::string& name, const ReplacedFile& replaced,
                              TemporaryKind kind)
     : name_(name), replaced_(std::make_unique<ReplacedFile>(replaced)) {
-  if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + replaced.shown);
+  if (const int refused = RefusesWriting(name)) throw CreateFileError(replaced.shown, refused);
   temporary_ = std::make_unique<Temporary>(name, 0600u, kind, replaced_.get());
 }
 #endif

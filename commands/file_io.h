@@ -31,6 +31,19 @@ class StreamWriteError : public QuillmarkError {
   std::string file_;
 };
 
+/// "Cannot create file NAME": the text stays the one the window shows, and the command line
+/// gives the system's reason with it.
+class CreateFileError : public QuillmarkError {
+ public:
+  /// `error`: the errno value of the call that failed.
+  CreateFileError(const std::string& file, int error);
+  /// The system's words for why, such as "Permission denied"; empty when it gave none.
+  [[nodiscard]] const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 /// The file an in-place save puts a new file in place of, as it stood when it was read.
 /// The new file takes its owner and group, its permission bits and its extended
 /// attributes (POSIX ACLs among them) before it takes the name, and it takes the name only

@@ -103,8 +103,7 @@ TEST(CliProcess, AClosedStreamFailsTheJobsThatNeedIt) {
        "p1.asp would change\n"},
       {"nothing meant for it: --save", 1, "--save p1.asp", 0, ""},
       {"the help", 1, "--help", 1, "quillmark-cli: standard output is closed\n"},
-      {"a closed standard input", 0, "--no-banner", 1,
-       "quillmark-cli: standard input is closed\n"},
+      {"a closed standard input", 0, "--no-banner", 1, "quillmark-cli: standard input is closed\n"},
       {"a closed standard input among files", 0, "--no-banner --check --structured - p1.asp", 1,
        "quillmark-cli: standard input is closed\np1.asp would change\n"},
   };
