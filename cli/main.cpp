@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -34,10 +35,12 @@
 #include "commands/file_io.h"
 #include "commands/in_place.h"
 #include "commands/ordered_delivery.h"
+#include "commands/page_beneath.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "commands/site_pages.h"
+#include "commands/source_file.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/structured/unmatched_report.h"
@@ -156,6 +159,10 @@ struct Job {
   std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
   bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
   bool standard_input = false;  ///< it reads standard input, failed or not
+  /// For a page below a folder given with -r: that folder, held open, and the page's path
+  /// below it; it is opened from there at its turn, following no link.
+  std::shared_ptr<const OpenFolder> root = nullptr;
+  std::string below = {};
 
   /// The job as messages name it: standard input has no file name, also once it failed.
   [[nodiscard]] std::string_view Shown() const {
@@ -192,9 +199,12 @@ std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
   SeenFiles seen;
   const bool once = options.save || options.in_place || options.check;
-  const auto add_file = [&](std::string name) {
+  const auto add_file = [&](std::string name, std::shared_ptr<const OpenFolder> root = nullptr,
+                            std::string below = {}) {
     if (once && seen.Again(name)) return;
     jobs.push_back({Job::Kind::kFile, std::move(name), {}});
+    jobs.back().root = std::move(root);
+    jobs.back().below = std::move(below);
   };
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
@@ -211,7 +221,11 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
+        // Held from before the walk, so that each page is opened below the folder walked.
+        std::shared_ptr<const OpenFolder> root = OpenWalkRoot(name);
+        for (SitePage& page : CollectPagesBelow(name, options.extensions)) {
+          add_file(std::move(page.name), root, std::move(page.below));
+        }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -307,19 +321,20 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
                   ByteSink& output, unsigned threads) {
   const FormatSettings& format = *job.format;
+  const SourceFile source = job.root ? PageBeneath(job.root, job.below, job.name) : job.name;
   if (options.diff) {
-    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
+    const std::string diff = FileBeautifyingDiff(source, format.settings, format.line_breaks);
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.check) {
-    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks);
+    job.would_change = BeautifyingChanges(source, format.settings, format.line_breaks);
   } else if (options.save) {
     static_cast<void>(
-        SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks, threads));
+        SaveBeautifiedFile(source, format.settings, moment, format.line_breaks, threads));
   } else if (options.in_place) {
-    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
+    static_cast<void>(BeautifyInPlace(source, format.settings, moment, format.line_breaks));
   } else {
-    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+    WriteBeautifiedFile(source, format.settings, moment, format.line_breaks, output, threads);
   }
   // Read again: the ways above keep the bytes to themselves, and a file they took is text.
   if ((format.warn || format.fail_on_warning) && format.settings.rules == RuleSet::kStructured) {

@@ -1,8 +1,15 @@
 // One file beautified, for each way of giving its result.
 #include "commands/batch.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <memory>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
 
 #include "commands/beautify_bytes.h"
 #include "commands/diff_label.h"
@@ -19,20 +26,26 @@ namespace quillmark {
 
 namespace {
 
-// The bytes of `source`, refused as RefusalOf says when they are no text to beautify.
-std::string ReadText(const std::string& source) {
-  std::string bytes = ReadFileBytes(source);
-  if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
-    throw QuillmarkError(refusal);
-  }
-  return bytes;
+// The bytes of `source` on `threads` threads, refused as RefusalOf says when they are no
+// text to beautify.
+FileText ReadText(const SourceFile& source, unsigned threads = 1) {
+  FileText text = ReadSource(source, threads);
+  if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source.Name(), text.View()));
+  return text;
 }
 
-// ReadText on `threads` threads.
-FileText ReadTextOnThreads(const std::string& source, unsigned threads) {
-  FileText text = ReadFileOnThreads(source, threads);
-  if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source, text.View()));
-  return text;
+// The permission bits of the source, for its result.
+unsigned SourcePermissions(const SourceFile& source) {
+#ifndef _WIN32
+  if (source.Folder() >= 0) {
+    struct stat info {};
+    if (::fstatat(source.Folder(), source.InFolder().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return 0666;
+    }
+    return static_cast<unsigned>(info.st_mode) & 0777u;
+  }
+#endif
+  return PermissionsOf(source.Name());
 }
 
 }  // namespace
@@ -46,34 +59,45 @@ std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& set
   return std::move(result.text);
 }
 
-std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
+std::string BeautifyFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  return BeautifyStreamed(ReadText(source), settings, banner_moment, line_breaks);
+  return BeautifyStreamed(ReadText(source).View(), settings, banner_moment, line_breaks);
 }
 
-void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+void WriteBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads) {
-  const FileText bytes = ReadTextOnThreads(source, threads);
+  const FileText bytes = ReadText(source, threads);
   WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
 }
 
-std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks, unsigned threads) {
-  const std::string target = TargetName(source);
-  const FileText bytes = ReadTextOnThreads(source, threads);
+  const std::string target = TargetName(source.Name());
+  const FileText bytes = ReadText(source, threads);
   // A result says what its source says: a private page gives a private result.
-  ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
-  file.Commit();
+  const unsigned permissions = SourcePermissions(source);
+#ifndef _WIN32
+  std::unique_ptr<ReplacingFile> file =
+      source.Folder() >= 0
+          ? std::make_unique<ReplacingFile>(source.Folder(), TargetName(source.InFolder()), target,
+                                            permissions)
+          : std::make_unique<ReplacingFile>(target, permissions);
+#else
+  auto file = std::make_unique<ReplacingFile>(target, permissions);
+#endif
+  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), *file,
+              threads);
+  file->Commit();
   return target;
 }
 
-bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
+bool BeautifyingChanges(const SourceFile& source, const TBeautifySettings& settings,
                         LineBreakChoice line_breaks) {
-  const std::string bytes = ReadText(source);
-  return WouldChange(bytes, BeautifyStreamed(bytes, settings, std::nullopt, line_breaks));
+  const FileText bytes = ReadText(source);
+  return WouldChange(bytes.View(),
+                     BeautifyStreamed(bytes.View(), settings, std::nullopt, line_breaks));
 }
 
 std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
@@ -83,10 +107,10 @@ std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& sett
   return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
 }
 
-std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
+std::string FileBeautifyingDiff(const SourceFile& source, const TBeautifySettings& settings,
                                 LineBreakChoice line_breaks) {
-  return BeautifyingDiff(ReadText(source), settings, line_breaks, DiffLabel("a/", source),
-                         DiffLabel("b/", source));
+  return BeautifyingDiff(ReadText(source).View(), settings, line_breaks,
+                         DiffLabel("a/", source.Name()), DiffLabel("b/", source.Name()));
 }
 
 }  // namespace quillmark

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/line_breaks.h"
+#include "commands/source_file.h"
 #include "engine/settings.h"
 #include "engine/streaming_driver.h"
 
@@ -21,17 +22,18 @@ namespace quillmark {
                                            LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
 /// The functions below that read a file refuse one that is no text, with the message of
-/// RefusalOf; nothing is written for it.
+/// RefusalOf; nothing is written for it. A source opened from its folder (PageBeneath) is
+/// read from there, and a target beside it is written there.
 
 /// The result the file `source` beautifies to, as BeautifyStreamed gives it. Throws "Cannot
 /// open file NAME".
-[[nodiscard]] std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
+[[nodiscard]] std::string BeautifyFile(const SourceFile& source, const TBeautifySettings& settings,
                                        const std::optional<std::tm>& banner_moment,
                                        LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
 
 /// The result BeautifyFile gives, written to `sink` as it is made, on up to `threads`
 /// threads (WriteResult). Throws what BeautifyFile throws, before anything is written.
-void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+void WriteBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads);
 
@@ -40,14 +42,14 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
 /// takes the target's name only once it is complete. A new target gets the source's
 /// permission bits less the umask; an old one keeps its own. Throws "Cannot open file
 /// NAME", "Cannot create file NAME" or "Stream write error".
-std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks = LineBreakChoice::kCrLf,
                                unsigned threads = 1);
 
 /// True when the file `source`, beautified without banner, would change: WouldChange of its
 /// bytes and that result. Only reads. Throws "Cannot open file NAME".
-[[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
+[[nodiscard]] bool BeautifyingChanges(const SourceFile& source, const TBeautifySettings& settings,
                                       LineBreakChoice line_breaks);
 
 /// What beautifying `text` (without banner) would change in it, as a unified diff
@@ -60,7 +62,7 @@ std::string SaveBeautifiedFile(const std::string& source, const TBeautifySetting
 
 /// BeautifyingDiff of the file `source`, labelled DiffLabel("a/", source) and DiffLabel("b/",
 /// source). Only reads. Throws "Cannot open file NAME".
-[[nodiscard]] std::string FileBeautifyingDiff(const std::string& source,
+[[nodiscard]] std::string FileBeautifyingDiff(const SourceFile& source,
                                               const TBeautifySettings& settings,
                                               LineBreakChoice line_breaks);
 

@@ -121,7 +121,8 @@ int RefusesWriting(const std::string&) { return 0; }
 
 class ReplacingFile::Temporary {
  public:
-  Temporary(const std::string& target, unsigned, TemporaryKind, const ReplacedFile*)
+  Temporary(const std::string& target, int, const std::string&, unsigned, TemporaryKind,
+            const ReplacedFile*)
       : target_(target), file_(target) {}
   void Write(std::string_view bytes) { file_.WriteAll(bytes); }
   void Commit() {
@@ -150,11 +151,14 @@ struct Descriptor {
   int fd = -1;
 };
 
-// A replaced target keeps the bits its owner gave it. Best effort: a file system without
-// permission bits refuses fchmod, and the save is still good.
+// A replaced target keeps the bits its owner gave it, when that owner is this user: another
+// user's file, made 0666 beforehand, would otherwise open this user's result to everyone.
+// Best effort: a file system without permission bits refuses fchmod, and the save is still
+// good.
 void KeepPermissions(int fd, int folder, const std::string& file_name) {
   struct stat old {};
-  if (::fstatat(folder, file_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(folder, file_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
     static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   }
 }
@@ -174,10 +178,14 @@ bool Link(int fd, int folder, const std::string& name) {
 // A read-only target is not replaced, as it would not be when written in place; a rename
 // alone would replace it, since only the folder's rights count for that.
 // The errno of the refusal; 0 when the target may be written or does not exist.
-int RefusesWriting(const std::string& target) {
-  if (::access(target.c_str(), F_OK) != 0 || ::access(target.c_str(), W_OK) == 0) return 0;
+int RefusesWriting(int folder, const std::string& file_name) {
+  if (::faccessat(folder, file_name.c_str(), F_OK, 0) != 0 ||
+      ::faccessat(folder, file_name.c_str(), W_OK, 0) == 0) {
+    return 0;
+  }
   return errno;
 }
+int RefusesWriting(const std::string& target) { return RefusesWriting(AT_FDCWD, target); }
 
 // Where a file system has unnamed files and a way to name them, the bytes go to one.
 bool CanUseUnnamedFiles() {
@@ -320,16 +328,19 @@ void ExpectUnchanged(int folder, const std::string& file_name, const ReplacedFil
 // long as the file may stand under it.
 class ReplacingFile::Temporary {
  public:
-  Temporary(const std::string& target, unsigned permissions, TemporaryKind kind,
-            const ReplacedFile* replaced)
-      : target_(target), file_name_(FileNamePart(target)), replaced_(replaced) {
+  // `folder`: the open folder of `file_name`, or -1 for the folder of the path `target`.
+  Temporary(const std::string& target, int folder, const std::string& file_name,
+            unsigned permissions, TemporaryKind kind, const ReplacedFile* replaced)
+      : target_(target), file_name_(file_name), replaced_(replaced) {
     const std::string folder_name = FolderPart(target);
 #ifdef O_PATH
     constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
     constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-    folder_.fd = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
+    folder_.fd = folder >= 0
+                     ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0)
+                     : ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
     if (folder_.fd < 0 || file_name_.empty()) Fail();
     RefuseOtherKinds();
     RemoveStaleTemporariesOnce(folder_.fd);
@@ -469,7 +480,8 @@ class ReplacingFile::Temporary {
 ReplacingFile::ReplacingFile(const std::string& name, unsigned new_permissions, TemporaryKind kind)
     : name_(name) {
   if (const int refused = RefusesWriting(name)) throw CreateFileError(name, refused);
-  temporary_ = std::make_unique<Temporary>(name, new_permissions & 0777u, kind, nullptr);
+  temporary_ = std::make_unique<Temporary>(name, -1, FileNamePart(name), new_permissions & 0777u,
+                                           kind, nullptr);
 }
 
 #ifndef _WIN32
@@ -477,7 +489,25 @@ ReplacingFile::ReplacingFile(const std::string& name, const ReplacedFile& replac
                              TemporaryKind kind)
     : name_(name), replaced_(std::make_unique<ReplacedFile>(replaced)) {
   if (const int refused = RefusesWriting(name)) throw CreateFileError(replaced.shown, refused);
-  temporary_ = std::make_unique<Temporary>(name, 0600u, kind, replaced_.get());
+  temporary_ =
+      std::make_unique<Temporary>(name, -1, FileNamePart(name), 0600u, kind, replaced_.get());
+}
+
+ReplacingFile::ReplacingFile(int folder, const std::string& file_name, const std::string& shown,
+                             unsigned new_permissions)
+    : name_(shown) {
+  if (const int refused = RefusesWriting(folder, file_name)) throw CreateFileError(shown, refused);
+  temporary_ = std::make_unique<Temporary>(shown, folder, file_name, new_permissions & 0777u,
+                                           TemporaryKind::kUnnamedFirst, nullptr);
+}
+
+ReplacingFile::ReplacingFile(int folder, const std::string& file_name, const ReplacedFile& replaced)
+    : name_(replaced.shown), replaced_(std::make_unique<ReplacedFile>(replaced)) {
+  if (const int refused = RefusesWriting(folder, file_name)) {
+    throw CreateFileError(replaced.shown, refused);
+  }
+  temporary_ = std::make_unique<Temporary>(replaced.shown, folder, file_name, 0600u,
+                                           TemporaryKind::kUnnamedFirst, replaced_.get());
 }
 #endif
 

@@ -118,9 +118,11 @@ std::string ReadOpenFile(int fd, const std::string& source) {
 
 }  // namespace
 
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
+bool BeautifyInPlace(const SourceFile& page, const TBeautifySettings& settings,
                      const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  const std::string target = ResolvedName(source);
+  const std::string& source = page.Name();
+  const bool in_folder = page.Folder() >= 0;
+  const std::string target = in_folder ? page.InFolder() : ResolvedName(source);
 #ifdef _WIN32
   std::error_code kind_error;
   if (std::filesystem::exists(target, kind_error) &&
@@ -136,10 +138,14 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
 #else
   // Told before it is opened, so that a device is never opened and a FIFO never waited on.
   struct stat before {};
-  if (::stat(target.c_str(), &before) != 0) throw QuillmarkError("Cannot open file " + source);
+  const int looked = in_folder
+                         ? ::fstatat(page.Folder(), target.c_str(), &before, AT_SYMLINK_NOFOLLOW)
+                         : ::stat(target.c_str(), &before);
+  if (looked != 0) throw QuillmarkError("Cannot open file " + source);
   if (!S_ISREG(before.st_mode)) LeftAsItIs(source, " is not a regular file");
   OpenFile file;
-  file.fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  file.fd = in_folder ? page.Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                      : ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file.fd < 0 || ::fstat(file.fd, &before) != 0) {
     throw QuillmarkError("Cannot open file " + source);
   }
@@ -170,9 +176,11 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   const std::optional<std::string> result =
       ResultFor(source, bytes, settings, banner_moment, line_breaks);
   if (!result) return false;
-  ReplacingFile replacing(target, replaced);
-  replacing.Write(*result);
-  replacing.Commit();
+  std::unique_ptr<ReplacingFile> replacing =
+      in_folder ? std::make_unique<ReplacingFile>(page.Folder(), target, replaced)
+                : std::make_unique<ReplacingFile>(target, replaced);
+  replacing->Write(*result);
+  replacing->Commit();
   return true;
 #endif
 }

@@ -22,8 +22,18 @@ bool HasExtension(std::string_view file_name, const std::vector<std::string>& ex
 
 std::vector<std::string> CollectPages(const std::string& folder,
                                       const std::vector<std::string>& extensions) {
+  std::vector<std::string> names;
+  for (SitePage& page : CollectPagesBelow(folder, extensions))
+    names.push_back(std::move(page.name));
+  return names;
+}
+
+std::vector<SitePage> CollectPagesBelow(const std::string& folder,
+                                        const std::vector<std::string>& extensions) {
   namespace fs = std::filesystem;
-  std::vector<std::string> pages;
+  std::vector<SitePage> pages;
+  // Each entry's path is the folder's, a separator unless it ends in one, and the rest.
+  const std::size_t root_size = fs::path(folder).string().size();
   std::error_code error;
   fs::recursive_directory_iterator walk(folder, error);
   std::string where = folder;  // the entry the walk stands on, named when it fails
@@ -34,13 +44,16 @@ std::vector<std::string> CollectPages(const std::string& folder,
     if (!file_name.starts_with(kTargetPrefix) && !file_name.starts_with(kTemporaryPrefix) &&
         HasExtension(file_name, extensions) &&
         walk->symlink_status(kind_error).type() == std::filesystem::file_type::regular) {
-      pages.push_back(where);
+      std::string below = walk->path().generic_string().substr(root_size);
+      below.erase(0, below.find_first_not_of('/'));
+      pages.push_back({where, std::move(below)});
     }
     walk.increment(error);
   }
   // A folder that cannot be read must not silently shrink the batch.
   if (error) throw QuillmarkError("Cannot open file " + where);
-  std::sort(pages.begin(), pages.end());
+  std::sort(pages.begin(), pages.end(),
+            [](const SitePage& a, const SitePage& b) { return a.name < b.name; });
   return pages;
 }
 

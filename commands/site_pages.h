@@ -26,4 +26,16 @@ inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc"
 [[nodiscard]] std::vector<std::string> CollectPages(
     const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
 
+/// A page CollectPagesBelow found: its name as CollectPages gives it, and its path below
+/// the folder, "/" between its parts.
+struct SitePage {
+  std::string name;
+  std::string below;
+};
+
+/// The pages CollectPages gives, in its order, each with its path below `folder`, from
+/// which PageBeneath opens it. The same errors.
+[[nodiscard]] std::vector<SitePage> CollectPagesBelow(
+    const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
+
 }  // namespace quillmark
