@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -302,6 +303,17 @@ void TakeOver(int fd, const ReplacedFile& replaced) {
   CopyInodeFlags(replaced.descriptor, fd, replaced.shown);
 }
 
+// True when `file_name` of `folder` is the very file that was read, as it was.
+bool StandsAsRead(int folder, const std::string& file_name, const ReplacedFile& replaced) {
+  struct stat now {};
+  return ::fstatat(folder, file_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         static_cast<unsigned long long>(now.st_dev) == replaced.device &&
+         static_cast<unsigned long long>(now.st_ino) == replaced.inode &&
+         static_cast<unsigned long long>(now.st_size) == replaced.size &&
+         static_cast<long long>(now.st_mtim.tv_sec) == replaced.modified_seconds &&
+         static_cast<long long>(now.st_mtim.tv_nsec) == replaced.modified_nanoseconds;
+}
+
 // Just before the rename: the name still stands for the file as it was read, and no other
 // program has opened it for writing since (which would have broken the lease).
 void ExpectUnchanged(int folder, const std::string& file_name, const ReplacedFile& replaced) {
@@ -310,14 +322,9 @@ void ExpectUnchanged(int folder, const std::string& file_name, const ReplacedFil
     LeftAsItIs(replaced.shown, " was opened for writing while it was being beautified");
   }
 #endif
-  struct stat now {};
-  const bool same = ::fstatat(folder, file_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    static_cast<unsigned long long>(now.st_dev) == replaced.device &&
-                    static_cast<unsigned long long>(now.st_ino) == replaced.inode &&
-                    static_cast<unsigned long long>(now.st_size) == replaced.size &&
-                    static_cast<long long>(now.st_mtim.tv_sec) == replaced.modified_seconds &&
-                    static_cast<long long>(now.st_mtim.tv_nsec) == replaced.modified_nanoseconds;
-  if (!same) LeftAsItIs(replaced.shown, " changed while it was being beautified");
+  if (!StandsAsRead(folder, file_name, replaced)) {
+    LeftAsItIs(replaced.shown, " changed while it was being beautified");
+  }
 }
 
 }  // namespace
@@ -425,9 +432,44 @@ class ReplacingFile::Temporary {
   }
 
   void Rename() {
+    if (replaced_ != nullptr && Exchange()) return;
     if (::renameat(folder_.fd, temporary_.c_str(), folder_.fd, file_name_.c_str()) != 0) Fail();
     temporary_.clear();
     in_flight_.reset();
+  }
+
+  // Another program may save by rename in the moment between the last look and the rename,
+  // and a plain rename would throw its save away. The names are swapped in one step
+  // instead, and what comes out under the temporary name must be the file that was read:
+  // then it goes; else it is put back and the file is left to the other program. False
+  // where the file system cannot swap names: the plain rename then.
+  bool Exchange() {
+#ifdef RENAME_EXCHANGE
+    const char* temporary = temporary_.c_str();
+    const char* name = file_name_.c_str();
+    if (::renameat2(folder_.fd, temporary, folder_.fd, name, RENAME_EXCHANGE) != 0) {
+      if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return false;
+      Fail();
+    }
+    if (!StandsAsRead(folder_.fd, temporary_, *replaced_)) {
+      if (::renameat2(folder_.fd, temporary, folder_.fd, name, RENAME_EXCHANGE) != 0) {
+        // The other program's file stands under the temporary name: it must not be removed.
+        const std::string kept = std::exchange(temporary_, std::string());
+        in_flight_.reset();
+        LeftAsItIs(replaced_->shown,
+                   " changed while it was being beautified, and its new file "
+                   "could not be put back; it is " +
+                       kept);
+      }
+      LeftAsItIs(replaced_->shown, " changed while it was being beautified");
+    }
+    static_cast<void>(::unlinkat(folder_.fd, temporary, 0));
+    temporary_.clear();
+    in_flight_.reset();
+    return true;
+#else
+    return false;
+#endif
   }
 
 #ifdef O_TMPFILE

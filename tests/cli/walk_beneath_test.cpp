@@ -63,7 +63,8 @@ TEST(CliWalkBeneath, AFolderSwappedForALinkAfterTheWalkLeadsNowhere) {
     fs::create_directories(folder / "outside");
     WriteBytes(folder / "site/page.asp", kPage);
     WriteBytes(folder / "site/sub/page.asp", kPage);
-    WriteBytes(folder / "outside/page.asp", "<% If secret Then %>\r\nroot's own\r\n<% End If %>\r\n");
+    WriteBytes(folder / "outside/page.asp",
+               "<% If secret Then %>\r\nroot's own\r\n<% End If %>\r\n");
     const Outcome outcome = RunAndMeanwhile(
         folder, {"--no-banner", "-j", "1", mode, "-", "-r", "site"}, SwapSubForALinkOutside);
     EXPECT_EQ(outcome.signal, 0);
@@ -93,9 +94,9 @@ TEST(PageBeneath, FollowsNoLinkAndNeverLeavesTheRoot) {
     const char* below;
     bool opens;
   } cases[] = {
-      {"sub/page.asp", true},   {"./sub/page.asp", true}, {"linked/page.asp", false},
-      {"sub/link.asp", false},  {"../outside/page.asp", false},
-      {"sub/../../outside/page.asp", false},
+      {"sub/page.asp", true},         {"./sub/page.asp", true},
+      {"linked/page.asp", false},     {"sub/link.asp", false},
+      {"../outside/page.asp", false}, {"sub/../../outside/page.asp", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.below);
