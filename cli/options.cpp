@@ -64,7 +64,9 @@ Results:
                         with each line's own break bytes and names quoted as git quotes
                         them, so that patch -p1 and git apply give every byte back
   Of --save, --in-place, --check and --diff one at most; standard input's result always goes
-  to standard output.
+  to standard output. A temporary file a killed run left is removed by a later run into
+  its folder only when it is this user's, has the exact name a run gives and its maker
+  is known to be gone; any other stays (remove it by hand when no run is under way).
 
 Warnings:
       --warn            structured: name on standard error each construct whose opener or

@@ -27,7 +27,8 @@ void EditorSavesBefore(const char* renamed_to) {
   const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   static const char kSave[] = "the editor's save\r\n";
-  const bool written = ::write(fd, kSave, sizeof kSave - 1) == static_cast<ssize_t>(sizeof kSave - 1);
+  const bool written =
+      ::write(fd, kSave, sizeof kSave - 1) == static_cast<ssize_t>(sizeof kSave - 1);
   ::close(fd);
   if (written) static_cast<void>(std::rename(side.c_str(), target));
 }
