@@ -224,7 +224,11 @@ std::vector<Job> Jobs(const CliOptions& options) {
         // Held from before the walk, so that each page is opened below the folder walked.
         std::shared_ptr<const OpenFolder> root = OpenWalkRoot(name);
         for (SitePage& page : CollectPagesBelow(name, options.extensions)) {
-          add_file(std::move(page.name), root, std::move(page.below));
+          if (!page.error.empty()) {
+            jobs.push_back({Job::Kind::kFailed, std::move(page.name), std::move(page.error)});
+          } else {
+            add_file(std::move(page.name), root, std::move(page.below));
+          }
         }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});

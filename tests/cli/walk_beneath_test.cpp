@@ -132,6 +132,55 @@ TEST(CliWalkBeneath, AnotherUsersOldTargetPassesNothingOn) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// A folder below that cannot be entered or read, and a page deeper than the longest path the
+// system takes, are failed jobs named in their places; the rest of the folder goes on.
+TEST(CliWalkBeneath, WhatCannotBeReadIsAFailedJobNotASilentGap) {
+  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root and setpriv: root enters any folder";
+  const TempFolder folder;
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  for (const char* sub : {"site/listed/sub", "site/unlisted", "site/deep"}) {
+    fs::create_directories(folder / sub);
+  }
+  WriteBytes(folder / "site/a.asp", kPage);
+  WriteBytes(folder / "site/listed/b.asp", kPage);
+  WriteBytes(folder / "site/unlisted/c.asp", kPage);
+  // Folders below "deep" until the path is longer than the system takes whole.
+  std::string deep = "site/deep";
+  int at = ::open((folder / deep).c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string step(200, 'd');
+  while (deep.size() < 4200 && at >= 0) {
+    ASSERT_EQ(::mkdirat(at, step.c_str(), 0755), 0);
+    const int next = ::openat(at, step.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = next;
+    deep += "/" + step;
+  }
+  ASSERT_GE(at, 0);
+  const int page = ::openat(at, "z.asp", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(page, 0);
+  ASSERT_EQ(::write(page, kPage.data(), kPage.size()), static_cast<ssize_t>(kPage.size()));
+  ::close(page);
+  ::close(at);
+  ASSERT_EQ(::chmod((folder / "site/listed").c_str(), 0444), 0);    // listed, not entered
+  ASSERT_EQ(::chmod((folder / "site/unlisted").c_str(), 0311), 0);  // entered, not listed
+  const Outcome outcome =
+      CliRun({"--check", "--structured", "-r", "site"}).In(folder.Path()).As(1000, 1000).Run();
+  EXPECT_EQ(outcome.exit_code, 1);
+  for (const std::string& failed : {std::string("site/listed/b.asp"),
+                                    std::string("site/listed/sub"), std::string("site/unlisted")}) {
+    EXPECT_NE(outcome.err.find("quillmark-cli: Cannot open file " + failed + "\n"),
+              std::string::npos)
+        << failed << " in " << outcome.err;
+  }
+  // The deep page, or the folder where the path grew too long, is named.
+  EXPECT_NE(outcome.err.find("quillmark-cli: Cannot open file site/deep/" + step),
+            std::string::npos)
+      << outcome.err.substr(0, 300);
+  EXPECT_NE(outcome.err.find("site/a.asp would change\n"), std::string::npos) << outcome.err;
+  ASSERT_EQ(::chmod((folder / "site/listed").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((folder / "site/unlisted").c_str(), 0755), 0);
+}
+
 }  // namespace
 
 }  // namespace quillmark
