@@ -74,27 +74,42 @@ struct OpenFile {
   int fd = -1;
 };
 
-// A lease is broken by the signal SIGIO, whose default would end the program; the run asks
-// the lease itself whether it still holds instead.
-void IgnoreLeaseBreakSignal() {
+#ifdef F_SETLEASE
+// Another program's open for writing breaks the lease and waits until it is let go: the
+// run lets go at once, so that program never waits for it, and the lease no longer held
+// refuses the file at the end. The signal names the descriptor (F_SETSIG); fcntl is safe in
+// a handler.
+void LetTheLeaseGo(int, siginfo_t* info, void*) {
+  if (info != nullptr) static_cast<void>(::fcntl(info->si_fd, F_SETLEASE, F_UNLCK));
+}
+
+// A lease is broken by the signal SIGIO, whose default would end the program; a program
+// that embeds this and handles SIGIO itself keeps its handler, and its writers wait.
+void HandleLeaseBreakSignal() {
   static std::once_flag once;
   std::call_once(once, [] {
     struct sigaction old {};
-    if (::sigaction(SIGIO, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigemptyset(&ignore.sa_mask);
-      static_cast<void>(::sigaction(SIGIO, &ignore, nullptr));
-    }
+    if (::sigaction(SIGIO, nullptr, &old) != 0) return;
+    const bool ours_to_set = (old.sa_flags & SA_SIGINFO) == 0 &&
+                             (old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN);
+    if (!ours_to_set) return;
+    struct sigaction handle {};
+    handle.sa_sigaction = &LetTheLeaseGo;
+    handle.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&handle.sa_mask);
+    static_cast<void>(::sigaction(SIGIO, &handle, nullptr));
   });
 }
+#endif
 
 // A read lease on `fd`: true when held. A file another program holds open for writing is
 // refused; where leases are not allowed (a network file system, another user's file
 // without the privilege) the run goes on without.
 bool TakeReadLease(int fd, const std::string& shown) {
 #ifdef F_SETLEASE
-  IgnoreLeaseBreakSignal();
+  HandleLeaseBreakSignal();
+  // The break's signal tells which descriptor it is for.
+  if (::fcntl(fd, F_SETSIG, SIGIO) != 0) return false;
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return true;
   if (errno == EAGAIN) LeftAsItIs(shown, " is open for writing in another program");
 #else

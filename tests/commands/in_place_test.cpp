@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -320,7 +321,12 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
   WriteBytes(page, big);
   const ino_t inode = StatOf(page).st_ino;
   std::string error;
-  std::thread run([&] { error = InPlaceError(page); });
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point run_ended;
+  std::thread run([&] {
+    error = InPlaceError(page);
+    run_ended = Clock::now();
+  });
   // The lease shows in /proc/locks by the file's inode once it is taken.
   bool leased = false;
   for (int wait = 0; wait < 20000 && !leased; ++wait) {
@@ -334,9 +340,13 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
     }
     if (!leased) ::usleep(100);
   }
+  Clock::time_point asked, opened;
   if (leased) {
-    // Waits until the run lets go of the lease.
+    // The run lets go of the lease as soon as the writer asks, long before it has
+    // beautified the 48 MB; the writer does not wait for it.
+    asked = Clock::now();
     const int writer = ::open(page.c_str(), O_WRONLY | O_APPEND);
+    opened = Clock::now();
     EXPECT_GE(writer, 0);
     EXPECT_EQ(::write(writer, "'", 1), 1);
     ::close(writer);
@@ -345,6 +355,7 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
   if (!leased) GTEST_SKIP() << "no lease was seen in /proc/locks";
   EXPECT_EQ(error, page + " was opened for writing while it was being beautified; left as it is");
   EXPECT_EQ(ReadBytes(page), big + "'");
+  EXPECT_LT(opened - asked, run_ended - opened) << "the writer waited for the run";
 }
 #endif
 
