@@ -267,7 +267,7 @@ std::optional<std::uintmax_t> StandardInputLeft() {
 
 // The memory a job takes besides its result: its input, what the engine builds over it
 // (about as much again, twice that for the structured rules' constructs), a result held
-// whole to compare or to replace, and for a diff that result beside the source and the diff.
+// whole to compare or to replace, and for a diff what it holds at its peak.
 // Standard input from a pipe has no size before it is read: it is read in its turn.
 std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   std::uintmax_t size = 0;
@@ -284,7 +284,7 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   }
   const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
                                 (options.check || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0);
+                                (options.diff ? kDiffMemoryFactor : 0);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 

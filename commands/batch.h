@@ -60,6 +60,13 @@ std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings
                                           std::string_view before_label,
                                           std::string_view after_label);
 
+/// What a diff holds at its peak for each byte of its text, besides the text and its
+/// result: the result compared, every line's place on both sides, the table that numbers
+/// equal lines, the search and the diff itself. Measured on texts of short lines, which cost
+/// the most (peak resident memory of `--diff` over 1, 10 and 100 MB of ten-byte lines, every
+/// one changed: 16 to 18 times the text, less the program itself; bench/diff_memory.sh).
+inline constexpr unsigned kDiffMemoryFactor = 16;
+
 /// BeautifyingDiff of the file `source`, labelled DiffLabel("a/", source) and DiffLabel("b/",
 /// source). Only reads. Throws "Cannot open file NAME".
 [[nodiscard]] std::string FileBeautifyingDiff(const SourceFile& source,
