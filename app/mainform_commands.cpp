@@ -23,10 +23,10 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/target_name.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/staged_driver.h"
-#include "engine/structured/unmatched_report.h"
 #include "ui_mainform.h"
 
 namespace quillmark {
@@ -278,9 +278,9 @@ void TForm1::OfferUndo(std::optional<BeautifyStep> step) {
 }
 
 void TForm1::ReportUnmatched(std::string_view result, const QString& file) {
-  if (Settings().rules != RuleSet::kStructured) return;
+  if (!ReportsUnmatched(Settings())) return;
   BetweenSteps(result.size());
-  unmatched_->Add(UnmatchedConstructs(result, Settings()), file);
+  unmatched_->Add(UnmatchedConstructsOf(result, Settings()), file);
 }
 
 void TForm1::TellUnmatched() {

@@ -23,8 +23,10 @@ struct SettingsSource {
 /// looked at once, however many inputs share them.
 class SettingsLookup {
  public:
-  /// `given`: the settings of the command line, which win over any file's.
-  SettingsLookup(std::vector<SettingValue> given, SettingsSource source);
+  /// `given`: the settings of the command line, which win over any file's; `defaults`: what
+  /// an input has where neither names a setting.
+  SettingsLookup(std::vector<SettingValue> given, SettingsSource source,
+                 FormatSettings defaults = FormatSettings());
 
   /// What looking up one input gave: its settings, or why there are none.
   struct Found {
@@ -38,8 +40,9 @@ class SettingsLookup {
   /// wins, up to the first that says `root = yes`; a file of neither this user nor root is
   /// passed over (SettingsTrust) with a note. Files are named in messages by their paths
   /// from the working folder. Under kGiven they come from the given file; under kNone from
-  /// no file.
-  [[nodiscard]] Found For(const std::string& input);
+  /// no file. `beneath` (the input's .editorconfig) gives what neither the files nor the
+  /// command line sets.
+  [[nodiscard]] Found For(const std::string& input, const std::vector<SettingValue>& beneath = {});
 
   /// The notes said of the files looked at since the last call, each once.
   [[nodiscard]] std::vector<std::string> TakeNotes();
@@ -49,19 +52,21 @@ class SettingsLookup {
   struct Layers {
     std::vector<SettingValue> values;  // from the top down: a later value wins
     std::string error;
-    std::unique_ptr<FormatSettings> format;  // with the command line's; none when refused
   };
 
   // The settings files at and above `folder`, stacked.
   const Layers& LayersOf(const std::filesystem::path& folder);
-  Found Of(const Layers& layers) const;
+  // The settings of `layers` (known as `key`) over `beneath`, made once for each.
+  Found Of(const std::string& key, const Layers& layers, const std::vector<SettingValue>& beneath);
 
   std::vector<SettingValue> given_;
   SettingsSource source_;
+  FormatSettings defaults_;
   std::filesystem::path working_folder_;
   FormatSettings without_file_;
   std::map<std::filesystem::path, Layers> folders_;
   std::unique_ptr<Layers> given_file_;
+  std::map<std::string, std::unique_ptr<FormatSettings>> formats_;
   std::vector<std::string> notes_;
 };
 

@@ -21,15 +21,17 @@
 #include "commands/unified_diff.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
 namespace {
 
-// The bytes of `source` on `threads` threads, refused as RefusalOf says when they are no
-// text to beautify.
-FileText ReadText(const SourceFile& source, unsigned threads = 1) {
-  FileText text = ReadSource(source, threads);
+// The bytes of `source` on `threads` threads, for the rules `settings` choose, refused as
+// RefusalOf says when they are no text to beautify.
+FileText ReadText(const SourceFile& source, const TBeautifySettings& settings,
+                  unsigned threads = 1) {
+  FileText text = ReadSource(source, threads, TraitsOf(settings.rules).marked_byte);
   if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source.Name(), text.View()));
   return text;
 }
@@ -52,30 +54,40 @@ unsigned SourcePermissions(const SourceFile& source) {
 
 std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
                              const std::optional<std::tm>& banner_moment,
-                             LineBreakChoice line_breaks) {
+                             LineBreakChoice line_breaks,
+                             std::vector<UnmatchedConstruct>* unmatched) {
   StringSink result;
   result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1, unmatched);
   return std::move(result.text);
 }
 
 std::string BeautifyFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  return BeautifyStreamed(ReadText(source).View(), settings, banner_moment, line_breaks);
+  return BeautifyStreamed(ReadText(source, settings).View(), settings, banner_moment, line_breaks);
 }
 
 void WriteBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
-                         ByteSink& sink, unsigned threads) {
-  const FileText bytes = ReadText(source, threads);
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
+                         ByteSink& sink, unsigned threads,
+                         std::vector<UnmatchedConstruct>* unmatched,
+                         std::span<const LineRange> lines) {
+  const FileText bytes = ReadText(source, settings, threads);
+  if (!lines.empty()) {
+    sink.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+    return;
+  }
+  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads,
+              unmatched);
 }
 
 std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
-                               LineBreakChoice line_breaks, unsigned threads) {
+                               LineBreakChoice line_breaks, unsigned threads,
+                               std::vector<UnmatchedConstruct>* unmatched,
+                               std::span<const LineRange> lines) {
   const std::string target = TargetName(source.Name());
-  const FileText bytes = ReadText(source, threads);
+  const FileText bytes = ReadText(source, settings, threads);
   // A result says what its source says: a private page gives a private result.
   const unsigned permissions = SourcePermissions(source);
 #ifndef _WIN32
@@ -87,30 +99,49 @@ std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings
 #else
   auto file = std::make_unique<ReplacingFile>(target, permissions);
 #endif
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), *file,
-              threads);
+  if (lines.empty()) {
+    WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), *file,
+                threads, unmatched);
+  } else {
+    file->Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+  }
   file->Commit();
   return target;
 }
 
 bool BeautifyingChanges(const SourceFile& source, const TBeautifySettings& settings,
-                        LineBreakChoice line_breaks) {
-  const FileText bytes = ReadText(source);
-  return WouldChange(bytes.View(),
-                     BeautifyStreamed(bytes.View(), settings, std::nullopt, line_breaks));
+                        LineBreakChoice line_breaks, std::vector<UnmatchedConstruct>* unmatched,
+                        std::span<const LineRange> lines) {
+  const FileText read = ReadText(source, settings);
+  const std::string_view bytes = read.View();
+  // No banner comes over the lines in ranges, so an earlier one counts as any line does.
+  if (!lines.empty()) {
+    return BeautifyLineRanges(bytes, settings, line_breaks, lines, unmatched) != bytes;
+  }
+  return WouldChange(bytes,
+                     BeautifyStreamed(bytes, settings, std::nullopt, line_breaks, unmatched));
 }
 
 std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
                             LineBreakChoice line_breaks, std::string_view before_label,
-                            std::string_view after_label) {
-  const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks);
+                            std::string_view after_label,
+                            std::vector<UnmatchedConstruct>* unmatched,
+                            std::span<const LineRange> lines) {
+  if (!lines.empty()) {
+    return UnifiedDiff(text, BeautifyLineRanges(text, settings, line_breaks, lines, unmatched),
+                       before_label, after_label);
+  }
+  const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks, unmatched);
   return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
 }
 
 std::string FileBeautifyingDiff(const SourceFile& source, const TBeautifySettings& settings,
-                                LineBreakChoice line_breaks) {
-  return BeautifyingDiff(ReadText(source).View(), settings, line_breaks,
-                         DiffLabel("a/", source.Name()), DiffLabel("b/", source.Name()));
+                                LineBreakChoice line_breaks,
+                                std::vector<UnmatchedConstruct>* unmatched,
+                                std::span<const LineRange> lines) {
+  return BeautifyingDiff(ReadText(source, settings).View(), settings, line_breaks,
+                         DiffLabel("a/", source.Name()), DiffLabel("b/", source.Name()), unmatched,
+                         lines);
 }
 
 }  // namespace quillmark

@@ -34,7 +34,8 @@ int SourceFile::Open(int flags) const {
 #endif
 }
 
-FileText ReadSource(const SourceFile& source, unsigned threads, std::uintmax_t limit) {
+FileText ReadSource(const SourceFile& source, unsigned threads, char marked_byte,
+                    std::uintmax_t limit) {
 #ifndef _WIN32
   if (source.Folder() >= 0) {
     const std::string& name = source.Name();
@@ -46,7 +47,8 @@ FileText ReadSource(const SourceFile& source, unsigned threads, std::uintmax_t l
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
       throw QuillmarkError("Cannot open file " + name);
     }
-    if (std::optional<FileText> text = ReadRegularFile(descriptor, 0, name, threads, limit)) {
+    if (std::optional<FileText> text =
+            ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
       return *std::move(text);
     }
     const int copy = ::dup(descriptor);
@@ -56,10 +58,10 @@ FileText ReadSource(const SourceFile& source, unsigned threads, std::uintmax_t l
     std::optional<std::string> bytes;
     if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
     if (!bytes) throw QuillmarkError("Cannot open file " + name);
-    return FileText(*std::move(bytes));
+    return FileText(*std::move(bytes), marked_byte);
   }
 #endif
-  return ReadFileOnThreads(source.Name(), threads, limit);
+  return ReadFileOnThreads(source.Name(), threads, marked_byte, limit);
 }
 
 }  // namespace quillmark

@@ -53,10 +53,11 @@ class SourceFile {
   std::string in_folder_;
 };
 
-/// The bytes of `source`, on up to `threads` threads where it is long (ReadFileOnThreads).
-/// Opened from a folder, only a regular file is read: anything else put in its place is
-/// "Cannot open file NAME", as a file that cannot be read; past `limit` ReadAllBytes' error.
-[[nodiscard]] FileText ReadSource(const SourceFile& source, unsigned threads = 1,
+/// The bytes of `source`, on up to `threads` threads where it is long, `marked_byte` looked
+/// for as they are read (ReadFileOnThreads). Opened from a folder, only a regular file is
+/// read: anything else put in its place is "Cannot open file NAME", as a file that cannot be
+/// read; past `limit` ReadAllBytes' error.
+[[nodiscard]] FileText ReadSource(const SourceFile& source, unsigned threads, char marked_byte,
                                   std::uintmax_t limit = kInputLimit);
 
 }  // namespace quillmark

@@ -2,8 +2,10 @@
 // attributes of a script tag that say where its content runs.
 #include "engine/structured/tag_scan.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/structured/line_scanner.h"
 #include "engine/structured/scan_chars.h"
@@ -19,6 +21,7 @@ using scan_chars::IsLetter;
 using scan_chars::Lower;
 using tag_scan::ElementKind;
 using tag_scan::IsNameChar;
+using tag_scan::TraitsOf;
 
 // A name of at most eight characters, lower case, as one number and its length, so that a
 // tag name is told from the few that mean something by two comparisons each.
@@ -86,31 +89,6 @@ bool IsFlat(const TagName& name) {
   return false;
 }
 
-// Elements that hold a block of a page and that authors close, whose opener and closer an
-// include may leave to another file; not those authors leave open on purpose (p, li,
-// option) nor inline ones.
-constexpr ConstructKind kContainers[] = {
-    ElementKind("table"),      ElementKind("thead"),    ElementKind("tbody"),
-    ElementKind("tfoot"),      ElementKind("tr"),       ElementKind("td"),
-    ElementKind("th"),         ElementKind("div"),      ElementKind("form"),
-    ElementKind("ul"),         ElementKind("ol"),       ElementKind("dl"),
-    ElementKind("select"),     ElementKind("fieldset"), ElementKind("center"),
-    ElementKind("blockquote"), ElementKind("body"),     ElementKind("head"),
-    ElementKind("frameset"),   ElementKind("noscript"), ElementKind("nav"),
-    ElementKind("section"),    ElementKind("article"),  ElementKind("aside"),
-    ElementKind("header"),     ElementKind("footer"),   ElementKind("main"),
-    ElementKind("menu"),       ElementKind("map"),      ElementKind("object")};
-
-std::uint8_t TraitsOf(ConstructKind kind) {
-  if (kind == ElementKind("head") || kind == ElementKind("body")) {
-    return kTraitContainer | kTraitBodyChildren;
-  }
-  for (const ConstructKind container : kContainers) {
-    if (kind == container) return kTraitContainer;
-  }
-  return 0;
-}
-
 TagContent ContentOf(const TagName& name) {
   if (name.Is(Short("script"))) return kScriptContent;
   if (name.Is(Short("style"))) return kStyleContent;
@@ -131,6 +109,41 @@ bool IsDoctype(std::string_view text) {
 }  // namespace
 
 namespace tag_scan {
+
+const BlockElement* BlockElementNamed(std::string_view name) {
+  for (const BlockElement& element : kBlockElements) {
+    if (element.name == name) return &element;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The kinds of the block elements, in the order of kBlockElements, and their traits.
+struct KindTraits {
+  ConstructKind kind = 0;
+  std::uint8_t traits = 0;
+};
+
+constexpr auto kBlockKinds = [] {
+  std::array<KindTraits, std::size(kBlockElements)> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const BlockElement& element = kBlockElements[i];
+    kinds[i].kind = ElementKind(element.name);
+    kinds[i].traits = static_cast<std::uint8_t>((element.container ? kTraitContainer : 0) |
+                                                (element.body_children ? kTraitBodyChildren : 0));
+  }
+  return kinds;
+}();
+
+}  // namespace
+
+std::uint8_t TraitsOf(ConstructKind kind) {
+  for (const KindTraits& element : kBlockKinds) {
+    if (kind == element.kind) return element.traits;
+  }
+  return 0;
+}
 
 bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name) {
   const std::size_t length = name.size();

@@ -42,6 +42,62 @@ inline constexpr ConstructKind kStyleKind = ElementKind("style");
 inline constexpr ConstructKind kPreKind = ElementKind("pre");
 inline constexpr ConstructKind kTextareaKind = ElementKind("textarea");
 
+/// An element that holds a block of a page, as pairing and the report of unmatched
+/// constructs both know it.
+struct BlockElement {
+  std::string_view name;  ///< lower case
+  /// Authors close it, and its opener and closer an include may leave to another file.
+  bool container = false;
+  /// HTML lets an author leave its end tag out: only a closer alone is a fault.
+  bool end_optional = false;
+  /// Its children stand one level in only when that convention says so (head, body).
+  bool body_children = false;
+};
+
+/// The block elements: the containers, and the raw elements, which are no container but
+/// whose opener and closer must both be there. Not those authors leave open on purpose (p,
+/// li, option) nor inline ones.
+inline constexpr BlockElement kBlockElements[] = {{"table", true},
+                                                  {"thead", true, true},
+                                                  {"tbody", true, true},
+                                                  {"tfoot", true, true},
+                                                  {"tr", true, true},
+                                                  {"td", true, true},
+                                                  {"th", true, true},
+                                                  {"div", true},
+                                                  {"form", true},
+                                                  {"ul", true},
+                                                  {"ol", true},
+                                                  {"dl", true},
+                                                  {"select", true},
+                                                  {"fieldset", true},
+                                                  {"center", true},
+                                                  {"blockquote", true},
+                                                  {"body", true, true, true},
+                                                  {"head", true, true, true},
+                                                  {"frameset", true},
+                                                  {"noscript", true},
+                                                  {"nav", true},
+                                                  {"section", true},
+                                                  {"article", true},
+                                                  {"aside", true},
+                                                  {"header", true},
+                                                  {"footer", true},
+                                                  {"main", true},
+                                                  {"menu", true},
+                                                  {"map", true},
+                                                  {"object", true},
+                                                  {"script"},
+                                                  {"style"},
+                                                  {"pre"},
+                                                  {"textarea"}};
+
+/// The block element of the lower-case name `name`; null for any other element.
+[[nodiscard]] const BlockElement* BlockElementNamed(std::string_view name);
+
+/// The event traits of an element of kind `kind` (EventTrait bits).
+[[nodiscard]] std::uint8_t TraitsOf(ConstructKind kind);
+
 /// Whether a closing tag of `name` (lower case) starts at `at` of `line`.
 [[nodiscard]] bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name);
 

@@ -107,8 +107,9 @@ TEST(CliSettingsStack, OnlyASmallRegularFileIsRead) {
        " is larger than 64 KiB"},
       {"a long value is quoted in part",
        [](const std::string& file) { WriteBytes(file, "unit = " + std::string(5000, 'x')); },
-       ":1: unit takes space1, space2, space3, tab1 or tab2, not '" + std::string(40, 'x') +
-           "...'"},
+       ":1: unit takes space1, space2, space3, space4, space5, space6, space7, space8, tab1, "
+       "tab2 or auto, not '" +
+           std::string(40, 'x') + "...'"},
       {"control bytes and a NUL are escaped",
        [](const std::string& file) { WriteBytes(file, std::string("co\0l\x1B'r = 1", 11)); },
        ":1: no setting is called 'co\\x00l\\x1B\\x27r'"},
