@@ -3,6 +3,12 @@
 // the result and the exit status as without them unless a warning is to fail the run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +179,42 @@ TEST(CliWarnings, EveryWayOfGivingTheResultWarnsAlike) {
     }
     EXPECT_EQ(piped.err.substr(0, shown.size()), shown);
   }
+}
+
+// A file that can be read once (a FIFO, or standard input named /dev/stdin, as <(...)
+// names a pipe) warns of the very bytes that were beautified: nothing is read a second time,
+// so no warning is lost and the run does not wait for more input after its result.
+TEST(CliWarnings, AFileReadOnceWarnsFromWhatWasRead) {
+  const std::string warning = "page.asp:1:1: warning: 'Next' has no 'For'\n";
+  for (const char* way : {"", "--check", "--diff"}) {
+    SCOPED_TRACE(way);
+    const TempFolder folder;
+    const std::string fifo = (folder.Path() / "page.asp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      // Opened for writing once the run opens it for reading; one text, then its end.
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      static_cast<void>(::write(fd, "Next\r\n", 6));
+      ::close(fd);
+    });
+    std::vector<std::string> args = {"--structured", "--fail-on-warning", "--no-banner"};
+    if (*way != '\0') args.push_back(way);
+    args.push_back("page.asp");
+    const Outcome outcome = CliRun(args).In(folder.Path()).Epoch("1798000000").Run();
+    writer.join();
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err.substr(outcome.err.find("page.asp:1:1")), warning) << outcome.err;
+  }
+  // Standard input named as a file.
+  const TempFolder folder;
+  const Outcome piped = CliRun({"--structured", "--fail-on-warning", "--no-banner", "/dev/stdin"})
+                            .In(folder.Path())
+                            .Input("Next\r\n")
+                            .Run();
+  EXPECT_EQ(piped.exit_code, 1);
+  EXPECT_EQ(piped.out, "Next\r\n");
+  EXPECT_EQ(piped.err, "/dev/stdin:1:1: warning: 'Next' has no 'For'\n");
 }
 
 TEST(CliWarnings, AFileThatFailsWarnsOfNothing) {
