@@ -98,7 +98,9 @@ TEST(RemoveStaleTemporaries, OnlyThoseWhoseMakerIsGone) {
   for (const Case& c : cases) {
     if (c.another_users && ::geteuid() != 0) continue;  // only root gives a file away
     Touch(folder / c.file_name, c.before_boot);
-    if (c.another_users) ASSERT_EQ(::chown((folder / c.file_name).c_str(), 1000, 1000), 0);
+    if (c.another_users) {
+      ASSERT_EQ(::chown((folder / c.file_name).c_str(), 1000, 1000), 0);
+    }
     if (!c.removed) kept.insert(c.file_name);
   }
   // A folder and a link under a stale name are no temporary files.
