@@ -119,7 +119,10 @@ TEST(DiffLabel, NamesAsGitWritesThem) {
       {"an absolute name", "/srv/site/x.asp", "a/srv/site/x.asp"},
       {"a line break is quoted", "x\n+++ b/etc/passwd", "\"a/x\\n+++ b/etc/passwd\""},
       {"a tab is quoted", "x\ty.asp", "\"a/x\\ty.asp\""},
-      {"a CR, a quote, a backslash", "a\r\"\\b", "\"a/a\\r\\\"\\\\b\""},
+      {"a CR and a quote", "a\r\"b", "\"a/a\\r\\\"b\""},
+#ifndef _WIN32  // where a backslash is no separator, but a byte of the name
+      {"a backslash", "a\\b", "\"a/a\\\\b\""},
+#endif
       {"other control bytes and high ones in octal", "x\x01\xC3\xA9", "\"a/x\\001\\303\\251\""},
       {"quoted with a blank: no tab", "x y\n", "\"a/x y\\n\""},
 #ifdef _WIN32
