@@ -295,6 +295,32 @@ TEST(CliInPlaceWriters, ASaveByRenameJustBeforeTheRenameIsKept) {
   EXPECT_EQ(ReadBytes(folder / "page.asp"), kOnce);
 }
 
+// In a process namespace that shares another one's /proc, /proc tells nothing of the runs
+// beside it: a live run's temporary file there must stay when another run writes into the
+// folder (widened: the first run waits before its rename, its temporary name standing).
+TEST(CliTemporaries, ALiveRunInAProcessNamespaceKeepsItsTemporary) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no library can be preloaded before the sanitizer";
+  if (::geteuid() != 0 || !Shell("unshare --pid --fork true 2>/dev/null")) {
+    GTEST_SKIP() << "needs root and unshare to make a process namespace";
+  }
+  const TempFolder folder;
+  WriteBytes(folder / "a.asp", kPage);
+  WriteBytes(folder / "beautified a.asp", "an earlier result\r\n");
+  WriteBytes(folder / "b.asp", kPage);
+  const std::string cli = QUILLMARK_CLI;
+  const std::string script =
+      "QUILLMARK_TEST_PAUSE_BEFORE_RENAME=1500 LD_PRELOAD='" QUILLMARK_RENAME_RACE_SHIM "' '" +
+      cli + "' --no-banner --save a.asp & sleep 0.5; '" + cli +
+      "' --no-banner --save b.asp; wait $!; echo $? > first.status";
+  ASSERT_TRUE(Shell("cd '" + folder.Path().string() + "' && unshare --pid --fork sh -c \"" +
+                    script + "\""));
+  EXPECT_EQ(ReadBytes(folder / "first.status"), "0\n") << "the first run's temporary was taken";
+  EXPECT_EQ(ReadBytes(folder / "beautified a.asp"), kOnce);
+  EXPECT_EQ(ReadBytes(folder / "beautified b.asp"), kOnce);
+  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"a.asp", "b.asp", "beautified a.asp",
+                                                             "beautified b.asp", "first.status"}));
+}
+
 // A temporary file that a killed run left is removed by the next run that writes into its
 // folder; one of a process that still runs, or of another system, stays.
 TEST(CliTemporaries, ALaterRunRemovesThoseOfEndedRuns) {

@@ -1,7 +1,9 @@
 // Preloaded into quillmark-cli by a test: just before the run's first rename onto the file
 // named in QUILLMARK_TEST_SAVED_BY_RENAME, another program saves that file as editors do,
 // by writing a new file beside it and renaming it over the name. So the moment between the
-// run's last look at the file and its rename is as wide as a test needs.
+// run's last look at the file and its rename is as wide as a test needs. With
+// QUILLMARK_TEST_PAUSE_BEFORE_RENAME (milliseconds), each rename waits that long first, so
+// that a temporary name stands while another run looks at the folder.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +15,14 @@
 
 namespace {
 
+void PauseIfAsked() {
+  if (const char* pause = std::getenv("QUILLMARK_TEST_PAUSE_BEFORE_RENAME")) {
+    ::usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
+  }
+}
+
 void EditorSavesBefore(const char* renamed_to) {
+  PauseIfAsked();
   static bool saved = false;
   const char* target = std::getenv("QUILLMARK_TEST_SAVED_BY_RENAME");
   if (saved || target == nullptr || renamed_to == nullptr) return;
