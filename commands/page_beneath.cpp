@@ -74,16 +74,21 @@ std::shared_ptr<const OpenFolder> OpenWalkRoot(const std::string& folder) {
 #endif
 }
 
-SourceFile PageBeneath(const std::shared_ptr<const OpenFolder>& root, const std::string& below,
-                       std::string name) {
+namespace {
+
+// PageBeneath, its folder opened at once where the kernel can unless `stepwise`.
+SourceFile OpenPage(const std::shared_ptr<const OpenFolder>& root, const std::string& below,
+                    std::string name, bool stepwise) {
 #ifdef _WIN32
-  static_cast<void>(root), static_cast<void>(below);
+  static_cast<void>(root), static_cast<void>(below), static_cast<void>(stepwise);
   return SourceFile(std::move(name));
 #else
   const std::size_t slash = below.rfind('/');
   const std::string file = slash == std::string::npos ? below : below.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? "." : below.substr(0, slash);
-  int opened = OpenBeneathAtOnce(root->Descriptor(), folder);
+  int opened = -1;
+  errno = ENOSYS;
+  if (!stepwise) opened = OpenBeneathAtOnce(root->Descriptor(), folder);
   if (opened < 0 && errno == ENOSYS) opened = OpenBeneathStepwise(root->Descriptor(), folder);
   if (opened < 0 || file.empty() || file == "." || file == "..") {
     if (opened >= 0) ::close(opened);
@@ -91,6 +96,18 @@ SourceFile PageBeneath(const std::shared_ptr<const OpenFolder>& root, const std:
   }
   return SourceFile(std::move(name), std::make_shared<const OpenFolder>(opened), file);
 #endif
+}
+
+}  // namespace
+
+SourceFile PageBeneath(const std::shared_ptr<const OpenFolder>& root, const std::string& below,
+                       std::string name) {
+  return OpenPage(root, below, std::move(name), false);
+}
+
+SourceFile PageBeneathStepwise(const std::shared_ptr<const OpenFolder>& root,
+                               const std::string& below, std::string name) {
+  return OpenPage(root, below, std::move(name), true);
 }
 
 }  // namespace quillmark

@@ -22,4 +22,9 @@ namespace quillmark {
 [[nodiscard]] SourceFile PageBeneath(const std::shared_ptr<const OpenFolder>& root,
                                      const std::string& below, std::string name);
 
+/// PageBeneath with the folder opened one step at a time, as where the kernel has no
+/// openat2; the same refusals.
+[[nodiscard]] SourceFile PageBeneathStepwise(const std::shared_ptr<const OpenFolder>& root,
+                                             const std::string& below, std::string name);
+
 }  // namespace quillmark

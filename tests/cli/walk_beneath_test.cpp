@@ -99,15 +99,18 @@ TEST(PageBeneath, FollowsNoLinkAndNeverLeavesTheRoot) {
       {"../outside/page.asp", false}, {"sub/../../outside/page.asp", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.below);
-    try {
-      const SourceFile page = PageBeneath(root, c.below, c.below);
-      const int fd = page.Open(O_RDONLY | O_CLOEXEC);
-      EXPECT_EQ(fd >= 0, c.opens);
-      if (fd >= 0) ::close(fd);
-    } catch (const QuillmarkError& error) {
-      EXPECT_FALSE(c.opens) << error.what();
-      EXPECT_EQ(std::string(error.what()), "Cannot open file " + std::string(c.below));
+    for (const bool stepwise : {false, true}) {
+      SCOPED_TRACE(std::string(c.below) + (stepwise ? ", one step at a time" : ""));
+      try {
+        const SourceFile page = stepwise ? PageBeneathStepwise(root, c.below, c.below)
+                                         : PageBeneath(root, c.below, c.below);
+        const int fd = page.Open(O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd >= 0) ::close(fd);
+      } catch (const QuillmarkError& error) {
+        EXPECT_FALSE(c.opens) << error.what();
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + std::string(c.below));
+      }
     }
   }
 }
