@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include <filesystem>
@@ -191,17 +192,27 @@ TEST(CliWarnings, AFileReadOnceWarnsFromWhatWasRead) {
     const TempFolder folder;
     const std::string fifo = (folder.Path() / "page.asp").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> ended{false};
     std::thread writer([&] {
       // Opened for writing once the run opens it for reading; one text, then its end.
       const int fd = ::open(fifo.c_str(), O_WRONLY);
       if (fd < 0) return;
       static_cast<void>(::write(fd, "Next\r\n", 6));
       ::close(fd);
+      // A run that opens the FIFO again waits for a writer: after a while it gets an empty
+      // one, so that the fault shows as a failure rather than a test that never ends.
+      for (int wait = 0; wait < 100 && !ended; ++wait) ::usleep(100000);
+      while (!ended) {
+        const int again = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (again >= 0) ::close(again);
+        ::usleep(100000);
+      }
     });
     std::vector<std::string> args = {"--structured", "--fail-on-warning", "--no-banner"};
     if (*way != '\0') args.push_back(way);
     args.push_back("page.asp");
     const Outcome outcome = CliRun(args).In(folder.Path()).Epoch("1798000000").Run();
+    ended = true;
     writer.join();
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.err.substr(outcome.err.find("page.asp:1:1")), warning) << outcome.err;
