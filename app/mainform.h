@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include "app/editor_lines.h"
 #include "app/prompter.h"
 #include "commands/banner.h"
+#include "commands/unmatched_constructs.h"
 #include "commands/version.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
@@ -209,10 +211,10 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void OfferUndo(std::optional<BeautifyStep> step);
   /// No step back any more; the menu item follows.
   void DropUndo();
-  /// With the structured rules, the constructs `result` (the text the editor now holds)
-  /// leaves without their pair go to the panel below the editor, `file` naming them in a
-  /// batch.
-  void ReportUnmatched(std::string_view result, const QString& file);
+  /// With the structured rules, the constructs the run found without their pair (`found`,
+  /// in the lines of the text the editor now holds) go to the panel below the editor, `file`
+  /// naming them in a batch.
+  void ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const QString& file);
   /// At a command's end: the outcome tells how many constructs the panel lists, if any.
   void TellUnmatched();
   /// `text` added to what the outcome says already.

@@ -21,7 +21,7 @@
 #include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/target_name.h"
 #include "commands/unmatched_constructs.h"
 #include "engine/error.h"
@@ -173,13 +173,16 @@ void TForm1::dobeautify() {
     const std::string text = Memo1Lines().Text();
     BetweenSteps(text.size());
     working = std::make_unique<WorkingText>(ToWorkingText(text));
-    BeautifyLines(working->lines, Settings(), *this);
+    std::vector<UnmatchedConstruct> found;
+    BeautifyLines(working->lines, Settings(), *this, &found);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
-    const std::string result = StampResult(*working, clock_());
+    const std::optional<std::tm> moment = clock_();
+    found = InResultLines(std::move(found), *working, moment.has_value());
+    const std::string result = StampResult(*working, moment);
     BetweenSteps(result.size());
     Memo1Lines().SetText(result);
-    ReportUnmatched(result, QString());
+    ReportUnmatched(found, QString());
   }
   working.reset();
   OfferUndo(std::move(step));
@@ -229,6 +232,7 @@ void TForm1::BitBtn1Click() {
     SetStatusText("", true);
     SetStatusText(kStartingStatus, true);
     WorkingText working = ToWorkingText(bytes.bytes);
+    std::vector<UnmatchedConstruct> found;
     {
       // A failed run leaves the pasted text in the editor, as a paste on its own would.
       const ScopeFail keep_pasted([&] {
@@ -239,12 +243,14 @@ void TForm1::BitBtn1Click() {
           // The engine's error is on its way to the display; this one cannot be told too.
         }
       });
-      BeautifyLines(working.lines, Settings(), *this);
+      BeautifyLines(working.lines, Settings(), *this, &found);
     }
-    const std::string result = StampResult(working, clock_());
+    const std::optional<std::tm> moment = clock_();
+    found = InResultLines(std::move(found), working, moment.has_value());
+    const std::string result = StampResult(working, moment);
     BetweenSteps(result.size());
     shown = Memo1Lines().SetText(result, bytes.encoding);
-    ReportUnmatched(result, QString());
+    ReportUnmatched(found, QString());
   }
   PutOnClipboard(shown);
   QTextCursor start(ui_->Memo1->document());
@@ -277,10 +283,9 @@ void TForm1::OfferUndo(std::optional<BeautifyStep> step) {
   ui_->UndoBeautify1->setEnabled(!CommandRunning());
 }
 
-void TForm1::ReportUnmatched(std::string_view result, const QString& file) {
+void TForm1::ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const QString& file) {
   if (!ReportsUnmatched(Settings())) return;
-  BetweenSteps(result.size());
-  unmatched_->Add(UnmatchedConstructsOf(result, Settings()), file);
+  unmatched_->Add(found, file);
 }
 
 void TForm1::TellUnmatched() {
@@ -373,6 +378,7 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool
   }
   setWindowTitle(FileCaption(source));
   auto working = std::make_unique<WorkingText>(ToWorkingText(source_bytes));
+  std::vector<UnmatchedConstruct> found;
   {
     // A failed run still leaves what the engine got to in the editor, under its banner,
     // but nothing of it is saved.
@@ -384,14 +390,16 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool
       }
       setWindowTitle(FileCaption(target));
     });
-    BeautifyLines(working->lines, Settings(), *this);
+    BeautifyLines(working->lines, Settings(), *this, &found);
   }
   // The editor shows the result as it would show the saved target; the bytes saved are
   // those it was given, so the target is what quillmark-cli makes of the same file.
-  const std::string result = StampResult(*working, clock_());
+  const std::optional<std::tm> moment = clock_();
+  found = InResultLines(std::move(found), *working, moment.has_value());
+  const std::string result = StampResult(*working, moment);
   BetweenSteps(result.size());
   Memo1Lines().LoadBytes(result);
-  ReportUnmatched(result, ShownName(FileNamePart(source)));
+  ReportUnmatched(found, ShownName(FileNamePart(source)));
   working.reset();
   if (autosave) WriteFileAtomically(target, result, PermissionsOf(source));
   // The caption names the target only when there is one.

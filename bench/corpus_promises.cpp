@@ -26,6 +26,7 @@
 #include "engine/settings.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 int FuzzOne(const std::uint8_t* data, std::size_t size);
@@ -57,10 +58,7 @@ std::size_t CountLines(const std::string& result) {
 void CheckBytes(const std::string& bytes, quillmark::TBeautifySettings settings) {
   using quillmark::Expect;
   quillmark::SilentProgress progress;
-  std::tm moment{};
-  moment.tm_year = 126;
-  moment.tm_mon = 11;
-  moment.tm_mday = 22;
+  const std::tm moment = quillmark::fixed_moment::Moment();
   for (const bool banner : {false, true}) {
     const std::optional<std::tm> stamp = banner ? std::optional<std::tm>(moment) : std::nullopt;
     settings.rules = quillmark::RuleSet::kClassic;

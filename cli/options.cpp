@@ -42,10 +42,11 @@ Indentation:
                         their bytes
       --unit UNIT       width of one level: space1, space2, space3, space4,
                         space5, space6, space7, space8, tab1, tab2, or auto:
-                        the step and the tabs or blanks most of the text's
-                        indented lines use (space2 for a text without margins),
-                        the structured rules' default; the classic rules take
-                        auto as space2 (default: space2)
+                        the tabs or blanks, and the number of them a level,
+                        that most of the text's indented lines have at the
+                        levels the structured rules give them (space2 for a
+                        text without margins), their default; the classic
+                        rules take auto as space2 (default: space2)
       --body-indent WHEN
                         structured: the children of <head> and <body> one
                         level in: on, off, or auto, as the text's own margins

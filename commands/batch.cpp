@@ -13,7 +13,7 @@
 
 #include "commands/beautify_bytes.h"
 #include "commands/diff_label.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
@@ -51,16 +51,6 @@ unsigned SourcePermissions(const SourceFile& source) {
 }
 
 }  // namespace
-
-std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
-                             const std::optional<std::tm>& banner_moment,
-                             LineBreakChoice line_breaks,
-                             std::vector<UnmatchedConstruct>* unmatched) {
-  StringSink result;
-  result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1, unmatched);
-  return std::move(result.text);
-}
 
 std::string BeautifyFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {

@@ -17,14 +17,6 @@
 
 namespace quillmark {
 
-/// The result the bytes `text` beautify to by the streaming driver on one thread
-/// (WriteResult): the lines BeautifyStaged gives, with the banner for `banner_moment` (none
-/// when it is empty), ending as `line_breaks` asks.
-[[nodiscard]] std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
-                                           const std::optional<std::tm>& banner_moment,
-                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf,
-                                           std::vector<UnmatchedConstruct>* unmatched = nullptr);
-
 /// The functions below that read a file refuse one that is no text, with the message of
 /// RefusalOf; nothing is written for it. Given `unmatched`, each puts there the unmatched
 /// constructs its run found (WriteResult), and reads nothing again for them. Given `lines`,
@@ -32,7 +24,8 @@ namespace quillmark {
 /// and without banner; without, the result of every line. A source opened from its folder
 /// (PageBeneath) is read from there, and a target beside it is written there.
 
-/// The result the file `source` beautifies to, as BeautifyStreamed gives it. Throws "Cannot
+/// The result the file `source` beautifies to, as BeautifyStreamed (result_stream.h) gives
+/// it. Throws "Cannot
 /// open file NAME".
 [[nodiscard]] std::string BeautifyFile(const SourceFile& source, const TBeautifySettings& settings,
                                        const std::optional<std::tm>& banner_moment,

@@ -19,8 +19,9 @@
 
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/result_check.h"
+#include "commands/result_stream.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/rule_set_traits.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
 #include "engine/text.h"

@@ -8,7 +8,7 @@
 namespace quillmark {
 
 /// Width of one nesting level: the five of the Settings menu in its order, then the wider
-/// blank units the command line adds, then the unit that follows the text (UnitOfText; the
+/// blank units the command line adds, then the unit that follows the text (UnitCount; the
 /// structured rules alone follow it, the classic rules take it as two blanks).
 enum class TIndentUnit {
   iuSpace1,

@@ -38,6 +38,28 @@ bool IsCancelOf(const Pending& pending, const json& id) {
   return cancelled != params->end() && *cancelled == id;
 }
 
+// True for a change of the document that the formatting request `request` is about: edits
+// made for the text before it would land in the wrong places of the text after it.
+bool IsChangeFor(const Pending& pending, const json& request) {
+  if (!pending.parsed || !pending.message.is_object()) return false;
+  if (pending.message.value("method", "") != "textDocument/didChange") return false;
+  const std::string method = request.value("method", "");
+  if (method != "textDocument/formatting" && method != "textDocument/rangeFormatting") {
+    return false;
+  }
+  const json* changed = &pending.message;
+  const json* asked = &request;
+  for (const char* key : {"params", "textDocument", "uri"}) {
+    if (!changed->is_object() || !asked->is_object() || !changed->contains(key) ||
+        !asked->contains(key)) {
+      return false;
+    }
+    changed = &(*changed)[key];
+    asked = &(*asked)[key];
+  }
+  return *changed == *asked;
+}
+
 class Loop {
  public:
   Loop(int in, int out, Clock::duration delay)
@@ -125,6 +147,11 @@ class Loop {
       if (cancel != pending_.end()) {
         pending_.erase(cancel);
         server_.Refuse(id, ErrorCode::kRequestCancelled, "cancelled");
+        return;
+      }
+      if (std::any_of(pending_.begin(), pending_.end(),
+                      [&](const Pending& p) { return IsChangeFor(p, message); })) {
+        server_.Refuse(id, ErrorCode::kContentModified, "the document changed since");
         return;
       }
     }

@@ -16,10 +16,11 @@
 
 #include "bench/corpus.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/ordered_delivery.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -119,7 +120,7 @@ int Main(int argc, char** argv) {
   // thread per core through the batch runner, which tells the machine's own limit apart from
   // the files'.
   const TBeautifySettings settings;
-  const std::optional<std::tm> moment = std::tm{};
+  const std::optional<std::tm> moment = fixed_moment::Moment();
   std::vector<std::size_t> sizes_out(pages.size(), 0);
   auto engine_run = [&](unsigned jobs) {
     const Clock::time_point start = Clock::now();

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <optional>
 
+#include "engine/earlier_banner.h"
 #include "engine/line_cut.h"
-#include "engine/structured/structured_rules.h"
 #include "engine/text.h"
 
 namespace quillmark {
@@ -21,7 +21,8 @@ bool ScriptOnlyLines(EachLine&& each_line) {
   bool script_only = true;
   std::size_t index = 0;
   each_line([&](std::string_view line) {
-    if (IsStampLine(line, index++)) return true;
+    // An earlier banner, which a run puts its own over, says nothing.
+    if (index++ == 0 && IsEarlierBanner(line)) return true;
     // VBScript never begins with a tag, a closing tag, a comment or a declaration: a text
     // with such a line is a page without script blocks (plain HTML, or a server-side script
     // element), whatever its first line says.
@@ -305,7 +306,9 @@ LineStart StructuredScan::Next(std::string_view line) {
   const std::string_view text = WithoutMargin(line);
   LineStart start = LineBeginning(state_.page, sink_, text);
   const bool starts_in_block = state_.page.in_block && state_.page.block_code;
-  const bool stamp = IsStampLine(line, index);
+  // An earlier banner counts for nothing: a run over a stamped result then sees what the run
+  // that stamped it saw.
+  const bool stamp = index == 0 && IsEarlierBanner(line);
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next
   // run would take it for one.

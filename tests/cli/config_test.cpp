@@ -12,8 +12,10 @@
 #include "cli/settings_table.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -29,13 +31,13 @@ const std::string kPage =
 
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 // What `format` makes of `page`, the banner at SOURCE_DATE_EPOCH 1798000000.
 std::string Result(const FormatSettings& format, const std::string& page = kPage) {
   const std::optional<std::tm> moment =
-      format.banner ? UtcMomentOf("1798000000") : std::optional<std::tm>();
+      format.banner ? UtcMomentOf(fixed_moment::kEpoch) : std::optional<std::tm>();
   return BeautifyStreamed(page, format.settings, moment, format.line_breaks);
 }
 

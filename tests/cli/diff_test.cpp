@@ -10,6 +10,7 @@
 #include "commands/result_check.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 // Runs quillmark-cli inside `folder` with `args` and `input` on standard input.
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 // Every file below `folder` and its bytes.

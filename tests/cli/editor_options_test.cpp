@@ -9,6 +9,7 @@
 
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -63,7 +64,7 @@ TEST(CliLines, OnlyTheLinesInRangesChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     // A banner moment is set: no banner comes all the same.
-    const Outcome outcome = CliRun(Words(c.args)).Input(c.input).Epoch("1798000000").Run();
+    const Outcome outcome = CliRun(Words(c.args)).Input(c.input).Epoch(fixed_moment::kEpoch).Run();
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, "");
@@ -133,7 +134,7 @@ TEST(CliLines, CheckDiffInPlaceAndSaveTakeTheLinesAlone) {
     WriteBytes(page, kNested);
     std::vector<std::string> args = Words(std::string("--structured --eol keep ") + c.args);
     args.push_back(page);
-    const Outcome outcome = CliRun(args).Epoch("1798000000").Run();
+    const Outcome outcome = CliRun(args).Epoch(fixed_moment::kEpoch).Run();
     EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
@@ -355,6 +356,12 @@ TEST(CliUnits, AutoIsTheStructuredRulesDefaultAlone) {
       {"a unit in the file, structured there too",
        "unit = tab1\nstructured = yes\n",
        {},
+       four,
+       Deep("\t")},
+      {"auto named in the file", "unit = auto\nstructured = yes\n", {}, four, four},
+      {"a unit on the command line over auto in the file",
+       "unit = auto\n",
+       {"--structured", "--unit", "tab1"},
        four,
        Deep("\t")},
       {"the classic rules keep two blanks", nullptr, {}, kDeep, Deep("  ")},

@@ -10,6 +10,7 @@
 #include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -32,7 +33,7 @@ std::string Quote(const std::string& word) {
 // at SOURCE_DATE_EPOCH 1798000000.
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 std::string Fixture(const std::string& name) {

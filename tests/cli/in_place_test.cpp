@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,6 +200,22 @@ TEST(CliInPlaceWriters, AFileBeingWrittenIsLeftAlone) {
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
 }
 
+// How far process `pid` has read the file `path`: the position of its first descriptor open
+// on it (Linux's /proc/PID/fdinfo); -1 while it has none.
+long long ReadPosition(pid_t pid, const std::string& path) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code ignored;
+  for (const auto& fd : fs::directory_iterator(process + "/fd", ignored)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(fd.path(), unreadable) != fs::path(path)) continue;
+    std::ifstream info(process + "/fdinfo/" + fd.path().filename().string());
+    std::string key;
+    long long position = -1;
+    if (info >> key >> position && key == "pos:") return position;
+  }
+  return -1;
+}
+
 // Where no lease can be had (here root without the privilege to lease another user's
 // file), a change while the file is beautified still stops the rename.
 TEST(CliInPlaceWriters, AChangeDuringTheRunStopsTheRename) {
@@ -223,24 +240,19 @@ TEST(CliInPlaceWriters, AChangeDuringTheRunStopsTheRename) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // Once the run has the page open, another program adds a line to it.
-  bool open = false;
-  for (int wait = 0; wait < 20000 && !open; ++wait) {
-    std::error_code ignored;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
-      std::error_code unreadable;
-      if (fs::read_symlink(fd.path(), unreadable) == fs::path(page)) open = true;
-    }
-    if (!open) ::usleep(200);
+  // Once the run has read the page to its end, another program adds a line to it.
+  bool read = false;
+  for (int wait = 0; wait < 50000 && !read; ++wait) {
+    read = ReadPosition(pid, page) >= static_cast<long long>(text.size());
+    if (!read) ::usleep(200);
   }
-  ::usleep(100000);
   const int writer = ::open(page.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "x\r\n", 3), 3);
   ::close(writer);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(open) << "the run was not seen with the page open";
+  ASSERT_TRUE(read) << "the run was not seen reading the page to its end";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadBytes(err),

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
@@ -430,6 +430,7 @@ void AwaitFirstTarget(const TempFolder& folder) {
     }
     ::usleep(100);
   }
+  ADD_FAILURE() << "the run wrote no first target in ten seconds";
 }
 
 // What an interrupted run may leave: sources as they were, and each target either the old
@@ -508,6 +509,7 @@ void AwaitProgress(const TempFolder& folder, bool in_place) {
     }
     ::usleep(100);
   }
+  ADD_FAILURE() << "the run replaced no page in ten seconds";
 }
 
 // What a run killed during -i may leave: each page as it was or as its whole result; any

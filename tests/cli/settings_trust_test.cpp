@@ -13,6 +13,7 @@
 
 #include "cli/settings_table.h"
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
 

@@ -16,6 +16,7 @@
 
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -23,7 +24,7 @@ namespace {
 
 Outcome RunIn(const TempFolder& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).In(folder.Path()).Input(input).Epoch("1798000000").Run();
+  return CliRun(args).In(folder.Path()).Input(input).Epoch(fixed_moment::kEpoch).Run();
 }
 
 const std::string kBroken = "<div>\r\n<% If a Then %>\r\n<script>\r\n{\r\n</script>\r\n";

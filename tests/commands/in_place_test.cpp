@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
 
@@ -289,6 +290,16 @@ TEST(BeautifyInPlace, AFolderDefaultAclAddsNothing) {
   EXPECT_EQ(StatOf(page).st_mode & 07777, 0640u);
 }
 
+// Whether this file system lets a read lease be taken on `path`, which nobody has open for
+// writing: where it does, the in-place runs below must take one.
+bool LeasesWork(const std::string& path) {
+  const int probe = ::open(path.c_str(), O_RDONLY);
+  if (probe < 0) return false;
+  const bool leased = ::fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
+  ::close(probe);
+  return leased;
+}
+
 // Another program that has the file open for writing is not overtaken: what it writes
 // later lands in the file that stays.
 TEST(BeautifyInPlace, AFileOpenForWritingElsewhereIsLeftAlone) {
@@ -300,13 +311,7 @@ TEST(BeautifyInPlace, AFileOpenForWritingElsewhereIsLeftAlone) {
   const std::string error = InPlaceError(page);
   ASSERT_EQ(::write(writer, "'", 1), 1);
   ::close(writer);
-  int leases = -1;
-  {
-    const int probe = ::open(page.c_str(), O_RDONLY);
-    leases = ::fcntl(probe, F_SETLEASE, F_RDLCK);
-    ::close(probe);
-  }
-  if (leases != 0) GTEST_SKIP() << "this file system allows no leases";
+  if (!LeasesWork(page)) GTEST_SKIP() << "this file system allows no leases";
   EXPECT_EQ(error, page + " is open for writing in another program; left as it is");
   EXPECT_EQ(ReadBytes(page), "'" + kPage.substr(1));
 }
@@ -319,6 +324,7 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
   std::string big;
   while (big.size() < (48u << 20)) big += "If a Then\r\nb\r\nEnd If\r\n";
   WriteBytes(page, big);
+  if (!LeasesWork(page)) GTEST_SKIP() << "this file system allows no leases";
   const ino_t inode = StatOf(page).st_ino;
   std::string error;
   using Clock = std::chrono::steady_clock;
@@ -352,7 +358,7 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
     ::close(writer);
   }
   run.join();
-  if (!leased) GTEST_SKIP() << "no lease was seen in /proc/locks";
+  ASSERT_TRUE(leased) << "leases work here, yet the run's never showed in /proc/locks";
   EXPECT_EQ(error, page + " was opened for writing while it was being beautified; left as it is");
   EXPECT_EQ(ReadBytes(page), big + "'");
   EXPECT_LT(opened - asked, run_ended - opened) << "the writer waited for the run";

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "lsp/positions.h"
 #include "tests/commands/temp_folder.h"
 #include "tests/lsp/lsp_support.h"
@@ -44,7 +45,7 @@ std::size_t ChangedLines(std::string_view text, std::string_view result) {
   const std::vector<std::size_t> after = LineStarts(result);
   std::size_t changed = 0;
   for (std::size_t line = 0; line < before.size(); ++line) {
-    changed += LineAt(text, before, line) != LineAt(result, after, line) ? 1 : 0;
+    changed += LineAt(text, before, line) != LineAt(result, after, line) ? 1U : 0U;
   }
   return changed;
 }
@@ -109,7 +110,7 @@ TEST(LanguageServer, InitializeTellsWhatItCanDo) {
 
 TEST(LanguageServer, FormattingGivesTheCommandLinesResultAsMarginEdits) {
   for (const auto& [tab_size, spaces, unit] :
-       {std::tuple{2, true, TIndentUnit::iuSpace2}, std::tuple{3, true, TIndentUnit::iuSpace3},
+       {std::tuple{2, true, TIndentUnit::iuSpace2}, std::tuple{4, true, TIndentUnit::iuSpace4},
         std::tuple{4, false, TIndentUnit::iuTab1}}) {
     SCOPED_TRACE(tab_size);
     Session session(kPage);
@@ -260,7 +261,7 @@ TEST(LanguageServer, PositionsInUtf16UnitsOrInBytes) {
   }
 }
 
-TEST(LanguageServer, ARequestCancelledBeforeItsTurnIsNotDone) {
+TEST(LanguageServer, ARequestCancelledOrOvertakenBeforeItsTurnIsNotDone) {
   Session session(kPage);
   json request = {{"jsonrpc", "2.0"},
                   {"id", 7},
@@ -271,6 +272,20 @@ TEST(LanguageServer, ARequestCancelledBeforeItsTurnIsNotDone) {
   const std::optional<json> answer = session.server.NextFor(7);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ((*answer)["error"]["code"], -32800);
+  // A formatting request whose document changes before its turn: its edits would be stale.
+  json change = {{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
+                   {"contentChanges", {{{"range", Range(0, 0, 0, 0)}, {"text", " "}}}}}}};
+  request["id"] = 9;
+  session.server.SendBytes(Framed(request.dump()) + Framed(change.dump()));
+  const std::optional<json> modified = session.server.NextFor(9);
+  ASSERT_TRUE(modified.has_value());
+  EXPECT_EQ((*modified)["error"]["code"], -32801);
+  change["params"]["contentChanges"][0]["range"] = Range(0, 0, 0, 1);
+  change["params"]["contentChanges"][0]["text"] = "";
+  session.server.Send(change);
   // A cancel of a request already answered, or never made, changes nothing.
   session.server.Notify("$/cancelRequest", {{"id", 7}});
   session.server.Notify("$/cancelRequest", {{"id", "never"}});

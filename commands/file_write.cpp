@@ -1,6 +1,6 @@
 // Saving a file. A save goes to a temporary file first, so that a failure part-way (a full
 // disk, an immutable target) leaves the old target as it was.
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 
 #include <sys/stat.h>
 #include <atomic>
