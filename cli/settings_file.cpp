@@ -139,8 +139,8 @@ SettingsFile ReadSettingsFile(const std::string& name, SettingsTrust trust) {
   try {
     const std::string bytes = ReadFileBytes(name, kSettingsFileLimit);
     return ParseSettingsFile(name, bytes);
-  } catch (const QuillmarkError&) {
-    refused.error = "Cannot open file " + name;
+  } catch (const QuillmarkError& error) {
+    refused.error = error.what();
     return refused;
   }
 #else
