@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "commands/batch.h"
 #include "engine/rule_set_traits.h"
 
 namespace quillmark {
@@ -47,8 +48,9 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
     return 0;
   }
   const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
-                                (options.Compares() || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0) + (options.lines.empty() ? 0 : 2);
+                                (options.Compares() || options.in_place ? 1U : 0U) +
+                                (options.diff ? kDiffMemoryFactor : 0U) +
+                                (options.lines.empty() ? 0U : 2U);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 

@@ -10,6 +10,7 @@
 
 #include "cli/editor_config.h"
 #include "cli/job_report.h"
+#include "commands/page_beneath.h"
 #include "commands/page_filter.h"
 #include "commands/site_pages.h"
 #include "engine/error.h"
@@ -47,9 +48,12 @@ std::vector<Job> Jobs(const CliOptions& options) {
   SeenFiles seen;
   PageFilter filter(options.excluded, true);
   const bool once = options.save || options.in_place || options.Compares();
-  const auto add_file = [&](std::string name) {
+  const auto add_file = [&](std::string name, std::shared_ptr<const OpenFolder> root = nullptr,
+                            std::string below = {}) {
     if (once && seen.Again(name)) return;
     jobs.push_back({Job::Kind::kFile, std::move(name), {}});
+    jobs.back().root = std::move(root);
+    jobs.back().below = std::move(below);
   };
   const std::vector<std::string> standard_input{"-"};
   for (const std::string& name : options.files.empty() ? standard_input : options.files) {
@@ -67,8 +71,22 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
-          add_file(std::move(page));
+        // Held from before the walk, so that each page is opened below the folder walked.
+        std::shared_ptr<const OpenFolder> root = OpenWalkRoot(name);
+        std::vector<SitePage> pages = CollectPagesBelow(name, options.extensions);
+        std::vector<std::string> names;
+        for (const SitePage& page : pages) names.push_back(page.name);
+        // Kept in their order: what is left out is passed over.
+        const std::vector<std::string> kept = filter.Kept(name, std::move(names));
+        std::size_t next_kept = 0;
+        for (SitePage& page : pages) {
+          if (next_kept == kept.size() || kept[next_kept] != page.name) continue;
+          ++next_kept;
+          if (!page.error.empty()) {
+            jobs.push_back({Job::Kind::kFailed, std::move(page.name), std::move(page.error)});
+          } else {
+            add_file(std::move(page.name), root, std::move(page.below));
+          }
         }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
@@ -76,6 +94,24 @@ std::vector<Job> Jobs(const CliOptions& options) {
     }
   }
   return jobs;
+}
+
+void RefuseClosedStreams(std::vector<Job>& jobs, const CliOptions& options,
+                         const ClosedStreams& closed) {
+  for (Job& job : jobs) {
+    if (job.kind == Job::Kind::kFailed) continue;
+    const bool reads_input = job.kind == Job::Kind::kStandardInput;
+    const bool writes_output =
+        !options.check && (reads_input || (!options.save && !options.in_place));
+    if (reads_input && closed.input) {
+      job.kind = Job::Kind::kFailed;
+      job.error = "standard input is closed";
+    } else if (writes_output && closed.output) {
+      job.kind = Job::Kind::kFailed;
+      job.error = "standard output is closed, so the result of " + std::string(job.Shown()) +
+                  " is not written";
+    }
+  }
 }
 
 bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
@@ -93,6 +129,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorcon
       return false;
     }
     const SettingsLookup::Found found = lookup.For(input, beneath.values);
+    for (const std::string& note : lookup.TakeNotes()) ReportError("note: " + note);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;

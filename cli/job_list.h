@@ -2,6 +2,7 @@
 // named twice taken once where its result goes to a file, and each job's settings.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/settings_lookup.h"
 #include "cli/settings_table.h"
+#include "commands/source_file.h"
 #include "commands/unmatched_constructs.h"
 
 namespace quillmark {
@@ -24,6 +26,10 @@ struct Job {
   bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
   bool standard_input = false;  ///< it reads standard input, failed or not
   std::string stands_for = {};  ///< standard input: the file it stands for, or empty
+  /// For a page below a folder given with -r: that folder, held open, and the page's path
+  /// below it; it is opened from there at its turn, following no link (PageBeneath).
+  std::shared_ptr<const OpenFolder> root = nullptr;
+  std::string below = {};
 
   /// The job as messages name it: standard input by the file it stands for, or, without
   /// one, as standard input, also once it failed.
@@ -35,12 +41,26 @@ struct Job {
 
 /// The arguments as jobs, in order: "-", files, and with -r the pages below each folder that
 /// no ignore file or --exclude leaves out. A folder without -r, or one that cannot be read, is
-/// a failed job in its place. Where the results go to files, or are only checked, a file
-/// named twice is one job.
+/// a failed job in its place, and so is each folder or entry below one that cannot be read.
+/// Where the results go to files, or are only checked, a file named twice is one job.
 [[nodiscard]] std::vector<Job> Jobs(const CliOptions& options);
 
+/// Which standard streams the run was started without.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+};
+
+/// Fails each job that needs a standard stream the run was started without: reading a
+/// closed standard input would give an empty text ("standard input is closed"), and a
+/// result for a closed standard output would be lost, both with success ("standard output
+/// is closed, so the result of NAME is not written").
+void RefuseClosedStreams(std::vector<Job>& jobs, const CliOptions& options,
+                         const ClosedStreams& closed);
+
 /// Gives each job its settings, beneath them its .editorconfig's unless `editorconfig` is
-/// off; false, after the message, when a settings file is refused.
+/// off, and says the lookup's notes; false, after the message, when a settings file is
+/// refused.
 [[nodiscard]] bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig);
 
 }  // namespace quillmark

@@ -35,6 +35,11 @@ std::string Described(const std::exception& error) {
   if (const auto* write = dynamic_cast<const StreamWriteError*>(&error)) {
     return write->File() + ": " + write->what();
   }
+  // The window keeps the bare text; here the system's reason tells a full disk from a
+  // read-only folder.
+  if (const auto* create = dynamic_cast<const CreateFileError*>(&error)) {
+    if (!create->Reason().empty()) return std::string(create->what()) + ": " + create->Reason();
+  }
   return MessageOf(error);
 }
 

@@ -30,13 +30,16 @@
 #include "commands/banner.h"
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
+#include "commands/diff_label.h"
 #include "commands/file_write.h"
 #include "commands/in_place.h"
 #include "commands/line_ranges.h"
 #include "commands/ordered_delivery.h"
+#include "commands/page_beneath.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
+#include "commands/source_file.h"
 #include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
@@ -48,15 +51,20 @@ namespace {
 
 // A closed standard descriptor would go to the first file opened, and messages or results
 // meant for the terminal would land in a target. Each one closed is opened on /dev/null, in
-// order, so that each open takes the lowest free number, the one it stands in for.
-bool OpenStandardDescriptors() {
+// order, so that each open takes the lowest free number, the one it stands in for; none when
+// that fails. A result meant for standard output, or input from standard input, is then an
+// error of its job, never a silent nothing (RefuseClosedStreams).
+std::optional<ClosedStreams> OpenStandardDescriptors() {
+  ClosedStreams closed;
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (::open("/dev/null", O_RDWR) != fd) return false;
+    if (::open("/dev/null", O_RDWR) != fd) return std::nullopt;
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
   }
 #endif
-  return true;
+  return closed;
 }
 
 // Every thread that allocates gets a heap of its own from the C library, each reserving
@@ -85,7 +93,7 @@ FileText ReadStandardInput(const TBeautifySettings& settings, unsigned threads) 
     return *std::move(text);
   }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
-  if (!bytes) throw QuillmarkError("Cannot open file -");
+  if (!bytes) throw QuillmarkError("Cannot open file standard input");
   return FileText(*std::move(bytes), marked_byte);
 }
 
@@ -162,9 +170,9 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
   if (options.diff) {
     // Labelled as the file it stands for would be.
     const std::string before =
-        job.stands_for.empty() ? "standard input" : FileDiffLabel("a/", job.stands_for);
+        job.stands_for.empty() ? "standard input" : DiffLabel("a/", job.stands_for);
     const std::string after =
-        job.stands_for.empty() ? "standard input" : FileDiffLabel("b/", job.stands_for);
+        job.stands_for.empty() ? "standard input" : DiffLabel("b/", job.stands_for);
     const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, before,
                                              after, warnings.Found(), options.lines);
     job.would_change = !diff.empty();
@@ -191,23 +199,24 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
                   ByteSink& output, unsigned threads) {
   const FormatSettings& format = *job.format;
   Warnings warnings(format);
+  const SourceFile source = job.root ? PageBeneath(job.root, job.below, job.name) : job.name;
   if (options.diff) {
-    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks,
+    const std::string diff = FileBeautifyingDiff(source, format.settings, format.line_breaks,
                                                  warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.Compares()) {
-    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks,
+    job.would_change = BeautifyingChanges(source, format.settings, format.line_breaks,
                                           warnings.Found(), options.lines);
     ListIfDifferent(job, options, output);
   } else if (options.save) {
-    static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
+    static_cast<void>(SaveBeautifiedFile(source, format.settings, moment, format.line_breaks,
                                          threads, warnings.Found(), options.lines));
   } else if (options.in_place) {
-    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks,
+    static_cast<void>(BeautifyInPlace(source, format.settings, moment, format.line_breaks,
                                       warnings.Found(), options.lines));
   } else {
-    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
+    WriteBeautifiedFile(source, format.settings, moment, format.line_breaks, output, threads,
                         warnings.Found(), options.lines);
   }
   warnings.Give(job);
@@ -280,7 +289,8 @@ bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
 int Main(int argc, char** argv) {
   // Before anything else is opened. Without /dev/null there is nowhere safe to write, not
   // even a message.
-  if (!OpenStandardDescriptors()) return 1;
+  const std::optional<ClosedStreams> closed = OpenStandardDescriptors();
+  if (!closed) return 1;
   std::setlocale(LC_TIME, "");
   ShareHeaps();
   UseBinaryStreams();
@@ -291,6 +301,10 @@ int Main(int argc, char** argv) {
       return parse.exit_code;
     }
     // Help and version must reach their reader; a full disk or a closed pipe is a failure.
+    if (closed->output) {
+      ReportError("standard output is closed");
+      return 1;
+    }
     try {
       WriteAll(stdout, parse.message);
     } catch (const std::exception& error) {
@@ -303,6 +317,7 @@ int Main(int argc, char** argv) {
   // An interrupted run leaves no temporary file behind, and says so by its exit code.
   RemoveTemporariesOnSignals();
   std::vector<Job> jobs = Jobs(options);
+  RefuseClosedStreams(jobs, options, *closed);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
   if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment))

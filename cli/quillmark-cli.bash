@@ -29,9 +29,9 @@ _quillmark_cli() {
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
       --structured --unit --body-indent --block-indent --script-indent --no-banner --banner
-      --eol --warn --no-warn --fail-on-warning -s --save -i --in-place --check -l
-      --list-different --diff -r --recursive --ext --exclude -j --jobs --config --no-config
-      --no-editorconfig --lines --stdin-filepath -h --help --version' -- "$cur")
+      --eol --warn --no-warn --fail-on-warning --no-fail-on-warning -s --save -i --in-place
+      --check -l --list-different --diff -r --recursive --ext --exclude -j --jobs --config
+      --no-config --no-editorconfig --lines --stdin-filepath -h --help --version' -- "$cur")
     return
   fi
   COMPREPLY=()  # files and folders, by the default completion

@@ -70,9 +70,14 @@ const std::vector<Setting>& Rows() {
        "",
        {"crlf", "lf", "keep"},
        [](FormatSettings& format, std::size_t value) { format.line_breaks = kLineBreaks[value]; }},
+      // No warning named is none to fail on, so that --no-warn silences a site's
+      // fail-on-warning too.
       {"warn", "--warn,!--no-warn", kNoYes,
-       [](FormatSettings& format, std::size_t value) { format.warn = value == 1; }},
-      {"fail-on-warning", "--fail-on-warning", kNoYes,
+       [](FormatSettings& format, std::size_t value) {
+         format.warn = value == 1;
+         if (value == 0) format.fail_on_warning = false;
+       }},
+      {"fail-on-warning", "--fail-on-warning,!--no-fail-on-warning", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.fail_on_warning = value == 1; }},
   };
   return rows;

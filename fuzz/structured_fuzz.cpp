@@ -276,6 +276,18 @@ void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settin
   Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
 }
 
+// The unit the text's own margins show: a result that changes nothing but margins, and that
+// a second run, which reads the unit again off the result, leaves as it is.
+void ExpectFollowedUnit(const model::Lines& input, TBeautifySettings settings) {
+  settings.IndentUnit = TIndentUnit::iuAuto;
+  const model::Lines output = Run(input, settings);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    Expect(output[i] == input[i] || Unmargined(output[i]) == Unmargined(input[i]),
+           "the text's unit changed a line other than in its margin");
+  }
+  Expect(Run(output, settings) == output, "a second run with the text's unit changed the result");
+}
+
 TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block,
                                   Convention script) {
   settings.body_children = body;
@@ -347,6 +359,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   ExpectVerbatimKept(input, output, settings);
   ExpectReport(input, output, settings);
   ExpectKeptRegion(input, settings);
+  ExpectFollowedUnit(input, settings);
   return 0;
 }
 

@@ -28,6 +28,14 @@ struct Pending {
   json message;
 };
 
+// The method a message names; empty when it names none, or names it by anything but a
+// string (json::value would throw then, and nothing here may throw on what a client sends).
+std::string MethodOf(const json& message) {
+  if (!message.is_object()) return {};
+  const auto method = message.find("method");
+  return method != message.end() && method->is_string() ? method->get<std::string>() : "";
+}
+
 bool IsCancelOf(const Pending& pending, const json& id) {
   if (!pending.parsed || !pending.message.is_object()) return false;
   const auto method = pending.message.find("method");
@@ -42,8 +50,8 @@ bool IsCancelOf(const Pending& pending, const json& id) {
 // made for the text before it would land in the wrong places of the text after it.
 bool IsChangeFor(const Pending& pending, const json& request) {
   if (!pending.parsed || !pending.message.is_object()) return false;
-  if (pending.message.value("method", "") != "textDocument/didChange") return false;
-  const std::string method = request.value("method", "");
+  if (MethodOf(pending.message) != "textDocument/didChange") return false;
+  const std::string method = MethodOf(request);
   if (method != "textDocument/formatting" && method != "textDocument/rangeFormatting") {
     return false;
   }
@@ -74,7 +82,7 @@ class Loop {
         // right after it is seen in time.
         while (ReadMore(0) && readable_) {
         }
-        if (!at_end_ || !pending_.empty()) HandleFront();
+        HandleFront();
       }
       server_.SendDueDiagnostics(Clock::now());
       if (at_end_ && pending_.empty()) break;
@@ -155,7 +163,7 @@ class Loop {
         return;
       }
     }
-    if (message.is_object() && message.value("method", "") == "$/cancelRequest") return;
+    if (MethodOf(message) == "$/cancelRequest") return;
     server_.Handle(message);
   }
 

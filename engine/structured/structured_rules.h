@@ -15,7 +15,7 @@
 #include "engine/structured/construct.h"
 #include "engine/structured/level_rules.h"
 #include "engine/structured/stretch_scan.h"
-#include "engine/text_unit.h"
+#include "engine/structured/unit_count.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {

@@ -2,6 +2,7 @@
 #include "engine/structured/unmatched_report.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -204,7 +205,8 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
     const EventPlace place = (*scan.places)[i];
     // The line the event is on: the last whose first event is at or before it.
     const auto on = static_cast<std::size_t>(
-        std::upper_bound(first_event.begin(), first_event.begin() + scan.lines, index,
+        std::upper_bound(first_event.begin(),
+                         first_event.begin() + static_cast<std::ptrdiff_t>(scan.lines), index,
                          [](std::int32_t at, std::uint32_t first) {
                            return static_cast<std::uint32_t>(at) < first;
                          }) -

@@ -33,7 +33,7 @@ expect "conventions" "$(offered --structured --body-indent '')" "auto off on "
 expect "conventions from a prefix" "$(offered --block-indent o)" "off on "
 expect "the script content convention" "$(offered --script-indent a)" "auto "
 expect "extensions" "$(offered -r --ext '')" "asp,asa,inc,htm,html,vbs "
-expect "options from a prefix" "$(offered --no-)" "--no-banner --no-config --no-editorconfig --no-html --no-script --no-warn "
+expect "options from a prefix" "$(offered --no-)" "--no-banner --no-config --no-editorconfig --no-fail-on-warning --no-html --no-script --no-warn "
 expect "a settings file is the default completion's" "$(offered --config team)" ""
 expect "files are the default completion's" "$(offered page)" ""
 

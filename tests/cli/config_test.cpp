@@ -224,6 +224,12 @@ TEST(CliSettingsFile, ARefusedFileStopsTheRun) {
   const Outcome both = RunIn(folder.Path(), {"--no-config", "--config", ".quillmark"});
   EXPECT_EQ(both.exit_code, 2);
   EXPECT_EQ(both.err, "quillmark-cli: --config excludes --no-config (see --help)\n");
+  // An empty name is no file: not the nearest file instead, which it would silently be.
+  const Outcome empty = RunIn(folder.Path(), {"--config", "", "--no-banner"}, "x\r\n");
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err,
+            "quillmark-cli: --config: takes the name of a settings file, not '' (see --help)\n");
 }
 
 }  // namespace

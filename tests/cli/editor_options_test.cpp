@@ -106,7 +106,8 @@ TEST(CliLines, CheckDiffInPlaceAndSaveTakeTheLinesAlone) {
       {"--check --lines 1:3", 0, "", "", kNested},
       {"--check --lines 6:8", 0, "", "", kNested},
       {"--diff --lines 4:4", 1,
-       "--- a/" + page + "\n+++ b/" + page +
+       // An absolute name's root is the slash of "a/", as git labels one.
+       "--- a" + page + "\n+++ b" + page +
            "\n@@ -1,7 +1,7 @@\n <%\n If a Then\n   If b Then\n-x = 1\n+    x = 1\n y  =  2\n   "
            "End If\n End If\n",
        "", kNested},
@@ -192,7 +193,7 @@ TEST(CliStdinFilepath, TheSettingsOfThePathsSiteAndItsName) {
       {{"--diff", "--stdin-filepath", path},
        page,
        1,
-       "--- a/" + path + "\n+++ b/" + path +
+       "--- a" + path + "\n+++ b" + path +
            "\n@@ -1,5 +1,5 @@\n <%\n If a Then\n-x = 1\n+\tx = "
            "1\n End If\n %>\n",
        ""},
@@ -355,6 +356,12 @@ TEST(CliUnits, AutoIsTheStructuredRulesDefaultAlone) {
       {"a unit in the file, structured there too",
        "unit = tab1\nstructured = yes\n",
        {},
+       four,
+       Deep("\t")},
+      {"auto named in the file", "unit = auto\nstructured = yes\n", {}, four, four},
+      {"a unit on the command line over auto in the file",
+       "unit = auto\n",
+       {"--structured", "--unit", "tab1"},
        four,
        Deep("\t")},
       {"the classic rules keep two blanks", nullptr, {}, kDeep, Deep("  ")},

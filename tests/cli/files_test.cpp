@@ -161,7 +161,7 @@ TEST(CliFiles, TargetIsAFolder) {
   WriteBytes(folder / "page.asp", Fixture("lf_only.asp"));
   fs::create_directory(folder / "beautified page.asp");
   WriteBytes(folder / "beautified page.asp/kept", "kept");
-  ExpectSaveFails(folder, "Cannot create file beautified page.asp");
+  ExpectSaveFails(folder, "Cannot create file beautified page.asp: Is a directory");
   EXPECT_EQ(ReadBytes(folder / "beautified page.asp/kept"), "kept");
 }
 
@@ -171,7 +171,7 @@ TEST(CliFiles, ImmutableTarget) {
   WriteBytes(folder / "beautified page.asp", "good earlier target");
   const Immutable frozen(folder / "beautified page.asp");
   if (!frozen.Held()) GTEST_SKIP() << "the file system refuses chattr +i";
-  ExpectSaveFails(folder, "Cannot create file beautified page.asp");
+  ExpectSaveFails(folder, "Cannot create file beautified page.asp: Operation not permitted");
   EXPECT_EQ(ReadBytes(folder / "beautified page.asp"), "good earlier target");
 }
 

@@ -52,6 +52,7 @@ const Option kOptions[] = {
     {"--warn", ""},
     {"--no-warn", ""},
     {"--fail-on-warning", ""},
+    {"--no-fail-on-warning", ""},
     {"-l", ""},
     {"--list-different", ""},
     {"--exclude", "vendor/"},

@@ -260,6 +260,79 @@ TEST(CliInPlaceWriters, AChangeDuringTheRunStopsTheRename) {
   EXPECT_TRUE(ReadBytes(page) == text + "x\r\n") << "the added line was lost";
 }
 
+// An editor that saves by rename in the very moment between the run's last look at the file
+// and its rename (widened here by a preloaded library that saves just before the rename)
+// keeps its save: the names are swapped, the run sees that what came out is not the file it
+// read, and puts the editor's file back.
+TEST(CliInPlaceWriters, ASaveByRenameJustBeforeTheRenameIsKept) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no library can be preloaded before the sanitizer";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* saved;  ///< the file the editor saves, below the folder
+  } cases[] = {
+      {"a file named", {"-i", "page.asp"}, "page.asp"},
+      {"a page below a folder", {"-i", "-r", "site"}, "site/page.asp"},
+      {"through a link", {"-i", "alias.asp"}, "page.asp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    fs::create_directory(folder / "site");
+    WriteBytes(folder / "page.asp", kPage);
+    WriteBytes(folder / "site/page.asp", kPage);
+    fs::create_symlink("page.asp", folder / "alias.asp");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--no-banner");
+    ::setenv("LD_PRELOAD", QUILLMARK_RENAME_RACE_SHIM, 1);
+    ::setenv("QUILLMARK_TEST_SAVED_BY_RENAME", (folder / c.saved).c_str(), 1);
+    const Outcome outcome = CliRun(args).In(folder.Path()).Run();
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("QUILLMARK_TEST_SAVED_BY_RENAME");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_NE(outcome.err.find("changed while it was being beautified; left as it is\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(ReadBytes(folder / c.saved), "the editor's save\r\n") << "the save was lost";
+    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"alias.asp", "page.asp", "site"}));
+    EXPECT_EQ(EntriesOf(folder / "site"), std::set<std::string>{"page.asp"});
+  }
+  // Without the editor the same run replaces the file.
+  const TempFolder folder;
+  WriteBytes(folder / "page.asp", kPage);
+  ::setenv("LD_PRELOAD", QUILLMARK_RENAME_RACE_SHIM, 1);
+  const Outcome outcome = CliRun({"--no-banner", "-i", "page.asp"}).In(folder.Path()).Run();
+  ::unsetenv("LD_PRELOAD");
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(ReadBytes(folder / "page.asp"), kOnce);
+}
+
+// In a process namespace that shares another one's /proc, /proc tells nothing of the runs
+// beside it: a live run's temporary file there must stay when another run writes into the
+// folder (widened: the first run waits before its rename, its temporary name standing).
+TEST(CliTemporaries, ALiveRunInAProcessNamespaceKeepsItsTemporary) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no library can be preloaded before the sanitizer";
+  if (::geteuid() != 0 || !Shell("unshare --pid --fork true 2>/dev/null")) {
+    GTEST_SKIP() << "needs root and unshare to make a process namespace";
+  }
+  const TempFolder folder;
+  WriteBytes(folder / "a.asp", kPage);
+  WriteBytes(folder / "beautified a.asp", "an earlier result\r\n");
+  WriteBytes(folder / "b.asp", kPage);
+  const std::string cli = QUILLMARK_CLI;
+  const std::string script =
+      "QUILLMARK_TEST_PAUSE_BEFORE_RENAME=1500 LD_PRELOAD='" QUILLMARK_RENAME_RACE_SHIM "' '" +
+      cli + "' --no-banner --save a.asp & sleep 0.5; '" + cli +
+      "' --no-banner --save b.asp; wait $!; echo $? > first.status";
+  ASSERT_TRUE(Shell("cd '" + folder.Path().string() + "' && unshare --pid --fork sh -c \"" +
+                    script + "\""));
+  EXPECT_EQ(ReadBytes(folder / "first.status"), "0\n") << "the first run's temporary was taken";
+  EXPECT_EQ(ReadBytes(folder / "beautified a.asp"), kOnce);
+  EXPECT_EQ(ReadBytes(folder / "beautified b.asp"), kOnce);
+  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"a.asp", "b.asp", "beautified a.asp",
+                                                             "beautified b.asp", "first.status"}));
+}
+
 // A temporary file that a killed run left is removed by the next run that writes into its
 // folder; one of a process that still runs, or of another system, stays.
 TEST(CliTemporaries, ALaterRunRemovesThoseOfEndedRuns) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/editor_config.h"
 #include "cli/settings_table.h"
 #include "commands/batch.h"
 #include "commands/result_stream.h"
@@ -110,6 +109,8 @@ TEST(CliSite, IgnoreFilesAndExcludeLeavePagesOut) {
                              "site/sub/draft.asp", "site/vendor/jq/x.htm"}) {
       WriteBytes(folder / page, kPage);
     }
+    // Git's own ignore file is not read.
+    WriteBytes(folder / "site/.gitignore", "*.asp\nvendor/\n");
     if (c.ignore) WriteBytes(folder / "site/.quillmarkignore", *c.ignore);
     if (c.sub_ignore) WriteBytes(folder / "site/sub/.quillmarkignore", *c.sub_ignore);
     std::vector<std::string> args = {"-l"};

@@ -43,8 +43,9 @@ struct CarryTooLarge : BraceRules {
   };
 };
 struct NoScratch {
-  static constexpr RuleSetTraits kTraits{};
-  static constexpr bool kScansFirst = false;
+  // Read by the concepts alone, in unevaluated checks.
+  [[maybe_unused]] static constexpr RuleSetTraits kTraits{};
+  [[maybe_unused]] static constexpr bool kScansFirst = false;
   using Carry = BraceRules::Carry;
 };
 struct WriteNotConst : BraceRules {

@@ -27,13 +27,14 @@
     (buffer-string)))
 
 (defun quillmark-cli-result (file &rest options)
-  "quillmark-cli's result for FILE, as an editor's formatter runs it, with OPTIONS."
+  "quillmark-cli's result for FILE, as an editor's formatter runs it, with OPTIONS, in the
+unit the buffers ask for (two blanks), which the command line would otherwise read off the
+text."
   (with-temp-buffer
     (set-buffer-multibyte nil)
     (let ((coding-system-for-read 'binary) (coding-system-for-write 'binary))
-      ;; The editor indents by two blanks, and says so with each request.
-      (apply #'call-process quillmark-cli file t nil "--structured" "--html" "--unit" "space2"
-             "--no-banner" "--eol" "keep" "--no-config" options))
+      (apply #'call-process quillmark-cli file t nil "--structured" "--html" "--no-banner"
+             "--eol" "keep" "--no-config" "--unit" "space2" options))
     (buffer-string)))
 
 (defun quillmark-lines (bytes)

@@ -22,11 +22,11 @@ local function read_bytes(path)
   return bytes
 end
 
--- quillmark-cli's result for the file `path`, as an editor's formatter runs it.
+-- quillmark-cli's result for the file `path`, as an editor's formatter runs it, in the unit
+-- the buffers ask for (two blanks), which the command line would otherwise read off the text.
 local function cli_result(path, extra)
-  -- The editor indents by two blanks, and says so with each request.
-  return vim.fn.system({cli, "--structured", "--html", "--unit", "space2", "--no-banner",
-                        "--eol", "keep", "--no-config", unpack(extra or {})}, read_bytes(path))
+  return vim.fn.system({cli, "--structured", "--html", "--no-banner", "--eol", "keep",
+                        "--no-config", "--unit", "space2", unpack(extra or {})}, read_bytes(path))
 end
 
 -- The lines of `bytes` cut at CR LF.

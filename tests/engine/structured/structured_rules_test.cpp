@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ TBeautifySettings Structured(bool html = true, TIndentUnit unit = TIndentUnit::i
 }
 
 void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings,
-                 std::source_location where = std::source_location::current()) {
+                 CallSite where = {}) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectBeautified(settings, c.input, c.expected, where);

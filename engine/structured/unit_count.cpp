@@ -1,5 +1,5 @@
 // Reading the unit off a text's margins and the levels of its lines.
-#include "engine/text_unit.h"
+#include "engine/structured/unit_count.h"
 
 namespace quillmark {
 
@@ -17,7 +17,7 @@ UnitCount::Margin UnitCount::MarginOf(std::string_view line) {
   std::size_t width = 0;
   std::size_t tabs = 0;
   for (; width < line.size() && (line[width] == ' ' || line[width] == '\t'); ++width) {
-    tabs += line[width] == '\t' ? 1 : 0;
+    tabs += line[width] == '\t' ? 1U : 0U;
   }
   if (width == line.size()) return kBlank;
   Margin margin = width < kWidths ? static_cast<Margin>(width) : kWidths;

@@ -1,6 +1,6 @@
 // The unit a text's margins show at the levels a run gives its lines, and the structured
 // rules following it under both drivers, whole and in stretches; the classic rules never.
-#include "engine/text_unit.h"
+#include "engine/structured/unit_count.h"
 
 #include <gtest/gtest.h>
 
