@@ -41,6 +41,9 @@ struct LineFacts {
   bool odd_quotes = false;  ///< holds an odd number of double quotes
   bool percent = false;     ///< holds a percent sign: a script bracket or a guard may be in it
   bool endif = false;       ///< holds "endif"
+  /// Bytes after `line` that may be read, though they are none of it: room for reads 16
+  /// bytes at a time that run to the line's end.
+  std::size_t readable = 0;
 };
 
 /// Line normalisation: `facts.line` becomes the line with blanks collapsed outside strings,
@@ -85,10 +88,11 @@ class LineRules {
   LineRules(const TBeautifySettings& settings, LevelFill fill, TextEncoding encoding);
 
   /// The effect of the normalised `line` when it comes while `in_script` holds. `percent`
-  /// says whether it holds a percent sign (false skips the bracket tests); `buffer` is
-  /// scratch space for the line's signature.
-  [[nodiscard]] LineEffect Classify(std::string_view line, bool percent, bool in_script,
-                                    std::string& buffer) const;
+  /// says whether it holds a percent sign (false skips the bracket tests); `readable` bytes
+  /// after `line` may be read (LineFacts::readable); `buffer` is scratch space for the line's
+  /// signature.
+  [[nodiscard]] LineEffect Classify(std::string_view line, std::size_t readable, bool percent,
+                                    bool in_script, std::string& buffer) const;
 
   /// Appends `line` re-indented by `effect` to `out` and moves the levels and `InScript` of
   /// `carry` on past the line.
