@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "commands/version.h"
 
@@ -12,10 +15,22 @@ namespace quillmark {
 
 namespace {
 
-// One job per core; 1 where the number is not known.
+constexpr unsigned kMaxJobs = 4096;
+
+// One job per core the process may run on, as nproc counts them: a CPU mask (taskset, a
+// container, a CI job) leaves the other cores to others. The machine's count where the mask
+// cannot be read; 1 where neither is known.
 unsigned DefaultJobs() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return std::min(static_cast<unsigned>(count), kMaxJobs);
+  }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return cores == 0 ? 1 : std::min(cores, kMaxJobs);
 }
 
 // The help, written for its reader rather than made from the options; a test holds it to
@@ -114,7 +129,7 @@ Files:
                         (vendor/, *.min.html, /old/**); may be given again
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for
                         one long file alone, the parts of it
-                        (default: the number of cores)
+                        (default: the number of cores it may run on)
   Under -r, the files named .quillmarkignore in a page's folder and the folders
   above it leave out the pages their lines match, as nested .gitignore files do
   (each from its own folder down, a nearer one winning); a .gitignore is not
@@ -247,7 +262,7 @@ void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions)
   app.add_option("--ext", extensions);
   app.add_option("--exclude", options.excluded)->allow_extra_args(false);
   options.jobs = DefaultJobs();
-  app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 4096u));
+  app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, kMaxJobs));
   app.add_option("FILE", options.files);
 }
 
