@@ -285,8 +285,8 @@ LineRules::LineRules(const TBeautifySettings& settings, LevelFill fill, TextEnco
       encoding_(encoding),
       script_indention_(settings.ScriptIndention),
       html_indention_(settings.HtmlIndention),
-      script_(settings.outdent, settings.indent),
-      html_(settings.outdent2, settings.indent2) {}
+      script_(SharedKeywordScan(settings.outdent, settings.indent)),
+      html_(SharedKeywordScan(settings.outdent2, settings.indent2)) {}
 
 LineEffect LineRules::Classify(std::string_view line, std::size_t readable, bool percent,
                                bool in_script, std::string& buffer) const {
@@ -307,20 +307,20 @@ LineEffect LineRules::Classify(std::string_view line, std::size_t readable, bool
     effect.repad = true;
     if (!script_indention_) return effect;
     const std::string_view signature = SignatureInto(buffer, line, encoding_, readable);
-    const KeywordScan::Matches matches = script_.FirstMatches(signature, kSignatureSlack);
+    const KeywordScan::Matches matches = script_->FirstMatches(signature, kSignatureSlack);
     if (matches.closing != KeywordScan::kNotFound) --effect.before;
     // A one-line If that ends with its own End If takes back the lowering.
     if (signature.starts_with(kIfOpening) && Contains(signature, kIfClosing)) ++effect.before;
     if (matches.opening == KeywordScan::kNotFound) return effect;
     // The entry opens a level unless the signature also holds it with "³END" in front.
-    const std::string_view entry = script_.Opening(matches.opening);
+    const std::string_view entry = script_->Opening(matches.opening);
     if (!HoldsClosing(signature, entry)) effect.after = 1;
     return effect;
   }
   effect.kind = LineKind::kHtml;
   if (!html_indention_) return effect;
   const std::string_view signature = SignatureInto(buffer, line, encoding_, readable);
-  const KeywordScan::Matches matches = html_.FirstMatches(signature, kSignatureSlack);
+  const KeywordScan::Matches matches = html_->FirstMatches(signature, kSignatureSlack);
   if (matches.closing != KeywordScan::kNotFound) {
     effect.before = -1;
     effect.repad = true;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -106,8 +107,8 @@ class LineRules {
   TextEncoding encoding_;
   bool script_indention_;
   bool html_indention_;
-  KeywordScan script_;
-  KeywordScan html_;
+  std::shared_ptr<const KeywordScan> script_;
+  std::shared_ptr<const KeywordScan> html_;
 };
 
 /// True when the normalised `line` holds the script opener "<%".
