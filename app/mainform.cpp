@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QAction>
 #include <QActionGroup>
@@ -101,6 +102,8 @@ TForm1::TForm1(QWidget* parent)
   CentreOnScreen();
   ConnectHandlers();
   FormCreate();
+  // The first key pressed goes into the text, not to a button that beautifies the clipboard.
+  ui_->Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 TForm1::~TForm1() = default;
@@ -176,7 +179,14 @@ bool TForm1::TakeFileDrag(QDropEvent* event) {
     files << url.toLocalFile();
   }
   if (files.isEmpty()) return false;
-  event->acceptProposedAction();
+  // The window only reads what is dropped: a source that proposes Move must not take the
+  // drop as leave to delete or move its files, nor the editor take their names as a move.
+  if (!(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return true;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
   if (event->type() == QEvent::Drop) {
     // The drag ends first; the batch, with its question, runs from the event loop.
     QTimer::singleShot(0, this, Guarded([this, files] { DropFiles(files); }));
@@ -393,6 +403,9 @@ TForm1::CommandLock::CommandLock(TForm1& form) : form_(form) {
 
 TForm1::CommandLock::~CommandLock() {
   if (--form_.command_depth_ == 0) {
+    // A refused or failed command ends the step back: what it would put back is no longer
+    // what the user last saw the command replace.
+    if (std::uncaught_exceptions() > errors_on_entry_) form_.DropUndo();
     form_.SetCommandsEnabled(true);
     QWidget* before = form_.focus_before_command_;
     if (!form_.command_gave_focus_ && before != nullptr && before != QApplication::focusWidget() &&

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -95,6 +98,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
 
    private:
     TForm1& form_;
+    int errors_on_entry_ = std::uncaught_exceptions();
   };
 
   /// While one lives, the busy cursor shows, whatever the engine's run inside it says; the
@@ -155,9 +159,12 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void BitBtn3Click();
   /// Takes back the last "Beautify", "Beautify Clipboard" or "Paste, Beautify, Copy": the
   /// editor gets its text from before it and, after the clipboard commands, the clipboard
-  /// its text (none when it held none). One step, offered from the end of such a command
-  /// until the editor's text changes otherwise; never for a text of more than the undo
-  /// limit, which the outcome then tells. Ctrl+Z in the editor does the same while offered.
+  /// what it held, every form of it (nothing when it held nothing), but only while it still
+  /// holds the text the command put there; else the outcome says the clipboard was left as
+  /// it is. One step, offered from the end of such a command until the editor's text
+  /// changes otherwise or a command fails; never for a text of more than the undo limit,
+  /// which the outcome then tells, naming whose text it was. Ctrl+Z in the editor does the
+  /// same while offered.
   void UndoBeautify();
   /// True while "Undo Beautify" has a step to take back.
   [[nodiscard]] bool UndoOffered() const { return undo_.has_value(); }
@@ -186,8 +193,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// The top panel's buttons, bar and outcome, and the panel below the editor.
   void SetUpPanels();
   void CentreOnScreen();
-  /// Takes a drag of files (accepted, and the batch queued, on the drop); false for what
-  /// is no drag of local files or comes while a command runs.
+  /// Takes a drag of files as a copy (accepted, and the batch queued, on the drop), or
+  /// refuses one that cannot be a copy; false for what is no drag of local files or comes
+  /// while a command runs.
   bool TakeFileDrag(QDropEvent* event);
   /// One file of a batch run: loaded into the editor, beautified there under its banner and,
   /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) is shown
@@ -197,16 +205,21 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// What "Undo Beautify" puts back.
   struct BeautifyStep {
     EditorLines::Snapshot editor;
-    bool clipboard = false;  // a clipboard command: the clipboard's text goes back too
-    std::optional<QString> clipboard_text;  // none when it held no text
+    bool clipboard = false;  // a clipboard command: the clipboard goes back too
+    QList<std::pair<QString, QByteArray>> clipboard_before;  // each form; none when empty
+    QString clipboard_placed;  // what the command put on the clipboard
+  };
+  /// A step back, or why there is none.
+  struct StepOrReason {
+    std::optional<BeautifyStep> step;
+    std::string why_none;
   };
   /// The step back from a command about to change the editor (and, when `clipboard`, the
-  /// clipboard, whose text before it is `clipboard_text`); none for a text too large.
-  [[nodiscard]] std::optional<BeautifyStep> StepBack(
-      bool clipboard, const std::optional<QString>& clipboard_text) const;
+  /// clipboard as it holds now); none for a text too large, `why_none` naming whose.
+  [[nodiscard]] StepOrReason StepBack(bool clipboard) const;
   /// At a command's good end: `step` offered for "Undo Beautify", or, without one, the
   /// outcome says why there is none.
-  void OfferUndo(std::optional<BeautifyStep> step);
+  void OfferUndo(StepOrReason step);
   /// No step back any more; the menu item follows.
   void DropUndo();
   /// With the structured rules, the constructs `result` (the text the editor now holds)

@@ -87,24 +87,38 @@ std::optional<QString> ClipboardTextIfAny() {
 // The clipboard's text; empty when it holds none.
 QString ClipboardText() { return ClipboardTextIfAny().value_or(QString()); }
 
-// `text` on the clipboard as plain text; the clipboard emptied when there is none.
-void PutOnClipboard(const std::optional<QString>& text) {
-  if (!text) {
+// `text` on the clipboard as plain text.
+void PutOnClipboard(const QString& text) {
+  auto copied = std::make_unique<QMimeData>();
+  copied->setText(text);
+  QGuiApplication::clipboard()->setMimeData(copied.release());
+}
+
+// What the clipboard held, each form of it, put back; the clipboard emptied when it held
+// nothing.
+void PutBackOnClipboard(const QList<std::pair<QString, QByteArray>>& forms) {
+  if (forms.isEmpty()) {
     QGuiApplication::clipboard()->clear();
     return;
   }
   auto copied = std::make_unique<QMimeData>();
-  copied->setText(*text);
+  for (const auto& [format, data] : forms) copied->setData(format, data);
   QGuiApplication::clipboard()->setMimeData(copied.release());
 }
 
-// Why a command offered no step back: "No Undo Beautify for a text above 32 MiB".
-std::string NoUndoText(std::size_t limit) {
+// `limit` as the words that tell it: "32 MiB", "10 characters".
+std::string LimitText(std::size_t limit, const char* unit) {
   const std::size_t mib = std::size_t{1} << 20;
-  return "No Undo Beautify for a text above " + (limit % mib == 0
-                                                     ? std::to_string(limit / mib) + " MiB"
-                                                     : std::to_string(limit) + " characters");
+  return limit % mib == 0 ? std::to_string(limit / mib) + " MiB"
+                          : std::to_string(limit) + " " + unit;
 }
+
+// An image or rich text comes in several forms at once; a text at the limit may come as
+// UTF-8 and in the forms of other programs too.
+constexpr std::size_t kClipboardFormsPerText = 4;
+
+constexpr std::string_view kClipboardLeftStatus =
+    "Undo Beautify left the clipboard as it is: it changed since";
 
 // A file name as the program's byte-string functions take it, and back.
 std::string EncodedFileName(const QString& name) {
@@ -164,7 +178,7 @@ void TForm1::paste() {
 void TForm1::dobeautify() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
-  std::optional<BeautifyStep> step = StepBack(false, std::nullopt);
+  StepOrReason step = StepBack(false);
   unmatched_->Clear();
   std::unique_ptr<WorkingText> working;
   {
@@ -210,7 +224,7 @@ void TForm1::BitBtn1Click() {
   const CommandLock lock(*this);
   const BusyHold busy(*this);
   QString shown;
-  std::optional<BeautifyStep> step;
+  StepOrReason step;
   unmatched_->Clear();
   {
     // The editor takes the result alone: the pasted text it would hold in between goes to
@@ -218,12 +232,11 @@ void TForm1::BitBtn1Click() {
     // editor with what it held before the command.
     const EditorAway away(*this, true);
     SetStatusText(kPastingStatus, true);
-    const std::optional<QString> held = ClipboardTextIfAny();
-    const QString pasted = held.value_or(QString());
+    const QString pasted = ClipboardText();
     if (EditorLines::PastedLength(pasted) > Memo1Lines().Capacity()) {
       throw QuillmarkError("Text exceeds memo capacity");
     }
-    step = StepBack(true, held);
+    step = StepBack(true);
     const EncodedText bytes = EditorLines::PastedText(pasted);
     BetweenSteps(bytes.bytes.size());
     SetStatusText("", true);
@@ -247,6 +260,7 @@ void TForm1::BitBtn1Click() {
     ReportUnmatched(result, QString());
   }
   PutOnClipboard(shown);
+  if (step.step) step.step->clipboard_placed = shown;
   QTextCursor start(ui_->Memo1->document());
   ui_->Memo1->setTextCursor(start);
   ui_->Memo1->ensureCursorVisible();
@@ -257,23 +271,41 @@ void TForm1::BitBtn1Click() {
   FocusEditor();
 }
 
-std::optional<TForm1::BeautifyStep> TForm1::StepBack(
-    bool clipboard, const std::optional<QString>& clipboard_text) const {
+TForm1::StepOrReason TForm1::StepBack(bool clipboard) const {
   // Measured before anything is copied: a text too large is not kept even for a moment.
-  if (editor_lines_.Length() > undo_limit_ ||
-      static_cast<std::size_t>(clipboard_text.value_or(QString()).size()) > undo_limit_) {
-    return std::nullopt;
+  if (editor_lines_.Length() > undo_limit_) {
+    return {std::nullopt, "No Undo Beautify: the editor's text was above " +
+                              LimitText(undo_limit_, "characters")};
   }
-  return BeautifyStep{editor_lines_.Save(), clipboard, clipboard_text};
+  BeautifyStep step{editor_lines_.Save(), clipboard, {}, {}};
+  if (!clipboard) return {std::move(step), {}};
+  const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+  if (held == nullptr) return {std::move(step), {}};
+  if (held->hasText() && static_cast<std::size_t>(held->text().size()) > undo_limit_) {
+    return {std::nullopt, "No Undo Beautify: the clipboard's text was above " +
+                              LimitText(undo_limit_, "characters")};
+  }
+  const std::size_t byte_limit = kClipboardFormsPerText * undo_limit_;
+  std::size_t kept = 0;
+  for (const QString& format : held->formats()) {
+    QByteArray bytes = held->data(format);
+    kept += static_cast<std::size_t>(bytes.size());
+    if (kept > byte_limit) {
+      return {std::nullopt,
+              "No Undo Beautify: the clipboard's data was above " + LimitText(byte_limit, "bytes")};
+    }
+    step.clipboard_before.append({format, std::move(bytes)});
+  }
+  return {std::move(step), {}};
 }
 
-void TForm1::OfferUndo(std::optional<BeautifyStep> step) {
-  if (!step) {
+void TForm1::OfferUndo(StepOrReason step) {
+  if (!step.step) {
     DropUndo();
-    ShowOutcome(NoUndoText(undo_limit_));
+    ShowOutcome(step.why_none);
     return;
   }
-  undo_ = std::move(step);
+  undo_ = std::move(step.step);
   ui_->UndoBeautify1->setEnabled(!CommandRunning());
 }
 
@@ -308,7 +340,14 @@ void TForm1::UndoBeautify() {
     const ScopeExit result_next([this] { fill_status_ = kShowingStatus; });
     Memo1Lines().Restore(step.editor);
   }
-  if (step.clipboard) PutOnClipboard(step.clipboard_text);
+  if (step.clipboard) {
+    // What was copied since, from this program or another, is the user's newer text.
+    if (ClipboardTextIfAny() == step.clipboard_placed) {
+      PutBackOnClipboard(step.clipboard_before);
+    } else {
+      ShowOutcome(kClipboardLeftStatus);
+    }
+  }
   FocusEditor();
 }
 

@@ -264,6 +264,14 @@ class TestCommands : public QObject {
   void WhatEndsTheStepBack();
   void UnmatchedConstructsListed_data();
   void UnmatchedConstructsListed();
+  void UndoLeavesANewerClipboard_data();
+  void UndoLeavesANewerClipboard();
+  void UndoPutsBackEveryFormOfTheClipboard_data();
+  void UndoPutsBackEveryFormOfTheClipboard();
+  void RefusedCommandEndsTheStepBack_data();
+  void RefusedCommandEndsTheStepBack();
+  void DropIsACopy_data();
+  void DropIsACopy();
 };
 
 void TestCommands::initTestCase() {
@@ -1496,11 +1504,16 @@ void TestCommands::NoUndoForALargeText_data() {
   QTest::addColumn<QString>("command");
   QTest::addColumn<QByteArray>("editor");
   QTest::addColumn<QString>("clipboard");
-  QTest::newRow("Beautify, the editor's text") << "Beautify1" << QByteArray("If a Then b") << "c";
+  QTest::addColumn<QString>("message");
+  const QString editor_text = "No Undo Beautify: the editor's text was above 10 characters";
+  QTest::newRow("Beautify, the editor's text")
+      << "Beautify1" << QByteArray("If a Then b") << "c" << editor_text;
   QTest::newRow("Paste, Beautify, Copy, the clipboard's text")
-      << "PasteandBeautify1" << QByteArray("a") << "If c Then d";
+      << "PasteandBeautify1" << QByteArray("a") << "If c Then d"
+      << "No Undo Beautify: the clipboard's text was above 10 characters";
+  // The text the editor held before the command is the one kept, not the smaller new one.
   QTest::newRow("Beautify Clipboard, the editor's text")
-      << "BitBtn1" << QByteArray("If a Then b") << "c";
+      << "BitBtn1" << QByteArray("If a Then b") << "c" << editor_text;
 }
 
 // Above the limit nothing is kept: the item stays off, the outcome says why, and an older
@@ -1509,6 +1522,7 @@ void TestCommands::NoUndoForALargeText() {
   QFETCH(QString, command);
   QFETCH(QByteArray, editor);
   QFETCH(QString, clipboard);
+  QFETCH(QString, message);
   TestForm form;
   ShowActive(form);
   form.SetUndoLimit(10);
@@ -1527,7 +1541,7 @@ void TestCommands::NoUndoForALargeText() {
   QVERIFY(!form.Item("UndoBeautify1")->isEnabled());
   const auto* outcome = form.findChild<QLabel*>("outcome");
   QVERIFY(outcome->isVisible());
-  QCOMPARE(outcome->text(), QString("No Undo Beautify for a text above 10 characters"));
+  QCOMPARE(outcome->text(), message);
   QCOMPARE(form.Status(), outcome->text());
 }
 
@@ -1640,6 +1654,170 @@ void TestCommands::UnmatchedConstructsListed() {
   QCOMPARE(panel->count(), 0);
   QVERIFY(panel->isHidden());
   QVERIFY(!told->isVisible());
+}
+
+void TestCommands::UndoLeavesANewerClipboard_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("copied_since");  // empty: nothing copied since
+  QTest::addColumn<QString>("clipboard_after");
+  QTest::addColumn<QString>("outcome");
+  const QString left = "Undo Beautify left the clipboard as it is: it changed since";
+  QTest::newRow("untouched since") << "BitBtn1" << QString() << "If b Then c" << QString();
+  QTest::newRow("a note copied since") << "BitBtn1"
+                                       << "a note"
+                                       << "a note" << left;
+  QTest::newRow("a note copied since, menu item") << "PasteandBeautify1"
+                                                  << "a note"
+                                                  << "a note" << left;
+  QTest::newRow("emptied since") << "BitBtn1"
+                                 << "<empty>"
+                                 << "<no text>" << left;
+}
+
+// The clipboard goes back only while it holds what the command put there: what was copied
+// since is the user's newer text. The editor goes back in either case.
+void TestCommands::UndoLeavesANewerClipboard() {
+  QFETCH(QString, command);
+  QFETCH(QString, copied_since);
+  QFETCH(QString, clipboard_after);
+  QFETCH(QString, outcome);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("before");
+  SetClipboardText("If b Then c");
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  QVERIFY(form.UndoOffered());
+  if (copied_since == "<empty>") {
+    QGuiApplication::clipboard()->clear();
+  } else if (!copied_since.isEmpty()) {
+    SetClipboardText(copied_since);
+  }
+  form.Item("UndoBeautify1")->trigger();
+  QCOMPARE(form.EditorBytes(), QByteArray("before"));
+  QCOMPARE(ClipboardText(), clipboard_after);
+  const auto* told = form.findChild<QLabel*>("outcome");
+  QCOMPARE(told->isVisible(), !outcome.isEmpty());
+  QCOMPARE(told->text(), outcome);
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::UndoPutsBackEveryFormOfTheClipboard_data() {
+  QTest::addColumn<QStringList>("formats");
+  QTest::addColumn<QList<QByteArray>>("data");
+  QTest::newRow("an image") << QStringList{"image/png"}
+                            << QList<QByteArray>{QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)};
+  QTest::newRow("rich text and its plain text")
+      << QStringList{"text/html", "text/plain"} << QList<QByteArray>{"<b>If</b> a", "If a"};
+  QTest::newRow("a program's own form")
+      << QStringList{"application/x-orven-note"} << QList<QByteArray>{"note"};
+  QTest::newRow("empty") << QStringList{} << QList<QByteArray>{};
+}
+
+// What the clipboard held before "Beautify Clipboard" comes back whole, whatever its forms.
+void TestCommands::UndoPutsBackEveryFormOfTheClipboard() {
+  QFETCH(QStringList, formats);
+  QFETCH(QList<QByteArray>, data);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("before");
+  if (formats.isEmpty()) {
+    QGuiApplication::clipboard()->clear();
+  } else {
+    auto* held = new QMimeData;
+    for (qsizetype i = 0; i < formats.size(); ++i) held->setData(formats[i], data[i]);
+    QGuiApplication::clipboard()->setMimeData(held);
+  }
+  QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  QVERIFY(form.UndoOffered());
+  form.Item("UndoBeautify1")->trigger();
+  QCOMPARE(form.EditorBytes(), QByteArray("before"));
+  const QMimeData* back = QGuiApplication::clipboard()->mimeData();
+  QStringList back_formats = back != nullptr ? back->formats() : QStringList();
+  QCOMPARE(back_formats, formats);
+  for (qsizetype i = 0; i < formats.size(); ++i) QCOMPARE(back->data(formats[i]), data[i]);
+  QVERIFY(!form.findChild<QLabel*>("outcome")->isVisible());
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::RefusedCommandEndsTheStepBack_data() {
+  QTest::addColumn<QString>("refused");
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1";
+  QTest::newRow("Beautify Clipboard") << "BitBtn1";
+  QTest::newRow("Paste") << "paste1";
+}
+
+// A command refused for a clipboard too large leaves the editor as it was, and ends the step
+// back: taken after it, it would put an old text over the large one on the clipboard.
+void TestCommands::RefusedCommandEndsTheStepBack() {
+  QFETCH(QString, refused);
+  TestForm form;
+  ShowActive(form);
+  SetClipboardText("If a Then b");
+  form.Item("PasteandBeautify1")->trigger();
+  QVERIFY(form.UndoOffered());
+  const QByteArray result = form.EditorBytes();
+  const QString large(100, QLatin1Char('x'));
+  SetClipboardText(large);
+  form.Memo1Lines().SetCapacity(50);
+  if (refused == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(refused))->trigger();
+  }
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QCOMPARE(form.EditorBytes(), result);
+  QVERIFY(!form.UndoOffered());
+  QVERIFY(!form.Item("UndoBeautify1")->isEnabled());
+  QTest::keyClick(form.Memo(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(ClipboardText(), large);
+}
+
+void TestCommands::DropIsACopy_data() {
+  QTest::addColumn<int>("possible");  // Qt::DropActions
+  QTest::addColumn<int>("proposed");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("copy proposed") << int(Qt::CopyAction) << int(Qt::CopyAction) << true;
+  QTest::newRow("move proposed, copy possible")
+      << int(Qt::MoveAction | Qt::CopyAction) << int(Qt::MoveAction) << true;
+  QTest::newRow("link proposed, copy possible")
+      << int(Qt::LinkAction | Qt::CopyAction) << int(Qt::LinkAction) << true;
+  QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::MoveAction) << false;
+}
+
+// The window only reads dropped files: whatever the source proposes, the drop is a copy, so
+// that no file manager takes it as leave to delete or move the originals.
+void TestCommands::DropIsACopy() {
+  QFETCH(int, possible);
+  QFETCH(int, proposed);
+  QFETCH(bool, taken);
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), "If a Then\r\nb\r\nEnd If\r\n");
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::No};
+  QMimeData dragged;
+  dragged.setUrls({QUrl::fromLocalFile(dir.filePath("a.asp"))});
+  for (QWidget* landing : {form.findChild<QWidget*>("Panel1"), form.Memo()->viewport()}) {
+    const QPoint at(landing->width() / 2, landing->height() / 2);
+    QDragEnterEvent enter(at, Qt::DropActions(possible), &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(landing, &enter);
+    QDropEvent drop(at, Qt::DropActions(possible), &dragged, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::DropAction(proposed));
+    QApplication::sendEvent(landing, &drop);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (taken) {
+      QVERIFY(drop.isAccepted());
+      QCOMPARE(enter.dropAction(), Qt::CopyAction);
+      QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
+  }
+  QCoreApplication::processEvents();
+  QTRY_COMPARE(form.prompts->asked.size(), taken ? 2 : 0);
+  QCOMPARE(ReadBytes(dir.filePath("a.asp")), QByteArray("If a Then\r\nb\r\nEnd If\r\n"));
 }
 
 }  // namespace quillmark

@@ -130,6 +130,7 @@ class TestMainForm : public QObject {
   void ProgressAroundTwoRuns();
   void StatusText();
   void FocusRefusedWhileHidden();
+  void EditorHasTheFocusAtStart();
   void CommandsLockedDuringRun();
   void AboutBox();
   void ExitEndsAtOnce();
@@ -631,6 +632,19 @@ void TestMainForm::FocusRefusedWhileHidden() {
   QCOMPARE(error, QString("Cannot focus a disabled or invisible window"));
   memo->show();
   form.FocusEditor();  // no error once shown
+}
+
+// A key pressed first goes into the text: the focus is not on "Beautify Clipboard", where
+// Space would beautify whatever the clipboard holds.
+void TestMainForm::EditorHasTheFocusAtStart() {
+  TForm1 form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  QCOMPARE(QApplication::focusWidget(), memo);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(memo->toPlainText(), QString(" "));
 }
 
 void TestMainForm::CommandsLockedDuringRun() {
