@@ -175,7 +175,10 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// beautified", before anything is asked or touched.
   void DropFiles(const QStringList& dropped);
   /// The batch over `chosen`, as BitBtn3Click runs it after the open dialog: the autosave
-  /// question, then each file in turn. Nothing when `chosen` is empty.
+  /// question, then each file in turn; a file that cannot be read or saved is told and the
+  /// batch goes on. The outcome says what was saved and what was not ("2 files saved; b.asp
+  /// not read"); the editor is shown again at the end, also after the engine failed. Nothing
+  /// when `chosen` is empty.
   void BeautifyFiles(const QStringList& chosen);
 
  protected:
@@ -197,11 +200,15 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// refuses one that cannot be a copy; false for what is no drag of local files or comes
   /// while a command runs.
   bool TakeFileDrag(QDropEvent* event);
+  /// What became of one file of a batch.
+  enum class FileOutcome { kSaved, kBeautified, kNotText, kNotRead, kNotSaved };
   /// One file of a batch run: loaded into the editor, beautified there under its banner and,
-  /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) is shown
-  /// to the error display and left alone, the editor unchanged: returns false for it.
-  /// `first` tells the run's first file, whose failed load leaves the editor shown.
-  bool BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
+  /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) or cannot
+  /// be read is told to the error display, with the system's reason, and left alone, the
+  /// editor unchanged; a result that cannot be saved is told so and stays in the editor.
+  /// Throws what the engine throws. `first` tells the run's first file, whose failed load
+  /// leaves the editor shown.
+  FileOutcome BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
   /// What "Undo Beautify" puts back.
   struct BeautifyStep {
     EditorLines::Snapshot editor;

@@ -2,7 +2,10 @@
 // batch beautification of files saved next to their sources.
 #include "app/mainform.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -12,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -127,6 +131,37 @@ std::string EncodedFileName(const QString& name) {
 
 QString ShownName(const std::string& name) {
   return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// The names of `files` joined for the outcome, each with what became of it: "b.asp, c.asp
+// not read".
+std::string NamesText(const QStringList& files, const char* what) {
+  return (files.join(QStringLiteral(", ")) + QLatin1Char(' ') + QLatin1String(what)).toStdString();
+}
+
+// `what` went wrong with a file of a batch: told with the system's `reason` when there is one.
+void TellFileFailure(const char* what, const std::string& reason) {
+  ShowError(reason.empty() ? std::string(what) : std::string(what) + ": " + reason);
+}
+
+// Why `name` cannot be read, in the system's words, found by trying again; empty when the
+// second try reads.
+std::string ReadFailureReason(const std::string& name) {
+  errno = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) return std::strerror(errno);
+  char byte = 0;
+  if (std::fread(&byte, 1, 1, file.get()) == 1 || !std::ferror(file.get())) return {};
+  return std::strerror(errno);
+}
+
+// Why the result `target` could not be saved, from `error_number` as the failure left it;
+// a folder of that name, which is refused before the system is asked, as the system says it.
+std::string SaveFailureReason(const std::string& target, int error_number) {
+  if (error_number != 0) return std::strerror(error_number);
+  if (QFileInfo(ShownName(target)).isDir()) return std::strerror(EISDIR);
+  return {};
 }
 
 QString FileCaption(const std::string& path) {
@@ -353,7 +388,6 @@ void TForm1::UndoBeautify() {
 
 void TForm1::BitBtn3Click() {
   const CommandLock lock(*this);
-  const BusyHold busy(*this);
   BeautifyFiles(Prompts().ChooseFiles(this));
 }
 
@@ -370,39 +404,57 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
     return;
   }
-  qsizetype beautified = 0;
+  // The busy cursor only once the questions are answered: it would show over them.
+  const BusyHold busy(*this);
+  // Whatever becomes of the files, the editor is there again at the end.
+  const ScopeExit show_editor([this] { ui_->Memo1->show(); });
+  qsizetype saved = 0;
+  QStringList not_read;
+  QStringList not_saved;
   bool first = true;
   for (const QString& source : chosen) {
-    if (BeautifyFileInEditor(EncodedFileName(source), autosave, first)) ++beautified;
+    const FileOutcome outcome = BeautifyFileInEditor(EncodedFileName(source), autosave, first);
+    const QString name = QFileInfo(source).fileName();
+    if (outcome == FileOutcome::kSaved) ++saved;
+    if (outcome == FileOutcome::kNotRead) not_read << name;
+    if (outcome == FileOutcome::kNotSaved) not_saved << name;
     first = false;
   }
   ui_->Memo1->show();
-  ShowOutcome(autosave && beautified > 0 ? SavedText(beautified) : std::string(kNotSavedStatus));
+  std::string told = saved > 0 ? SavedText(saved) : std::string();
+  if (!not_read.isEmpty()) told += (told.empty() ? "" : "; ") + NamesText(not_read, "not read");
+  if (!not_saved.isEmpty()) {
+    told += (told.empty() ? "" : "; ") + NamesText(not_saved, "not saved");
+  }
+  ShowOutcome(told.empty() ? std::string(kNotSavedStatus) : told);
   TellUnmatched();
   FocusEditor();
 }
 
-bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool first) {
+TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool autosave,
+                                                 bool first) {
   const std::string target = TargetName(source);
   // The editor goes out of the way before the file is read, so that the status is seen.
   ui_->Memo1->hide();
   SetStatusText(kLoadingStatus, true);
   // The file is read once: the editor shows these bytes and the engine works on them.
   std::string source_bytes;
-  {
-    // A run that ends at its first file, before anything reached the editor, leaves the
-    // editor shown with what it held.
-    const ScopeFail show_untouched_editor([&] {
-      if (first) ui_->Memo1->show();
-    });
+  try {
     source_bytes = ReadFileBytes(source);
+  } catch (const QuillmarkError& error) {
+    // Told, and passed over: the batch goes on with the next file. Nothing of it reached
+    // the editor, which a first file leaves shown with what it held.
+    if (first) ui_->Memo1->show();
+    TellFileFailure(error.what(), ReadFailureReason(source));
+    SetStatusText("", false);
+    return FileOutcome::kNotRead;
   }
   BetweenSteps(source_bytes.size());
   // A file that is no text is told and passed over; the batch goes on with the next one.
   if (const std::string refusal = RefusalOf(source, source_bytes); !refusal.empty()) {
     ShowError(refusal);
     SetStatusText("", false);
-    return false;
+    return FileOutcome::kNotText;
   }
   {
     // A large file's text goes into the editor in pieces: the status keeps saying it loads.
@@ -432,11 +484,23 @@ bool TForm1::BeautifyFileInEditor(const std::string& source, bool autosave, bool
   Memo1Lines().LoadBytes(result);
   ReportUnmatched(result, ShownName(FileNamePart(source)));
   working.reset();
-  if (autosave) WriteFileAtomically(target, result, PermissionsOf(source));
+  if (autosave) {
+    errno = 0;
+    try {
+      WriteFileAtomically(target, result, PermissionsOf(source));
+    } catch (const QuillmarkError& error) {
+      const int error_number = errno;
+      // The editor shows the result that could not be saved, under the source's name.
+      setWindowTitle(FileCaption(source));
+      TellFileFailure(error.what(), SaveFailureReason(target, error_number));
+      SetStatusText("", false);
+      return FileOutcome::kNotSaved;
+    }
+  }
   // The caption names the target only when there is one.
   setWindowTitle(FileCaption(autosave ? target : source));
   SetStatusText("", false);
-  return true;
+  return autosave ? FileOutcome::kSaved : FileOutcome::kBeautified;
 }
 
 }  // namespace quillmark

@@ -122,14 +122,17 @@ class ScriptedPrompter final : public Prompter {
   std::deque<QMessageBox::StandardButton> answers;
   QList<Question> asked;
   int dialogs = 0;
+  int busy_while_asking = 0;  // dialogs and questions shown under the busy cursor
 
   QStringList ChooseFiles(QWidget*) override {
     ++dialogs;
+    if (QApplication::overrideCursor() != nullptr) ++busy_while_asking;
     return files;
   }
   QMessageBox::StandardButton Ask(QWidget*, const QString& title, const QString& text,
                                   QMessageBox::StandardButtons buttons) override {
     asked.append({title, text, buttons});
+    if (QApplication::overrideCursor() != nullptr) ++busy_while_asking;
     if (answers.empty()) return QMessageBox::NoButton;
     const QMessageBox::StandardButton answer = answers.front();
     answers.pop_front();
@@ -242,6 +245,7 @@ class TestCommands : public QObject {
   void BatchSteps();
   void BatchFailures_data();
   void BatchFailures();
+  void BatchEngineFails();
   void BatchFirstFileMissing();
   void BatchPassesOverFilesThatAreNoText();
   void NothingToSave();
@@ -272,6 +276,9 @@ class TestCommands : public QObject {
   void RefusedCommandEndsTheStepBack();
   void DropIsACopy_data();
   void DropIsACopy();
+  void NoBusyCursorOverTheQuestions_data();
+  void NoBusyCursorOverTheQuestions();
+  void ResultOfAReadOnlySource();
 };
 
 void TestCommands::initTestCase() {
@@ -1011,91 +1018,121 @@ void TestCommands::BatchSteps() {
 void TestCommands::BatchFailures_data() {
   QTest::addColumn<QString>("failure");
   QTest::addColumn<QString>("message");  // %1: the folder
-  QTest::addColumn<QString>("caption");
-  QTest::addColumn<QString>("status");
-  QTest::addColumn<QByteArray>("editor");
+  QTest::addColumn<QString>("outcome");
+  QTest::addColumn<QByteArray>("b_target");
   QTest::newRow("missing file") << "missing"
-                                << "Cannot open file %1/b.htm."
-                                << "Quillmark: beautified a.asp"
-                                << "Working: Loading from file" << Result(kPages[0]);
-  QTest::newRow("target cannot be created") << "folder in the way"
-                                            << "Cannot create file %1/beautified b.htm."
-                                            << "Quillmark: b.htm"
-                                            << "Working: Step 5" << Result(kPages[1]);
-  // The engine stopped after its second stage: the closing bracket is still guarded.
-  QTest::newRow("engine fails") << "engine"
-                                << "Out of memory."
-                                << "Quillmark: beautified b.htm"
-                                << "Working: Step 2"
-                                << kBanner10_40 +
-                                       "\r\n<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n>>>>%%\r\n";
+                                << "Cannot open file %1/b.htm: No such file or directory."
+                                << "2 files saved; b.htm not read" << QByteArray("<missing>");
+  QTest::newRow("a folder in its place")
+      << "folder"
+      << "Cannot open file %1/b.htm: Is a directory."
+      << "2 files saved; b.htm not read" << QByteArray("<missing>");
+  QTest::newRow("target cannot be created")
+      << "folder in the way"
+      << "Cannot create file %1/beautified b.htm: Is a directory."
+      << "2 files saved; b.htm not saved" << QByteArray("<missing>");
+  QTest::newRow("two files missing")
+      << "two missing"
+      << "Cannot open file %1/b.htm: No such file or directory."
+      << "1 file saved; b.htm, c.html not read" << QByteArray("<missing>");
 }
 
+// A file of a batch that cannot be read or saved is told with the system's reason and
+// passed over; the batch goes on, says what was saved and what was not, and shows the
+// editor again.
 void TestCommands::BatchFailures() {
   QFETCH(QString, failure);
   QFETCH(QString, message);
-  QFETCH(QString, caption);
-  QFETCH(QString, status);
-  QFETCH(QByteArray, editor);
+  QFETCH(QString, outcome);
+  QFETCH(QByteArray, b_target);
   QTemporaryDir dir;
   for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
   TestForm form;
   ShowActive(form);
   for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
   form.prompts->answers = {QMessageBox::Ok};
-  if (failure == "missing") QVERIFY(QFile::remove(dir.filePath("b.htm")));
-  if (failure == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("beautified b.htm"));
-  if (failure == "engine") {
-    form.on_pump = [](int pump) {
-      if (pump == 8) throw QuillmarkError("Out of memory");
-    };
+  if (failure == "missing" || failure == "two missing") {
+    QVERIFY(QFile::remove(dir.filePath("b.htm")));
   }
+  if (failure == "two missing") QVERIFY(QFile::remove(dir.filePath("c.html")));
+  if (failure == "folder") {
+    QVERIFY(QFile::remove(dir.filePath("b.htm")));
+    QVERIFY(QDir(dir.path()).mkdir("b.htm"));
+  }
+  if (failure == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("beautified b.htm"));
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  form.SetBusy(false);  // a failed run leaves the hourglass on
   QVERIFY(QApplication::overrideCursor() == nullptr);
 
-  QCOMPARE(form.errors, QStringList({message.contains("%1") ? message.arg(dir.path()) : message}));
-  QCOMPARE(form.windowTitle(), caption);
-  QCOMPARE(form.Status(), status);
-  QCOMPARE(form.EditorBytes(), editor);
-  QVERIFY(form.Memo()->isHidden());  // left as the failure left it
+  QStringList messages = {message.arg(dir.path())};
+  if (failure == "two missing") {
+    messages << QString("Cannot open file %1/c.html: No such file or directory.").arg(dir.path());
+  }
+  QCOMPARE(form.errors, messages);
+  QCOMPARE(form.findChild<QLabel*>("outcome")->text(), outcome);
+  QVERIFY(form.findChild<QLabel*>("outcome")->isVisible());
+  QCOMPARE(form.Status(), outcome);
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
   QVERIFY(form.CommandsEnabled());
-  // Earlier files keep their targets; this one and the later ones are left alone.
   QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
   if (failure != "folder in the way") {
-    QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+    QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), b_target);
   }
-  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), QByteArray("<missing>"));
+  const bool c_read = failure != "two missing";
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")),
+           c_read ? Result(kPages[2]) : QByteArray("<missing>"));
+  QCOMPARE(form.EditorBytes(), c_read ? Result(kPages[2]) : Result(kPages[0]));
   QCOMPARE(ReadBytes(dir.filePath("a.asp")), kPages[0].bytes);
-  QCOMPARE(ReadBytes(dir.filePath("c.html")), kPages[2].bytes);
-  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
-           failure == "missing" ? 3 : 4);
-
-  // A later command shows the editor again.
-  form.on_pump = nullptr;
-  form.Item("Beautify1")->trigger();
-  QVERIFY(form.Memo()->isVisible());
 }
 
-// A run that fails on its first file has touched nothing: the editor stays shown with what
-// it held, the caption as it was, and no file is written.
+// The engine failing stops the batch where it is, with what the engine got to in the
+// editor and nothing of that file saved; the editor is shown again.
+void TestCommands::BatchEngineFails() {
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
+  ShowActive(form);
+  for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
+  form.prompts->answers = {QMessageBox::Ok};
+  form.on_pump = [](int pump) {
+    if (pump == 8) throw QuillmarkError("Out of memory");
+  };
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  form.SetBusy(false);  // a failed run leaves the hourglass on
+  QCOMPARE(form.errors, QStringList({"Out of memory."}));
+  QCOMPARE(form.windowTitle(), QString("Quillmark: beautified b.htm"));
+  QCOMPARE(form.Status(), QString("Working: Step 2"));
+  // The engine stopped after its second stage: the closing bracket is still guarded.
+  QCOMPARE(form.EditorBytes(),
+           kBanner10_40 + "\r\n<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n>>>>%%\r\n");
+  QVERIFY(form.Memo()->isVisible());
+  QVERIFY(form.CommandsEnabled());
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
+  QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), QByteArray("<missing>"));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// A first file that cannot be read has touched nothing: the editor keeps what it held
+// until the next file comes, and the batch goes on.
 void TestCommands::BatchFirstFileMissing() {
   QTemporaryDir dir;
   for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
   TestForm form;
   ShowActive(form);
   form.Memo1Lines().SetText("text before");
-  for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
-  form.prompts->answers = {QMessageBox::Ok};
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::Yes};
   QVERIFY(QFile::remove(dir.filePath("a.asp")));
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  form.SetBusy(false);
 
-  QCOMPARE(form.errors, QStringList({QString("Cannot open file %1/a.asp.").arg(dir.path())}));
+  QCOMPARE(form.errors,
+           QStringList(
+               {QString("Cannot open file %1/a.asp: No such file or directory.").arg(dir.path())}));
   QVERIFY(form.Memo()->isVisible());
   QCOMPARE(form.EditorBytes(), QByteArray("text before"));
   QCOMPARE(form.windowTitle(), QString(kStartCaption));
-  QCOMPARE(form.Status(), QString("Working: Loading from file"));
+  QCOMPARE(form.Status(), QString("a.asp not read"));
   QVERIFY(form.CommandsEnabled());
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -1183,13 +1220,14 @@ void TestCommands::FullDiskInside() {
   form.prompts->files << disk + "/page.asp";
   form.prompts->answers = {QMessageBox::Yes};
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  QCOMPARE(form.errors, QStringList({"Stream write error."}));
+  QCOMPARE(form.errors, QStringList({"Stream write error: No space left on device."}));
+  QCOMPARE(form.Status(), QString("page.asp not saved"));
   QCOMPARE(ReadBytes(disk + "/beautified page.asp"), QByteArray("good earlier target"));
   QCOMPARE(ReadBytes(disk + "/page.asp"), source);
   QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
            QStringList({"beautified page.asp", "page.asp"}));
   QCOMPARE(form.windowTitle(), QString("Quillmark: page.asp"));
-  QCOMPARE(form.Status(), QString("Working: Step 5"));
+  QVERIFY(form.Memo()->isVisible());
   QVERIFY(form.EditorBytes().startsWith(kBanner10_40 + "\r\nIf a Then\r\n  b\r\n"));
 }
 
@@ -1818,6 +1856,56 @@ void TestCommands::DropIsACopy() {
   QCoreApplication::processEvents();
   QTRY_COMPARE(form.prompts->asked.size(), taken ? 2 : 0);
   QCOMPARE(ReadBytes(dir.filePath("a.asp")), QByteArray("If a Then\r\nb\r\nEnd If\r\n"));
+}
+
+void TestCommands::NoBusyCursorOverTheQuestions_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<int>("answer");
+  QTest::newRow("one file, Yes") << QStringList{"a.asp"} << int(QMessageBox::Yes);
+  QTest::newRow("two files, OK") << QStringList{"a.asp", "b.htm"} << int(QMessageBox::Ok);
+  QTest::newRow("two files, Cancel") << QStringList{"a.asp", "b.htm"} << int(QMessageBox::Cancel);
+}
+
+// The open dialog and the autosave question wait for the user: the busy cursor shows only
+// once the files are worked on.
+void TestCommands::NoBusyCursorOverTheQuestions() {
+  QFETCH(QStringList, files);
+  QFETCH(int, answer);
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
+  ShowActive(form);
+  for (const QString& name : files) form.prompts->files << dir.filePath(name);
+  form.prompts->answers = {QMessageBox::StandardButton(answer)};
+  bool busy_while_working = false;
+  form.on_pump = [&](int) {
+    busy_while_working = busy_while_working || QApplication::overrideCursor() != nullptr;
+  };
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  QCOMPARE(form.prompts->dialogs, 1);
+  QCOMPARE(form.prompts->asked.size(), 1);
+  QCOMPARE(form.prompts->busy_while_asking, 0);
+  QCOMPARE(busy_while_working, answer != QMessageBox::Cancel);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// A read-only page gives a result its owner may write: the next batch replaces it.
+void TestCommands::ResultOfAReadOnlySource() {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("a.asp");
+  WriteBytes(source, kPages[0].bytes);
+  QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QString target = dir.filePath("beautified a.asp");
+  TestForm form;
+  ShowActive(form);
+  for (int run = 0; run < 2; ++run) {
+    form.prompts->answers = {QMessageBox::Yes};
+    form.BeautifyFiles({source});
+    QVERIFY(form.errors.isEmpty());
+    QCOMPARE(ReadBytes(target), Result(kPages[0]));
+    QVERIFY(QFileInfo(target).permissions() & QFile::WriteOwner);
+    QCOMPARE(QFileInfo(target).permissions() & QFile::ReadOther, QFile::ReadOther);
+  }
 }
 
 }  // namespace quillmark
