@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include "app/error_display.h"
+#include "app/memo_editor.h"
 #include "app/placement.h"
 #include "app/qt_encoding.h"
 #include "app/splash.h"
@@ -115,6 +116,10 @@ void TForm1::SetUpMenus() {
   ui_->IndentusingSpaces1->actions().at(3)->setObjectName("N4");
   ui_->Settings1->actions().at(4)->setObjectName("N5");
   ui_->Edit1->actions().at(4)->setObjectName("N6");
+  ui_->Edit1->actions().at(6)->setObjectName("N7");
+  // The keys other editors give their next and previous difference.
+  ui_->NextChange1->setShortcut(QKeySequence(Qt::Key_F8));
+  ui_->PreviousChange1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
   // Shown in the menu; in the editor, which keeps Ctrl+Z for its own undo, the event filter
   // gives it to "Undo Beautify" while that is offered.
   ui_->UndoBeautify1->setShortcut(QKeySequence::Undo);
@@ -264,6 +269,10 @@ void TForm1::ConnectHandlers() {
   ConnectClick(ui_->Beautify1, &TForm1::dobeautify);
   ConnectClick(ui_->Copy1, &TForm1::copyit);
   ConnectClick(ui_->UndoBeautify1, &TForm1::UndoBeautify);
+  ConnectClick(ui_->NextChange1, &TForm1::NextChange);
+  ConnectClick(ui_->PreviousChange1, &TForm1::PreviousChange);
+  connect(ui_->Memo1, &MemoEditor::ChangesMarked, this,
+          [this](bool marked) { SetChangeItemsEnabled(marked && !CommandRunning()); });
   ConnectClick(ui_->dohtml, &TForm1::dohtmlClick);
   ConnectClick(ui_->doscript, &TForm1::doscriptClick);
   ConnectClick(ui_->dostructured, &TForm1::dostructuredClick);
@@ -443,6 +452,20 @@ void TForm1::SetCommandsEnabled(bool enabled) {
     item->setEnabled(enabled);
   }
   ui_->UndoBeautify1->setEnabled(enabled && UndoOffered());
+  SetChangeItemsEnabled(enabled && ui_->Memo1->HasChanges());
+}
+
+void TForm1::SetChangeItemsEnabled(bool enabled) {
+  ui_->NextChange1->setEnabled(enabled);
+  ui_->PreviousChange1->setEnabled(enabled);
+}
+
+void TForm1::NextChange() {
+  if (ui_->Memo1->GoToChange(true)) FocusEditor();
+}
+
+void TForm1::PreviousChange() {
+  if (ui_->Memo1->GoToChange(false)) FocusEditor();
 }
 
 void TForm1::SetBusy(bool on) {

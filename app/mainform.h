@@ -166,6 +166,10 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// which the outcome then tells, naming whose text it was. Ctrl+Z in the editor does the
   /// same while offered.
   void UndoBeautify();
+  /// The caret to the start of the next (previous) run of lines the last command changed,
+  /// as the editor's gutter marks them; nothing when there is none that way.
+  void NextChange();
+  void PreviousChange();
   /// True while "Undo Beautify" has a step to take back.
   [[nodiscard]] bool UndoOffered() const { return undo_.has_value(); }
   /// Characters of the largest text a step back keeps; kUndoLimit unless a test sets less.
@@ -233,6 +237,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// leaves without their pair go to the panel below the editor, `file` naming them in a
   /// batch.
   void ReportUnmatched(std::string_view result, const QString& file);
+  /// The editor's gutter marks the lines of `result` (the text the editor now holds) that
+  /// the command changed from `before`.
+  void MarkChanges(std::string_view before, std::string_view result);
   /// At a command's end: the outcome tells how many constructs the panel lists, if any.
   void TellUnmatched();
   /// `text` added to what the outcome says already.
@@ -247,6 +254,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void UndoOwnToggle(QAction* action, bool checked);
   void ConnectHandlers();
   void SetCommandsEnabled(bool enabled);
+  /// "Next Change" and "Previous Change" on or off.
+  void SetChangeItemsEnabled(bool enabled);
   /// Makes the indent unit marks' `changes` in their order, then reads the settings.
   void SetUnitMarks(std::initializer_list<std::pair<QAction*, bool>> changes);
   /// Between two steps of a command over a text of `text_size` bytes: pending events are

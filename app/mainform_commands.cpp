@@ -22,6 +22,7 @@
 #include <QTextCursor>
 
 #include "app/error_display.h"
+#include "app/memo_editor.h"
 #include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
@@ -228,6 +229,7 @@ void TForm1::dobeautify() {
     const std::string result = StampResult(*working, clock_());
     BetweenSteps(result.size());
     Memo1Lines().SetText(result);
+    MarkChanges(text, result);
     ReportUnmatched(result, QString());
   }
   working.reset();
@@ -292,6 +294,7 @@ void TForm1::BitBtn1Click() {
     const std::string result = StampResult(working, clock_());
     BetweenSteps(result.size());
     shown = Memo1Lines().SetText(result, bytes.encoding);
+    MarkChanges(bytes.bytes, result);
     ReportUnmatched(result, QString());
   }
   PutOnClipboard(shown);
@@ -348,6 +351,11 @@ void TForm1::ReportUnmatched(std::string_view result, const QString& file) {
   if (Settings().rules != RuleSet::kStructured) return;
   BetweenSteps(result.size());
   unmatched_->Add(UnmatchedConstructs(result, Settings()), file);
+}
+
+void TForm1::MarkChanges(std::string_view before, std::string_view result) {
+  BetweenSteps(result.size());
+  ui_->Memo1->MarkChanges(before, result);
 }
 
 void TForm1::TellUnmatched() {
@@ -482,6 +490,7 @@ TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool
   const std::string result = StampResult(*working, clock_());
   BetweenSteps(result.size());
   Memo1Lines().LoadBytes(result);
+  MarkChanges(source_bytes, result);
   ReportUnmatched(result, ShownName(FileNamePart(source)));
   working.reset();
   if (autosave) {

@@ -30,6 +30,7 @@
 #include <functional>
 
 #include "app/error_display.h"
+#include "app/memo_editor.h"
 #include "app/startup.h"
 #include "commands/banner.h"
 #include "engine/error.h"
@@ -279,6 +280,8 @@ class TestCommands : public QObject {
   void NoBusyCursorOverTheQuestions_data();
   void NoBusyCursorOverTheQuestions();
   void ResultOfAReadOnlySource();
+  void ChangedLinesMarked_data();
+  void ChangedLinesMarked();
 };
 
 void TestCommands::initTestCase() {
@@ -1906,6 +1909,63 @@ void TestCommands::ResultOfAReadOnlySource() {
     QVERIFY(QFileInfo(target).permissions() & QFile::WriteOwner);
     QCOMPARE(QFileInfo(target).permissions() & QFile::ReadOther, QFile::ReadOther);
   }
+}
+
+void TestCommands::ChangedLinesMarked_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("Beautify") << "Beautify1";
+  QTest::newRow("Beautify Clipboard") << "BitBtn1";
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1";
+  QTest::newRow("a batch") << "BeautifyFiles1";
+}
+
+// After a command the gutter marks the lines it changed, the banner among them; F8 and
+// Shift+F8 go from one run of them to the next, until the text is edited.
+void TestCommands::ChangedLinesMarked() {
+  QFETCH(QString, command);
+  const QByteArray page = "If a Then\nb\nEnd If\nIf c Then\nd\nEnd If\n";
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), page);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText(page.toStdString());
+  SetClipboardText(QString::fromLatin1(page));
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::No};
+  QAction* next = form.Item("NextChange1");
+  QAction* previous = form.Item("PreviousChange1");
+  QVERIFY(!next->isEnabled() && !previous->isEnabled());
+  bool offered_during_run = false;
+  form.on_pump = [&](int) { offered_during_run = offered_during_run || next->isEnabled(); };
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  QVERIFY(form.errors.isEmpty());
+  QVERIFY(!offered_during_run);
+  auto* memo = form.findChild<MemoEditor*>("Memo1");
+  QVERIFY(memo != nullptr);
+  QList<int> marked;
+  for (std::size_t i = 0; i < memo->ChangedLines().size(); ++i) {
+    if (memo->ChangedLines()[i]) marked << static_cast<int>(i);
+  }
+  QCOMPARE(marked, QList<int>({0, 2, 5}));
+  QVERIFY(next->isEnabled() && previous->isEnabled());
+
+  memo->setTextCursor(QTextCursor(memo->document()));
+  const QList<std::pair<bool, int>> steps = {{true, 2},  {true, 5},  {true, 5},
+                                             {false, 2}, {false, 0}, {false, 0}};
+  for (const auto& [forward, line] : steps) {
+    QTest::keyClick(memo, Qt::Key_F8, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QCOMPARE(memo->textCursor().blockNumber(), line);
+    QCOMPARE(QApplication::focusWidget(), memo);
+  }
+  QTest::keyClicks(memo, "x");
+  QVERIFY(!memo->HasChanges());
+  QVERIFY(!next->isEnabled() && !previous->isEnabled());
+  QTest::keyClick(memo, Qt::Key_F8);
+  QCOMPARE(memo->textCursor().blockNumber(), 0);
 }
 
 }  // namespace quillmark

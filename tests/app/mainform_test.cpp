@@ -348,6 +348,10 @@ void TestMainForm::Menus_data() {
                           << "&About" << -1;
   QTest::newRow("UndoBeautify1") << "UndoBeautify1"
                                  << "&Undo Beautify" << -1;
+  QTest::newRow("NextChange1") << "NextChange1"
+                               << "&Next Change" << -1;
+  QTest::newRow("PreviousChange1") << "PreviousChange1"
+                                   << "Pre&vious Change" << -1;
 }
 
 void TestMainForm::Menus() {
@@ -359,9 +363,13 @@ void TestMainForm::Menus() {
   QCOMPARE(item->text(), caption);
   QCOMPARE(item->isCheckable(), mark >= 0);
   if (mark >= 0) QCOMPARE(item->isChecked(), mark == 1);
-  // No item has a shortcut key but "Undo Beautify", which shows the editor's own.
-  QCOMPARE(item->shortcut(),
-           name == "UndoBeautify1" ? QKeySequence(QKeySequence::Undo) : QKeySequence());
+  // No item has a shortcut key but "Undo Beautify", which shows the editor's own, and the
+  // changes' F8 and Shift+F8.
+  QKeySequence key;
+  if (name == "UndoBeautify1") key = QKeySequence(QKeySequence::Undo);
+  if (name == "NextChange1") key = QKeySequence(Qt::Key_F8);
+  if (name == "PreviousChange1") key = QKeySequence(Qt::SHIFT | Qt::Key_F8);
+  QCOMPARE(item->shortcut(), key);
   // The five indent units are one choice, shown as radio marks; the other marks stand alone.
   const bool unit = std::any_of(std::begin(kUnitItems), std::end(kUnitItems),
                                 [&name](const char* unit_name) { return name == unit_name; });
@@ -388,9 +396,9 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(names(bar), QStringList({"File1", "Edit1", "Settings1", "About1"}));
   QCOMPARE(names(form.findChild<QMenu*>("File1")),
            QStringList({"BeautifyFiles1", "N2", "FileExit"}));
-  QCOMPARE(
-      names(form.findChild<QMenu*>("Edit1")),
-      QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1", "N6", "UndoBeautify1"}));
+  QCOMPARE(names(form.findChild<QMenu*>("Edit1")),
+           QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1", "N6", "UndoBeautify1",
+                        "N7", "NextChange1", "PreviousChange1"}));
   QCOMPARE(names(form.findChild<QMenu*>("Settings1")),
            QStringList({"dohtml", "doscript", "N3", "IndentusingSpaces1", "N5", "dostructured"}));
   QCOMPARE(names(form.findChild<QMenu*>("IndentusingSpaces1")),
@@ -399,7 +407,7 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(form.findChild<QMenu*>("Edit1")->title(), QString("&Edit"));
   QCOMPARE(form.findChild<QMenu*>("Settings1")->title(), QString("&Settings"));
   QCOMPARE(form.findChild<QMenu*>("IndentusingSpaces1")->title(), QString("Indent Using"));
-  for (const char* separator : {"N2", "N3", "N4", "N5", "N6"}) {
+  for (const char* separator : {"N2", "N3", "N4", "N5", "N6", "N7"}) {
     QVERIFY(Item(form, separator)->isSeparator());
   }
 }

@@ -1,0 +1,61 @@
+// The editor of the main window: a plain-text editor with a gutter of line numbers that marks
+// the lines the last command changed.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <QPlainTextEdit>
+
+class QPaintEvent;
+class QResizeEvent;
+
+namespace quillmark {
+
+/// The editor `Memo1`. Beside its text, a gutter shows each line's number (from 1) and marks
+/// the lines the last command changed, from the moment MarkChanges is called until the text
+/// changes again.
+class MemoEditor : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit MemoEditor(QWidget* parent = nullptr);
+
+  /// Marks the lines of the editor's text that a command made of `before`: those an edit
+  /// script from `before` to `after` inserts, lines compared without their breaks. `after`
+  /// is the text the editor now holds, in its own line breaks or any others.
+  void MarkChanges(std::string_view before, std::string_view after);
+
+  /// For each line of the text, from 0, whether it is marked changed; empty when none is.
+  [[nodiscard]] const std::vector<bool>& ChangedLines() const { return changed_; }
+
+  /// True while some line is marked changed.
+  [[nodiscard]] bool HasChanges() const { return changed_count_ > 0; }
+
+  /// The caret to the start of the next run of changed lines after the caret's line
+  /// (`forward`) or before it, shown; false, and the caret left, when there is none.
+  bool GoToChange(bool forward);
+
+  /// The gutter's width in pixels, for the widest line number of the text.
+  [[nodiscard]] int GutterWidth() const;
+
+  /// Draws the gutter; called by the gutter widget.
+  void PaintGutter(QPaintEvent* event);
+
+ signals:
+  /// The marks came or went (HasChanges changed).
+  void ChangesMarked(bool marked);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ClearChanges();
+  void FitGutter();
+
+  QWidget* gutter_;
+  std::vector<bool> changed_;
+  std::size_t changed_count_ = 0;
+};
+
+}  // namespace quillmark
