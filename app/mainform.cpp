@@ -225,6 +225,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm1::TakeGivenFiles(const QStringList& given) {
+  if (given.isEmpty()) return;
+  QTimer::singleShot(0, this, Guarded([this, given] { DropFiles(given); }));
+}
+
 void TForm1::DropFiles(const QStringList& dropped) {
   // A refused drop is a command too: the last command's outcome does not stay shown over it.
   const CommandLock lock(*this);

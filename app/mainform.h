@@ -178,6 +178,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// folder among them refuses the whole drop: "NAME is a folder; only files can be
   /// beautified", before anything is asked or touched.
   void DropFiles(const QStringList& dropped);
+  /// Files given to the program when it starts ("Open with"): taken as a drop of them on
+  /// the window, once the event loop runs.
+  void TakeGivenFiles(const QStringList& given);
   /// The batch over `chosen`, as BitBtn3Click runs it after the open dialog: the autosave
   /// question, then each file in turn; a file that cannot be read or saved is told and the
   /// batch goes on. The outcome says what was saved and what was not ("2 files saved; b.asp

@@ -282,6 +282,7 @@ class TestCommands : public QObject {
   void ResultOfAReadOnlySource();
   void ChangedLinesMarked_data();
   void ChangedLinesMarked();
+  void GivenFilesAreADrop();
 };
 
 void TestCommands::initTestCase() {
@@ -1966,6 +1967,33 @@ void TestCommands::ChangedLinesMarked() {
   QVERIFY(!next->isEnabled() && !previous->isEnabled());
   QTest::keyClick(memo, Qt::Key_F8);
   QCOMPARE(memo->textCursor().blockNumber(), 0);
+}
+
+// Files given at start-up go through the batch as a drop of them does, once the event loop
+// runs: one question, each saved; a folder among them refuses them all.
+void TestCommands::GivenFilesAreADrop() {
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  QVERIFY(QDir(dir.path()).mkdir("pages"));
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::Ok};
+  form.TakeGivenFiles({dir.filePath("a.asp"), dir.filePath("c.html")});
+  QVERIFY(form.prompts->asked.isEmpty());  // not before the loop runs
+  QTRY_COMPARE(form.prompts->asked.size(), 1);
+  QTRY_VERIFY(form.CommandsEnabled());
+  QCOMPARE(form.prompts->dialogs, 0);
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), Result(kPages[2]));
+  QCOMPARE(form.Status(), QString("2 files saved"));
+  QVERIFY(form.errors.isEmpty());
+
+  form.TakeGivenFiles({dir.filePath("b.htm"), dir.filePath("pages")});
+  QTRY_COMPARE(form.errors.size(), 1);
+  QCOMPARE(form.errors.front(),
+           dir.filePath("pages") + " is a folder; only files can be beautified.");
+  QCOMPARE(form.prompts->asked.size(), 1);
+  QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
 }
 
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QKeySequence>
 #include <QLabel>
@@ -131,6 +132,8 @@ class TestMainForm : public QObject {
   void StatusText();
   void FocusRefusedWhileHidden();
   void EditorHasTheFocusAtStart();
+  void GivenFiles_data();
+  void GivenFiles();
   void CommandsLockedDuringRun();
   void AboutBox();
   void ExitEndsAtOnce();
@@ -653,6 +656,28 @@ void TestMainForm::EditorHasTheFocusAtStart() {
   QCOMPARE(QApplication::focusWidget(), memo);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   QCOMPARE(memo->toPlainText(), QString(" "));
+}
+
+void TestMainForm::GivenFiles_data() {
+  QTest::addColumn<QStringList>("arguments");  // after the program's name
+  QTest::addColumn<QStringList>("files");      // %1: the working folder
+  QTest::newRow("none") << QStringList() << QStringList();
+  QTest::newRow("absolute paths") << QStringList{"/site/a.asp", "/site/b c.htm"}
+                                  << QStringList{"/site/a.asp", "/site/b c.htm"};
+  QTest::newRow("relative to the working folder")
+      << QStringList{"a.asp", "sub/../b.asp"} << QStringList{"%1/a.asp", "%1/b.asp"};
+  QTest::newRow("file addresses") << QStringList{"file:///site/a%20b.asp"}
+                                  << QStringList{"/site/a b.asp"};
+  QTest::newRow("a name after --")
+      << QStringList{"--", "-x.asp", "--"} << QStringList{"%1/-x.asp", "%1/--"};
+}
+
+// What a file manager's "Open with" puts on the command line, as the window takes it.
+void TestMainForm::GivenFiles() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, files);
+  for (QString& file : files) file = file.arg(QDir::currentPath());
+  QCOMPARE(quillmark::GivenFiles(QStringList{"quillmark"} + arguments), files);
 }
 
 void TestMainForm::CommandsLockedDuringRun() {
