@@ -31,6 +31,7 @@
 
 #include "app/error_display.h"
 #include "app/memo_editor.h"
+#include "app/outcome_label.h"
 #include "app/placement.h"
 #include "app/qt_encoding.h"
 #include "app/splash.h"
@@ -143,16 +144,24 @@ void TForm1::SetUpPanels() {
   const int bar_left = ui_->BitBtn3->geometry().right() + 1 + kButtonGap;
   ui_->PBar->setGeometry(bar_left, ui_->PBar->y(), kClientWidth - kBarRightGap - bar_left,
                          ui_->PBar->height());
-  outcome_ = new QLabel(ui_->Panel1);
-  outcome_->setObjectName("outcome");
-  outcome_->setGeometry(ui_->PBar->geometry());
+  outcome_ = new OutcomeLabel(ui_->Panel1);
   outcome_->hide();
+  FitOutcome();
+  // The outcome stretches with the window; what does not fit is cut, whole in its tooltip.
+  ui_->Panel1->installEventFilter(this);
   unmatched_ = new UnmatchedPanel(ui_->ClientArea);
   ui_->ClientLayout->addWidget(unmatched_);
   for (auto chosen : {&QListWidget::itemActivated, &QListWidget::itemClicked}) {
     connect(unmatched_, chosen, this,
             [this](QListWidgetItem* row) { GoToLine(UnmatchedPanel::LineOf(row)); });
   }
+}
+
+void TForm1::FitOutcome() {
+  const QRect bar = ui_->PBar->geometry();
+  outcome_->setGeometry(bar.left(), bar.top(),
+                        std::max(0, ui_->Panel1->width() - kBarRightGap - bar.left()),
+                        bar.height());
 }
 
 void TForm1::CentreOnScreen() {
@@ -213,6 +222,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == ui_->Panel1 && type == QEvent::Resize) FitOutcome();
   if (watched == ui_->Memo1 && type == QEvent::KeyPress && UndoOffered() && !CommandRunning() &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
     RunGuarded([this] { UndoBeautify(); });
@@ -410,7 +420,7 @@ TForm1::CommandLock::CommandLock(TForm1& form) : form_(form) {
     form_.focus_before_command_ = QApplication::focusWidget();
     form_.command_gave_focus_ = false;
     form_.SetCommandsEnabled(false);
-    form_.outcome_->clear();
+    form_.outcome_->SetOutcome(QString());
     form_.outcome_->hide();
   }
 }
@@ -494,7 +504,7 @@ void TForm1::SetBarVisible(bool visible) {
 
 void TForm1::ShowOutcome(std::string_view text) {
   SetStatusText(text, false);
-  outcome_->setText(ShownString(text));
+  outcome_->SetOutcome(ShownString(text));
   outcome_->setVisible(!text.empty() && ui_->PBar->isHidden());
 }
 

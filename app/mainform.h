@@ -32,6 +32,10 @@ class QFileDialog;
 class QLabel;
 
 namespace quillmark {
+class OutcomeLabel;
+}
+
+namespace quillmark {
 class UnmatchedPanel;
 }
 
@@ -202,6 +206,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void SetUpMenus();
   /// The top panel's buttons, bar and outcome, and the panel below the editor.
   void SetUpPanels();
+  /// The outcome from the bar's left edge to the top panel's right margin.
+  void FitOutcome();
   void CentreOnScreen();
   /// Takes a drag of files as a copy (accepted, and the batch queued, on the drop), or
   /// refuses one that cannot be a copy; false for what is no drag of local files or comes
@@ -274,7 +280,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   QFileDialog* OpenDialog1;
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
-  QLabel* outcome_ = nullptr;
+  OutcomeLabel* outcome_ = nullptr;
   UnmatchedPanel* unmatched_ = nullptr;
   QActionGroup* units_ = nullptr;
   QAction* unit_before_click_ = nullptr;  // the unit marked when a click marked another

@@ -31,6 +31,7 @@
 
 #include "app/error_display.h"
 #include "app/memo_editor.h"
+#include "app/outcome_label.h"
 #include "app/startup.h"
 #include "commands/banner.h"
 #include "engine/error.h"
@@ -283,6 +284,8 @@ class TestCommands : public QObject {
   void ChangedLinesMarked_data();
   void ChangedLinesMarked();
   void GivenFilesAreADrop();
+  void OutcomeFitsTheWindow_data();
+  void OutcomeFitsTheWindow();
 };
 
 void TestCommands::initTestCase() {
@@ -1994,6 +1997,44 @@ void TestCommands::GivenFilesAreADrop() {
            dir.filePath("pages") + " is a folder; only files can be beautified.");
   QCOMPARE(form.prompts->asked.size(), 1);
   QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+}
+
+void TestCommands::OutcomeFitsTheWindow_data() {
+  QTest::addColumn<int>("width");  // of the window; 0: as it starts
+  QTest::addColumn<bool>("whole");
+  QTest::newRow("as it starts") << 0 << true;
+  QTest::newRow("wider") << 1200 << true;
+  QTest::newRow("narrow") << 380 << false;
+}
+
+// The outcome reaches from the bar's place to the panel's right margin as the window is
+// resized; what does not fit is cut with an ellipsis, and the tooltip holds the whole text.
+void TestCommands::OutcomeFitsTheWindow() {
+  QFETCH(int, width);
+  QFETCH(bool, whole);
+  QTemporaryDir dir;
+  for (const char* name : {"a.asp", "b.asp", "c.asp", "d.asp"}) WriteBytes(dir.filePath(name), "x");
+  TestForm form;
+  ShowActive(form);
+  if (width > 0) form.resize(width, form.height());
+  QCoreApplication::processEvents();
+  form.prompts->answers = {QMessageBox::Ok};
+  QVERIFY(QFile::remove(dir.filePath("b.asp")));
+  QVERIFY(QFile::remove(dir.filePath("c.asp")));
+  form.BeautifyFiles(
+      {dir.filePath("a.asp"), dir.filePath("b.asp"), dir.filePath("c.asp"), dir.filePath("d.asp")});
+  const QString text = "2 files saved; b.asp, c.asp not read";
+  auto* outcome = form.findChild<OutcomeLabel*>("outcome");
+  QVERIFY(outcome != nullptr);
+  QVERIFY(outcome->isVisible());
+  QCOMPARE(outcome->text(), text);
+  QCOMPARE(outcome->toolTip(), text);
+  const auto* panel = form.findChild<QWidget*>("Panel1");
+  const auto* bar = form.findChild<QWidget*>("PBar");
+  QCOMPARE(outcome->x(), bar->x());
+  QCOMPARE(panel->width() - outcome->geometry().right() - 1, 12);
+  QCOMPARE(outcome->ShownText() == text, whole);
+  if (!whole) QVERIFY(outcome->ShownText().endsWith(QChar(0x2026)));
 }
 
 }  // namespace quillmark
