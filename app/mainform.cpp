@@ -96,7 +96,11 @@ TForm1::TForm1(QWidget* parent)
   ui_->Memo1->viewport()->installEventFilter(this);
   ui_->Memo1->installEventFilter(this);
   // Any change of the text after a command ends its step back, typing included.
-  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] { DropUndo(); });
+  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] {
+    DropUndo();
+    // The panel's rows name lines of the text as the command left it.
+    if (!CommandRunning()) unmatched_->Clear();
+  });
   ui_->Memo1->setTabStopDistance(
       kTabColumns * QFontMetricsF(ui_->Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
 
@@ -335,6 +339,8 @@ void TForm1::doscriptClick() {
 void TForm1::dostructuredClick() {
   ui_->dostructured->setChecked(!ui_->dostructured->isChecked());
   ReadSettings();
+  // What the structured rules found is no finding of the classic ones.
+  if (Settings().rules != RuleSet::kStructured) unmatched_->Clear();
 }
 
 // Each unit handler changes the marks in its own order; the clicked item ends up marked.

@@ -244,8 +244,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void DropUndo();
   /// With the structured rules, the constructs `result` (the text the editor now holds)
   /// leaves without their pair go to the panel below the editor, `file` naming them in a
-  /// batch.
-  void ReportUnmatched(std::string_view result, const QString& file);
+  /// batch, where the rows give the lines of `source`, the file's text.
+  void ReportUnmatched(std::string_view result, const QString& file, std::string_view source = {});
   /// The editor's gutter marks the lines of `result` (the text the editor now holds) that
   /// the command changed from `before`.
   void MarkChanges(std::string_view before, std::string_view result);

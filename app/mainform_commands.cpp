@@ -28,6 +28,7 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/target_name.h"
+#include "engine/earlier_banner.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/staged_driver.h"
@@ -347,10 +348,14 @@ void TForm1::OfferUndo(StepOrReason step) {
   ui_->UndoBeautify1->setEnabled(!CommandRunning());
 }
 
-void TForm1::ReportUnmatched(std::string_view result, const QString& file) {
+void TForm1::ReportUnmatched(std::string_view result, const QString& file,
+                             std::string_view source) {
   if (Settings().rules != RuleSet::kStructured) return;
   BetweenSteps(result.size());
-  unmatched_->Add(UnmatchedConstructs(result, Settings()), file);
+  // The banner goes in front of a file's lines unless it takes an earlier one's place.
+  const std::string_view first_line = source.substr(0, source.find_first_of("\r\n"));
+  const int banner_lines = file.isEmpty() || IsEarlierBanner(first_line) ? 0 : 1;
+  unmatched_->Add(UnmatchedConstructs(result, Settings()), file, banner_lines);
 }
 
 void TForm1::MarkChanges(std::string_view before, std::string_view result) {
@@ -491,7 +496,7 @@ TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool
   BetweenSteps(result.size());
   Memo1Lines().LoadBytes(result);
   MarkChanges(source_bytes, result);
-  ReportUnmatched(result, ShownName(FileNamePart(source)));
+  ReportUnmatched(result, ShownName(FileNamePart(source)), source_bytes);
   working.reset();
   if (autosave) {
     errno = 0;

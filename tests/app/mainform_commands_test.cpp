@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 
@@ -33,6 +35,7 @@
 #include "app/memo_editor.h"
 #include "app/outcome_label.h"
 #include "app/startup.h"
+#include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "engine/error.h"
 
@@ -286,6 +289,9 @@ class TestCommands : public QObject {
   void GivenFilesAreADrop();
   void OutcomeFitsTheWindow_data();
   void OutcomeFitsTheWindow();
+  void UnmatchedRowsOfABatch();
+  void UnmatchedRowsEndWithTheirText_data();
+  void UnmatchedRowsEndWithTheirText();
 };
 
 void TestCommands::initTestCase() {
@@ -1642,8 +1648,9 @@ void TestCommands::UnmatchedConstructsListed_data() {
   QTest::newRow("Paste, Beautify, Copy")
       << "PasteandBeautify1" << QStringList({"dostructured", "dohtml"}) << with_html << 5
       << "2 unmatched constructs";
+  // A file's rows give its own lines, as quillmark-cli --warn does; the banner is not one.
   QTest::newRow("a batch") << "BeautifyFiles1" << QStringList({"dostructured"})
-                           << QStringList({"a.asp, line 3: 'If' has no 'End If'"}) << 2
+                           << QStringList({"a.asp, line 2: 'If' has no 'End If'"}) << 2
                            << "1 file saved; 1 unmatched construct";
   // The classic rules check nothing: the window is as it always was.
   QTest::newRow("classic rules") << "Beautify1" << QStringList({"dohtml"}) << QStringList() << -1
@@ -2035,6 +2042,70 @@ void TestCommands::OutcomeFitsTheWindow() {
   QCOMPARE(panel->width() - outcome->geometry().right() - 1, 12);
   QCOMPARE(outcome->ShownText() == text, whole);
   if (!whole) QVERIFY(outcome->ShownText().endsWith(QChar(0x2026)));
+}
+
+// In a batch each row gives its file's own lines; the rows of files the editor no longer
+// holds are greyed and lead nowhere, the last file's lead to its lines in the editor.
+void TestCommands::UnmatchedRowsOfABatch() {
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("un1.asp"), "<%\r\nIf a Then\r\nb\r\n%>\r\n");
+  // A page with a banner of an earlier run keeps its line count: the new one takes its place.
+  WriteBytes(dir.filePath("un2.asp"),
+             kBanner10_40 + "\r\n<%\r\nx = 1\r\nFor i = 1 To 3\r\ny\r\n%>\r\n");
+  TestForm form;
+  ShowActive(form);
+  form.Item("dostructured")->trigger();
+  form.prompts->answers = {QMessageBox::Ok};
+  form.BeautifyFiles({dir.filePath("un1.asp"), dir.filePath("un2.asp")});
+  QVERIFY(form.errors.isEmpty());
+  auto* panel = form.findChild<QListWidget*>("Unmatched");
+  QCOMPARE(panel->count(), 2);
+  QCOMPARE(panel->item(0)->text(), QString("un1.asp, line 2: 'If' has no 'End If'"));
+  QCOMPARE(panel->item(1)->text(), QString("un2.asp, line 4: 'For' has no 'Next'"));
+  QVERIFY(!(panel->item(0)->flags() & Qt::ItemIsEnabled));
+  QVERIFY(!panel->item(0)->toolTip().isEmpty());
+  QVERIFY(panel->item(1)->flags() & Qt::ItemIsEnabled);
+  QCOMPARE(UnmatchedPanel::LineOf(panel->item(0)), -1);
+  QCOMPARE(UnmatchedPanel::LineOf(panel->item(1)), 3);
+  form.Memo()->moveCursor(QTextCursor::End);
+  QTest::mouseClick(panel->viewport(), Qt::LeftButton, {},
+                    panel->visualItemRect(panel->item(0)).center());
+  QCOMPARE(form.Memo()->textCursor().blockNumber(), form.Memo()->blockCount() - 1);
+  QTest::mouseClick(panel->viewport(), Qt::LeftButton, {},
+                    panel->visualItemRect(panel->item(1)).center());
+  QCOMPARE(form.Memo()->textCursor().blockNumber(), 3);
+  QCOMPARE(form.Memo()->textCursor().block().text(), QString("For i = 1 To 3"));
+}
+
+void TestCommands::UnmatchedRowsEndWithTheirText_data() {
+  QTest::addColumn<QString>("then");
+  QTest::newRow("a key typed") << "type";
+  QTest::newRow("the structured rules turned off") << "classic";
+  QTest::newRow("Undo Beautify") << "undo";
+}
+
+// The rows name lines of the text as the command left it: an edit, or rules that find
+// nothing unmatched, take them away.
+void TestCommands::UnmatchedRowsEndWithTheirText() {
+  QFETCH(QString, then);
+  TestForm form;
+  ShowActive(form);
+  form.Item("dostructured")->trigger();
+  form.Memo1Lines().SetText("<%\r\nIf a Then\r\nb\r\n%>");
+  form.Item("Beautify1")->trigger();
+  auto* panel = form.findChild<QListWidget*>("Unmatched");
+  QCOMPARE(panel->count(), 1);
+  QVERIFY(panel->isVisible());
+  if (then == "type") QTest::keyClicks(form.Memo(), "x");
+  if (then == "classic") form.Item("dostructured")->trigger();
+  if (then == "undo") form.Item("UndoBeautify1")->trigger();
+  QCOMPARE(panel->count(), 0);
+  QVERIFY(panel->isHidden());
+  // Turned on again, the rules find nothing until the next command runs.
+  if (then == "classic") {
+    form.Item("dostructured")->trigger();
+    QCOMPARE(panel->count(), 0);
+  }
 }
 
 }  // namespace quillmark
