@@ -36,6 +36,7 @@
 #include "app/qt_encoding.h"
 #include "app/splash.h"
 #include "app/unmatched_panel.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "ui_mainform.h"
 
@@ -340,7 +341,7 @@ void TForm1::dostructuredClick() {
   ui_->dostructured->setChecked(!ui_->dostructured->isChecked());
   ReadSettings();
   // What the structured rules found is no finding of the classic ones.
-  if (Settings().rules != RuleSet::kStructured) unmatched_->Clear();
+  if (!ReportsUnmatched(Settings())) unmatched_->Clear();
 }
 
 // Each unit handler changes the marks in its own order; the clicked item ends up marked.

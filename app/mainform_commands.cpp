@@ -28,11 +28,11 @@
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/target_name.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/earlier_banner.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/staged_driver.h"
-#include "engine/structured/unmatched_report.h"
 #include "ui_mainform.h"
 
 namespace quillmark {
@@ -350,12 +350,12 @@ void TForm1::OfferUndo(StepOrReason step) {
 
 void TForm1::ReportUnmatched(std::string_view result, const QString& file,
                              std::string_view source) {
-  if (Settings().rules != RuleSet::kStructured) return;
+  if (!ReportsUnmatched(Settings())) return;
   BetweenSteps(result.size());
   // The banner goes in front of a file's lines unless it takes an earlier one's place.
   const std::string_view first_line = source.substr(0, source.find_first_of("\r\n"));
   const int banner_lines = file.isEmpty() || IsEarlierBanner(first_line) ? 0 : 1;
-  unmatched_->Add(UnmatchedConstructs(result, Settings()), file, banner_lines);
+  unmatched_->Add(UnmatchedConstructsOf(result, Settings()), file, banner_lines);
 }
 
 void TForm1::MarkChanges(std::string_view before, std::string_view result) {

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QString>
 
-#include "engine/structured/unmatched_report.h"
+#include "commands/unmatched_constructs.h"
 
 class QListWidgetItem;
 

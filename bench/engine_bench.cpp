@@ -202,9 +202,11 @@ class CountingSink final : public ByteSink {
 
 // Every stage on each line before the next, the result in blocks: the command line's run
 // on one thread, from the bytes to the last block.
-void RunTextRun(benchmark::State& state, const std::string& input, RuleSet rules) {
+void RunTextRun(benchmark::State& state, const std::string& input, RuleSet rules,
+                TIndentUnit unit = TIndentUnit::iuSpace2) {
   TBeautifySettings settings;
   settings.rules = rules;
+  settings.IndentUnit = unit;
   for (auto _ : state) {
     CountingSink sink;
     const TextRun run(input, settings);
@@ -220,6 +222,11 @@ void RunTextRunClassic(benchmark::State& state, const std::string& input) {
 
 void RunTextRunStructured(benchmark::State& state, const std::string& input) {
   RunTextRun(state, input, RuleSet::kStructured);
+}
+
+// The unit read off the text's margins first, as the structured rules' default does.
+void RunTextRunStructuredAuto(benchmark::State& state, const std::string& input) {
+  RunTextRun(state, input, RuleSet::kStructured, TIndentUnit::iuAuto);
 }
 
 void RunBeautifyStaged(benchmark::State& state, const std::string& input) {
@@ -260,6 +267,7 @@ void RegisterAll() {
       {"BeautifyStaged", &RunBeautifyStaged},
       {"TextRun", &RunTextRunClassic},
       {"TextRunStructured", &RunTextRunStructured},
+      {"TextRunStructuredAuto", &RunTextRunStructuredAuto},
       {"KeywordScan", &RunKeywordScan},
       {"PlainKeywordLoop", &RunPlainKeywordLoop},
   };

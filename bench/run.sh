@@ -70,7 +70,9 @@ python3 "$root/bench/cli_times.py" "$runs" 600 "$work/pages_20.asp" "$work/pages
   "jobs1=$cli --no-banner --jobs 1" \
   "jobs=$cli --no-banner" \
   "structured1=$cli --no-banner --structured --jobs 1" \
-  "structured=$cli --no-banner --structured" >"$work/cli.json"
+  "structured=$cli --no-banner --structured" \
+  "check=$cli --structured --html --check" \
+  "warn=$cli --structured --html --check --warn" >"$work/cli.json"
 
 echo "== hostile inputs beside ordinary pages, --jobs 1, $runs rounds at 1 MB, $long_runs at 64 MB," \
      "stopped after $timeout s"
@@ -206,6 +208,9 @@ for page in (path("pages_20.asp"), path("pages_1.asp")):
     rows.append((f"--structured / classic, --jobs 1, {label}", *ratio("structured1", "jobs1"), 1.1))
     rows.append((f"--structured / classic, default jobs, {label}",
                  *ratio("structured", "jobs"), 1.2))
+    # The warnings come from the run's own scan: they cost little beside it.
+    rows.append((f"--structured --check --warn / without --warn, {label}",
+                 *ratio("warn", "check"), 1.1))
     for name in ("jobs1", "jobs", "structured"):
         peak = figures[name]["peak"] / (2 * size + 50 * mib)
         rows.append((f"peak {name} / (2 x input + 50 MiB), {label}", peak, peak, 1.0))

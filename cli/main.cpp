@@ -27,20 +27,24 @@
 #include <malloc.h>
 #endif
 
+#include "cli/editor_config.h"
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_io.h"
 #include "commands/in_place.h"
+#include "commands/line_ranges.h"
 #include "commands/ordered_delivery.h"
+#include "commands/page_filter.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "commands/site_pages.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
-#include "engine/structured/unmatched_report.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -76,14 +80,17 @@ void UseBinaryStreams() {
 #endif
 }
 
-// Standard input read whole; a regular file on `threads` threads.
-FileText ReadStandardInput(unsigned threads) {
-  if (std::optional<FileText> text = ReadRegularStream(stdin, "standard input", threads)) {
+// Standard input read whole for the rules `settings` choose; a regular file on `threads`
+// threads.
+FileText ReadStandardInput(const TBeautifySettings& settings, unsigned threads) {
+  const char marked_byte = TraitsOf(settings.rules).marked_byte;
+  if (std::optional<FileText> text =
+          ReadRegularStream(stdin, "standard input", threads, marked_byte)) {
     return *std::move(text);
   }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
   if (!bytes) throw QuillmarkError("Cannot open file -");
-  return FileText(*std::move(bytes));
+  return FileText(*std::move(bytes), marked_byte);
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
@@ -140,10 +147,13 @@ struct Job {
   std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
   bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
   bool standard_input = false;  ///< it reads standard input, failed or not
+  std::string stands_for = {};  ///< standard input: the file it stands for, or empty
 
-  /// The job as messages name it: standard input has no file name, also once it failed.
+  /// The job as messages name it: standard input by the file it stands for, or, without
+  /// one, as standard input, also once it failed.
   [[nodiscard]] std::string_view Shown() const {
-    return standard_input ? std::string_view("standard input") : name;
+    if (!standard_input) return name;
+    return stands_for.empty() ? std::string_view("standard input") : stands_for;
   }
 };
 
@@ -169,13 +179,15 @@ class SeenFiles {
 #endif
 };
 
-// The arguments as jobs, in order: "-", files, and with -r the pages below each folder. A
-// folder without -r, or one that cannot be read, is a failed job in its place. Where the
-// results go to files, or are only checked, a file named twice is one job.
+// The arguments as jobs, in order: "-", files, and with -r the pages below each folder that
+// no ignore file or --exclude leaves out. A folder without -r, or one that cannot be read, is
+// a failed job in its place. Where the results go to files, or are only checked, a file
+// named twice is one job.
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
   SeenFiles seen;
-  const bool once = options.save || options.in_place || options.check;
+  PageFilter filter(options.excluded, true);
+  const bool once = options.save || options.in_place || options.Compares();
   const auto add_file = [&](std::string name) {
     if (once && seen.Again(name)) return;
     jobs.push_back({Job::Kind::kFile, std::move(name), {}});
@@ -185,6 +197,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
     if (name == "-") {
       jobs.push_back({Job::Kind::kStandardInput, name, {}});
       jobs.back().standard_input = true;
+      jobs.back().stands_for = options.stdin_filepath;
       continue;
     }
     std::error_code ignored;
@@ -195,7 +208,9 @@ std::vector<Job> Jobs(const CliOptions& options) {
                       name + " is a folder; give -r to beautify the pages below it"});
     } else {
       try {
-        for (std::string& page : CollectPages(name, options.extensions)) add_file(std::move(page));
+        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
+          add_file(std::move(page));
+        }
       } catch (const std::exception& error) {
         jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
       }
@@ -248,20 +263,39 @@ std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
   } else {
     return 0;
   }
-  const std::uintmax_t factor = 2 + (job.format->settings.rules == RuleSet::kStructured ? 1 : 0) +
-                                (options.check || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0);
+  const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
+                                (options.Compares() || options.in_place ? 1 : 0) +
+                                (options.diff ? 2 : 0) + (options.lines.empty() ? 0 : 2);
   return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
 }
 
-// Under --warn, the unmatched constructs of a job's bytes, once it has been beautified.
-void Warn(Job& job, const FormatSettings& format, std::string_view bytes) {
-  if (!format.warn && !format.fail_on_warning) return;
-  if (format.settings.rules != RuleSet::kStructured) {
-    job.unchecked = true;
-    return;
+// Under --warn, what a job's run hands back of its unmatched constructs, from its own scan:
+// the job's warnings once it has been beautified. A job whose rules pair nothing is marked
+// unchecked instead.
+class Warnings {
+ public:
+  explicit Warnings(const FormatSettings& format)
+      : asked_(format.warn || format.fail_on_warning),
+        reported_(asked_ && ReportsUnmatched(format.settings)) {}
+
+  /// Where the run puts them; none when they are not asked for.
+  [[nodiscard]] std::vector<UnmatchedConstruct>* Found() { return reported_ ? &found_ : nullptr; }
+
+  /// The job is done: its warnings, or that its rules checked nothing.
+  void Give(Job& job) {
+    job.warnings = std::move(found_);
+    job.unchecked = asked_ && !reported_;
   }
-  job.warnings = UnmatchedConstructs(bytes, format.settings);
+
+ private:
+  bool asked_;
+  bool reported_;
+  std::vector<UnmatchedConstruct> found_;
+};
+
+// Under --list-different, the name of a job whose result differs, one a line, as its output.
+void ListIfDifferent(const Job& job, const CliOptions& options, ByteSink& output) {
+  if (options.list_different && job.would_change) output.Write(std::string(job.Shown()) + "\n");
 }
 
 // Standard input has no file to save or replace: its result goes to standard output under
@@ -270,55 +304,72 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
                            const std::optional<std::tm>& moment, ByteSink& output,
                            unsigned threads) {
   const FormatSettings& format = *job.format;
-  const FileText read = ReadStandardInput(threads);
+  Warnings warnings(format);
+  const FileText read = ReadStandardInput(format.settings, threads);
   const std::string_view text = read.View();
   if (read.HoldsNul()) throw QuillmarkError(RefusalOf(job.Shown(), text));
   if (options.diff) {
-    const std::string diff =
-        BeautifyingDiff(text, format.settings, format.line_breaks, job.Shown(), job.Shown());
+    // Labelled as the file it stands for would be.
+    const std::string before =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("a/", job.stands_for);
+    const std::string after =
+        job.stands_for.empty() ? "standard input" : FileDiffLabel("b/", job.stands_for);
+    const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, before,
+                                             after, warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
-    job.would_change = WouldChange(
-        text, BeautifyStreamed(text, format.settings, std::nullopt, format.line_breaks));
+  } else if (options.Compares()) {
+    job.would_change =
+        options.lines.empty()
+            ? WouldChange(text, BeautifyStreamed(text, format.settings, std::nullopt,
+                                                 format.line_breaks, warnings.Found()))
+            : BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                 warnings.Found()) != text;
+    ListIfDifferent(job, options, output);
+  } else if (!options.lines.empty()) {
+    output.Write(BeautifyLineRanges(text, format.settings, format.line_breaks, options.lines,
+                                    warnings.Found()));
   } else {
     WriteResult(read.Looked(), format.settings, moment, ChosenLineBreak(format.line_breaks), output,
-                threads);
+                threads, warnings.Found());
   }
-  Warn(job, format, text);
+  warnings.Give(job);
 }
 
 void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
                   ByteSink& output, unsigned threads) {
   const FormatSettings& format = *job.format;
+  Warnings warnings(format);
   if (options.diff) {
-    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks);
+    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks,
+                                                 warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
-  } else if (options.check) {
-    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks);
+  } else if (options.Compares()) {
+    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks,
+                                          warnings.Found(), options.lines);
+    ListIfDifferent(job, options, output);
   } else if (options.save) {
-    static_cast<void>(
-        SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks, threads));
+    static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
+                                         threads, warnings.Found(), options.lines));
   } else if (options.in_place) {
-    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks));
+    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks,
+                                      warnings.Found(), options.lines));
   } else {
-    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads);
+    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
+                        warnings.Found(), options.lines);
   }
-  // Read again: the ways above keep the bytes to themselves, and a file they took is text.
-  if ((format.warn || format.fail_on_warning) && format.settings.rules == RuleSet::kStructured) {
-    Warn(job, format, ReadFileBytes(job.name));
-  } else {
-    Warn(job, format, {});
-  }
+  warnings.Give(job);
 }
 
 // Beautifies one job, its result to `output` unless it goes to a file, with a banner for
 // `moment` when its settings ask for one.
 void Beautify(Job& job, const CliOptions& options, const std::optional<std::tm>& moment,
               ByteSink& output, unsigned threads) {
-  // The run's moment, for the results whose settings ask for a banner.
-  const std::optional<std::tm> banner = job.format->banner ? moment : std::nullopt;
+  // The run's moment, for the results whose settings ask for a banner; a banner would change
+  // a line outside the lines asked for.
+  const std::optional<std::tm> banner =
+      job.format->banner && options.lines.empty() ? moment : std::nullopt;
   if (job.kind == Job::Kind::kStandardInput) {
     BeautifyStandardInput(job, options, banner, output, threads);
   } else if (job.kind == Job::Kind::kFile) {
@@ -398,11 +449,23 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
   return !output.Failed();
 }
 
-// Gives each job its settings; false, after the message, when a settings file is refused.
-bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
+// Gives each job its settings, beneath them its .editorconfig's unless `editorconfig` is
+// off; false, after the message, when a settings file is refused.
+bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
   for (Job& job : jobs) {
-    const SettingsLookup::Found found =
-        lookup.For(job.kind == Job::Kind::kStandardInput ? "-" : job.name);
+    // Standard input takes the settings of the file it stands for, which is never read.
+    const std::string& input = !job.standard_input      ? job.name
+                               : job.stands_for.empty() ? job.name
+                                                        : job.stands_for;
+    EditorConfigFound beneath;
+    if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
+      beneath = EditorConfigOf(input);
+    }
+    if (!beneath.error.empty()) {
+      ReportError(beneath.error + " (see --help)");
+      return false;
+    }
+    const SettingsLookup::Found found = lookup.For(input, beneath.values);
     if (found.format == nullptr) {
       ReportError(found.error + " (see --help)");
       return false;
@@ -417,7 +480,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup) {
 // SOURCE_DATE_EPOCH cannot give it.
 bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
                 std::optional<std::tm>& moment) {
-  if (options.check || options.diff) return true;
+  if (options.Compares() || options.diff || !options.lines.empty()) return true;
   if (std::none_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.format->banner; })) {
     return true;
   }
@@ -457,7 +520,8 @@ int Main(int argc, char** argv) {
   std::vector<Job> jobs = Jobs(options);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
-  if (!TakeSettings(jobs, lookup) || !TakeMoment(jobs, options, moment)) return 2;
+  if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment))
+    return 2;
   bool failed = false;
   bool any_would_change = false;
   bool any_failing_warning = false;
@@ -480,7 +544,7 @@ int Main(int argc, char** argv) {
       });
   // Said once, where it explains why a file just beautified is named.
   if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
-        return job.would_change && job.format->settings.rules == RuleSet::kClassic;
+        return job.would_change && !TraitsOf(job.format->settings.rules).settles;
       })) {
     std::fputs(kClassicCheckNote, stderr);
   }

@@ -21,11 +21,12 @@ unsigned DefaultJobs() {
 // The help, written for its reader rather than made from the options; a test holds it to
 // the options the parser takes.
 constexpr const char* kUsage = R"(Usage: quillmark-cli [OPTION]... [FILE]...
-Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to standard output,
-in the order of the files; with no FILE, or with -, standard input is read. The file whose
-turn it is writes its result a part at a time, as it is made; later results wait in memory,
-64 MiB in all, until their turn. A file that fails leaves nothing of itself there, unless
-part of its result went out already: standard output then ends with that part.
+Re-indent Classic ASP pages, HTML and VBScript. Each FILE's result goes to
+standard output, in the order of the files; with no FILE, or with -, standard
+input is read. The file whose turn it is writes its result a part at a time, as
+it is made; later results wait in memory, 64 MiB in all, until their turn. A
+file that fails leaves nothing of itself there, unless part of its result went
+out already: standard output then ends with that part.
 
 Indentation:
       --html            indent HTML by its tags (default: off)
@@ -33,76 +34,122 @@ Indentation:
       --script          indent script by its keywords (default: on)
       --no-script       leave script as it stands
       --classic         indent by the keyword lists (default)
-      --structured      indent matched pairs of VBScript and HTML constructs; only margins,
-                        trailing blanks and tabs, and the line breaks (as --eol says)
-                        change; lines between the comments ' quillmark: off and
-                        ' quillmark: on (<!-- --> in markup, // in client script) keep
-                        all of their bytes
-      --unit UNIT       width of one level: space1, space2, space3, tab1 or tab2
-                        (default: space2)
+      --structured      indent matched pairs of VBScript and HTML constructs;
+                        only margins, trailing blanks and tabs, and the line
+                        breaks (as --eol says) change; lines between the
+                        comments ' quillmark: off and ' quillmark: on
+                        (<!-- --> in markup, // in client script) keep all of
+                        their bytes
+      --unit UNIT       width of one level: space1, space2, space3, space4,
+                        space5, space6, space7, space8, tab1, tab2, or auto:
+                        the step and the tabs or blanks most of the text's
+                        indented lines use (space2 for a text without margins),
+                        the structured rules' default; the classic rules take
+                        auto as space2 (default: space2)
       --body-indent WHEN
-                        structured: the children of <head> and <body> one level in: on,
-                        off, or auto, as the text's own margins show it (default: auto;
-                        on for a text without margins)
+                        structured: the children of <head> and <body> one
+                        level in: on, off, or auto, as the text's own margins
+                        show it (default: auto; on for a text without margins)
       --block-indent WHEN
-                        structured: the code inside a multi-line <% %> block one level in:
-                        on, off, or auto (default: auto; off for a text without margins)
+                        structured: the code inside a multi-line <% %> block
+                        one level in: on, off, or auto (default: auto; off for
+                        a text without margins)
 
 Results:
-      --no-banner       leave out the comment line that names the tool and the time
+      --no-banner       leave out the comment line that names the tool and the
+                        time
       --banner          put it on top (default)
-      --eol EOL         line breaks: crlf, lf, or keep each line's own (default: crlf)
-  -s, --save            write each result next to its file, named "beautified " and the
-                        file's name
-  -i, --in-place        write each result over its own file, which keeps its owner, group,
-                        bits, attributes and ACLs; a file that is no regular file, has other
-                        hard links or is written by another program meanwhile stays as it is
-      --check           write nothing; name each file whose result would differ from it (the
-                        classic rules move their own results again: check with --structured)
-      --diff            write nothing; show how each file's result would differ from it, as
-                        a unified diff on standard output (as diff -u, a/FILE and b/FILE)
-  Of --save, --in-place, --check and --diff one at most; standard input's result always goes
-  to standard output.
+      --eol EOL         line breaks: crlf, lf, or keep each line's own
+                        (default: crlf)
+  -s, --save            write each result next to its file, named "beautified "
+                        and the file's name
+  -i, --in-place        write each result over its own file, which keeps its
+                        owner, group, bits, attributes and ACLs; a file that is
+                        no regular file, has other hard links or is written by
+                        another program meanwhile stays as it is
+      --check           write nothing; name on standard error each file whose
+                        result would differ from it (the classic rules move
+                        their own results again: check with --structured)
+  -l, --list-different  write nothing; list on standard output each file whose
+                        result would differ from it, one a line
+      --diff            write nothing; show how each file's result would differ
+                        from it, as a unified diff on standard output (as
+                        diff -u, a/FILE and b/FILE)
+  Of --save, --in-place, --check, --list-different and --diff one at most;
+  standard input's result always goes to standard output.
 
 Warnings:
-      --warn            structured: name on standard error each construct whose opener or
-                        closer is missing, as FILE:LINE:COLUMN: warning: 'If' has no
-                        'End If' (VBScript blocks and <% without %>; with --html, the
-                        containers and raw elements a page must close, and the braces of
-                        client script); the exit status stays as it is
+      --warn            structured: name on standard error each construct whose
+                        opener or closer is missing, as FILE:LINE:COLUMN:
+                        warning: 'If' has no 'End If' (VBScript blocks and <%
+                        without %>; with --html, the containers and raw
+                        elements a page must close, and the braces of client
+                        script); the exit status stays as it is
       --no-warn         name none (default)
-      --fail-on-warning as --warn, and exit with status 1 when a warning was given
+      --fail-on-warning as --warn, and exit with status 1 when a warning was
+                        given
 
 Files:
-  -r, --recursive       a folder stands for the files below it whose names end in one of
-                        the extensions, in any letter case, without earlier results; no
-                        symbolic link below it is followed, and no file is taken twice
+  -r, --recursive       a folder stands for the files below it whose names end
+                        in one of the extensions, in any letter case, without
+                        earlier results and those an ignore file or --exclude
+                        leaves out; no symbolic link below it is followed, and
+                        no file is taken twice
       --ext LIST        the extensions for -r, separated by commas
                         (default: asp,asa,inc,htm,html,vbs)
-  -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for one long
-                        file alone, the parts of it (default: the number of cores)
+      --exclude PATTERN with -r, leave out the files that PATTERN matches, as a
+                        line of a .gitignore matches the paths below the folder
+                        (vendor/, *.min.html, /old/**); may be given again
+  -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for
+                        one long file alone, the parts of it
+                        (default: the number of cores)
+  Under -r, the files named .quillmarkignore in a page's folder and the folders
+  above it leave out the pages their lines match, as nested .gitignore files do
+  (each from its own folder down, a nearer one winning); a .gitignore is not
+  read. A FILE named here is always taken.
+
+Editors:
+      --lines N:M       the whole text is beautified, but only lines N to M
+                        (counted from 1, both included) take the result; every
+                        other line keeps its bytes. Repeatable; a range past the
+                        last line is cut there. No banner is written with it:
+                        it would change the first line
+      --stdin-filepath PATH
+                        standard input stands for the file PATH: its settings
+                        file is looked for from PATH's folder, and messages,
+                        warnings and --diff name PATH; PATH is never read or
+                        written and need not exist
 
 Settings file:
-  Each input takes the settings of the nearest file named .quillmark in its folder or a
-  folder above it (standard input: from the working folder up); the options given here win
-  over it. One setting a line, "name = value", "#" for a comment; the names are those of
-  the options above without their dashes, with their values, yes or no for a flag: html,
-  script, structured, unit, body-indent, block-indent, banner, eol, warn,
-  fail-on-warning. An unknown name or value is a usage error that names the file and the
-  line.
+  Each input takes the settings of the nearest file named .quillmark in its
+  folder or a folder above it (standard input: from the working folder up, or
+  from the folder of --stdin-filepath); the options given here win over it. One
+  setting a line, "name = value", "#" for a comment; the names are those of the
+  options above without their dashes, with their values, yes or no for a flag:
+  html, script, structured, unit, body-indent, block-indent, banner, eol, warn,
+  fail-on-warning. An unknown name or value is a usage error that names the file
+  and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
+  Beneath both, the .editorconfig files of a FILE's folder and the folders above
+  it (up to root = true) give it, by the sections that match its name,
+  indent_style and indent_size (as the unit: tab is tab1, or tab2 when
+  indent_size is twice tab_width; space or no style with indent_size N is
+  spaceN) and end_of_line (lf or crlf, as --eol); standard input takes those of
+  the PATH of --stdin-filepath, and none without it.
+      --no-editorconfig read no .editorconfig
 
   -h, --help            show this help and exit
       --version         show the version and exit
 
 Environment:
-  SOURCE_DATE_EPOCH     seconds since 1970-01-01 00:00 UTC: the banner shows that moment, in
-                        UTC, so that results can be reproduced; empty counts as unset
+  SOURCE_DATE_EPOCH     seconds since 1970-01-01 00:00 UTC: the banner shows
+                        that moment, in UTC, so that results can be reproduced;
+                        empty counts as unset
 
-Exit status: 0 when every file succeeded; 1 when a file failed, or with --check or --diff
-when one would change, or with --fail-on-warning when a warning was given; 2 for a usage
-error; 128 + N when signal N ended the run.
+Exit status: 0 when every file succeeded; 1 when a file failed, or when one
+would change under --check, -l or --diff, or with --fail-on-warning when a
+warning was given; 2 for a usage error; 128 + N when signal N ended the run.
 )";
 
 // The extensions of --ext: each with its dot; none of them empty.
@@ -171,32 +218,58 @@ void AddResultOptions(CLI::App& app, CliOptions& options) {
   CLI::Option* save = app.add_flag("-s,--save", options.save);
   CLI::Option* in_place = app.add_flag("-i,--in-place", options.in_place)->excludes(save);
   CLI::Option* check = app.add_flag("--check", options.check)->excludes(save)->excludes(in_place);
-  app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
+  CLI::Option* diff =
+      app.add_flag("--diff", options.diff)->excludes(save)->excludes(in_place)->excludes(check);
+  app.add_flag("-l,--list-different", options.list_different)
+      ->excludes(save)
+      ->excludes(in_place)
+      ->excludes(check)
+      ->excludes(diff);
 }
 
 // Which files, and how many at once. `extensions` takes --ext's text, parsed afterwards.
 void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions) {
   app.add_flag("-r,--recursive", options.recursive);
   app.add_option("--ext", extensions);
+  app.add_option("--exclude", options.excluded)->allow_extra_args(false);
   options.jobs = DefaultJobs();
   app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 4096u));
   app.add_option("FILE", options.files);
 }
 
 // Which settings file the inputs take: `config` for all, or with `no_config` none.
-void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config) {
+void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config,
+                            bool& no_editorconfig) {
   CLI::Option* given = app.add_option("--config", config);
   app.add_flag("--no-config", no_config)->excludes(given);
+  app.add_flag("--no-editorconfig", no_editorconfig);
+}
+
+// What an editor tells of the text it sends: the lines it asks for (`lines` takes each
+// --lines text, parsed afterwards) and the file standard input stands for.
+void AddEditorOptions(CLI::App& app, CliOptions& options, std::vector<std::string>& lines) {
+  app.add_option("--lines", lines)->allow_extra_args(false)->take_all();
+  app.add_option("--stdin-filepath", options.stdin_filepath);
 }
 
 // What the parser cannot check itself; empty when all is well.
-std::string Refusal(CliOptions& options, const std::string& extensions) {
+std::string Refusal(CliOptions& options, const std::string& extensions,
+                    const std::vector<std::string>& lines) {
   // Two readers of one stream would each get some of its bytes.
   if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
     return "standard input (-) can be given only once";
   }
   if (!ParseExtensions(extensions, options.extensions)) {
     return "--ext takes extensions separated by commas, not '" + extensions + "'";
+  }
+  for (const std::string& text : lines) {
+    const std::optional<LineRange> range = ParseLineRange(text);
+    if (!range) {
+      return "--lines takes N:M, the first and the last line counted from 1, N at most M, "
+             "not '" +
+             text + "'";
+    }
+    options.lines.push_back(*range);
   }
   return {};
 }
@@ -224,11 +297,14 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   AddFileOptions(app, options, extensions);
   std::string config;
   bool no_config = false;
-  AddSettingsFileOptions(app, config, no_config);
+  bool no_editorconfig = false;
+  AddSettingsFileOptions(app, config, no_config, no_editorconfig);
+  std::vector<std::string> lines;
+  AddEditorOptions(app, options, lines);
   std::string refusal;
   try {
     app.parse(argc, argv);
-    refusal = Refusal(options, extensions);
+    refusal = Refusal(options, extensions, lines);
   } catch (const CLI::CallForHelp&) {
     return Stop(0, kUsage);
   } catch (const CLI::CallForVersion& version) {
@@ -241,6 +317,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
   options.format = Applied(FormatSettings(), options.given);
   if (!config.empty()) options.settings_file = {SettingsSource::Kind::kGiven, config};
   if (no_config) options.settings_file = {SettingsSource::Kind::kNone, {}};
+  options.editorconfig = !no_editorconfig;
   return parse;
 }
 

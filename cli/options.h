@@ -7,6 +7,7 @@
 
 #include "cli/settings_lookup.h"
 #include "cli/settings_table.h"
+#include "commands/line_ranges.h"
 
 namespace quillmark {
 
@@ -19,9 +20,17 @@ struct CliOptions {
   bool in_place = false;            ///< each result over its own file
   bool check = false;               ///< nothing written; files that would change are named
   bool diff = false;                ///< nothing written; what would change is shown as a diff
+  bool list_different = false;      ///< nothing written; files that would change are listed
   bool recursive = false;           ///< a folder stands for the pages below it
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
-  unsigned jobs = 1;  ///< files beautified at once; the number of cores unless given
+  std::vector<std::string> excluded;    ///< with -r, patterns of the pages left out
+  bool editorconfig = true;             ///< an .editorconfig gives settings beneath the rest
+  unsigned jobs = 1;             ///< files beautified at once; the number of cores unless given
+  std::vector<LineRange> lines;  ///< only these lines take the result, without banner; none: all
+  std::string stdin_filepath;    ///< the file standard input stands for; empty when not given
+
+  /// True when each result is only compared with its file, its name said when it differs.
+  [[nodiscard]] bool Compares() const { return check || list_different; }
 };
 
 /// What parsing asks of main: go on, or stop with `exit_code` after `message` (help and

@@ -1,11 +1,12 @@
 # Bash completion of quillmark-cli: its options, the values of --unit, --eol, --ext and the
-# structured conventions, and files and folders for the rest.
+# structured conventions, and files and folders for the rest (--stdin-filepath among them).
 _quillmark_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   case $prev in
     --unit)
-      mapfile -t COMPREPLY < <(compgen -W 'space1 space2 space3 tab1 tab2' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'space1 space2 space3 space4 space5 space6 space7 space8
+        tab1 tab2 auto' -- "$cur")
       return
       ;;
     --eol)
@@ -28,8 +29,9 @@ _quillmark_cli() {
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
       --structured --unit --body-indent --block-indent --no-banner --banner --eol --warn
-      --no-warn --fail-on-warning -s --save -i --in-place --check --diff -r --recursive --ext
-      -j --jobs --config --no-config -h --help --version' -- "$cur")
+      --no-warn --fail-on-warning -s --save -i --in-place --check -l --list-different --diff
+      -r --recursive --ext --exclude -j --jobs --config --no-config --no-editorconfig --lines
+      --stdin-filepath -h --help --version' -- "$cur")
     return
   fi
   COMPREPLY=()  # files and folders, by the default completion

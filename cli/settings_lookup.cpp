@@ -8,28 +8,32 @@ namespace quillmark {
 
 namespace fs = std::filesystem;
 
-SettingsLookup::SettingsLookup(std::vector<SettingValue> given, SettingsSource source)
+SettingsLookup::SettingsLookup(std::vector<SettingValue> given, SettingsSource source,
+                               FormatSettings defaults)
     : given_(std::move(given)),
       source_(std::move(source)),
-      without_file_(Applied(FormatSettings(), given_)) {
+      defaults_(std::move(defaults)),
+      without_file_(Applied(defaults_, given_)) {
   std::error_code unknown;
   working_folder_ = fs::current_path(unknown);
 }
 
-SettingsLookup::Found SettingsLookup::For(const std::string& input) {
+SettingsLookup::Found SettingsLookup::For(const std::string& input,
+                                          const std::vector<SettingValue>& beneath) {
   switch (source_.kind) {
     case SettingsSource::Kind::kNone:
+      if (!beneath.empty()) return FromFile({}, beneath);
       return {&without_file_, {}};
     case SettingsSource::Kind::kGiven:
-      return FromFile(source_.file);
+      return FromFile(source_.file, beneath);
     case SettingsSource::Kind::kNearest:
       break;
   }
   const fs::path folder =
       input == "-" ? working_folder_ : (working_folder_ / input).lexically_normal().parent_path();
   const std::string& file = NearestFile(folder);
-  if (file.empty()) return {&without_file_, {}};
-  return FromFile(file);
+  if (file.empty() && beneath.empty()) return {&without_file_, {}};
+  return FromFile(file, beneath);
 }
 
 const std::string& SettingsLookup::NearestFile(const fs::path& folder) {
@@ -56,12 +60,19 @@ const std::string& SettingsLookup::NearestFile(const fs::path& folder) {
   return nearest_[folder];
 }
 
-SettingsLookup::Found SettingsLookup::FromFile(const std::string& file) {
-  auto [at, fresh] = files_.try_emplace(file);
+// `file` empty: no settings file, only what is beneath.
+SettingsLookup::Found SettingsLookup::FromFile(const std::string& file,
+                                               const std::vector<SettingValue>& beneath) {
+  // One record for each file and what lies beneath it.
+  std::string key = file;
+  for (const SettingValue& value : beneath) {
+    key += '\n' + std::string(value.setting->name) + '=' + std::to_string(value.value);
+  }
+  auto [at, fresh] = files_.try_emplace(key);
   if (fresh) {
-    SettingsFile read = ReadSettingsFile(file);
+    SettingsFile read = file.empty() ? SettingsFile() : ReadSettingsFile(file);
     if (read.error.empty()) {
-      FormatSettings format = Applied(Applied(FormatSettings(), read.values), given_);
+      FormatSettings format = Applied(Applied(Applied(defaults_, beneath), read.values), given_);
       at->second.first = std::make_unique<FormatSettings>(std::move(format));
     }
     at->second.second = std::move(read.error);

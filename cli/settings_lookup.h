@@ -23,8 +23,10 @@ struct SettingsSource {
 /// looked at once, however many inputs share them.
 class SettingsLookup {
  public:
-  /// `given`: the settings of the command line, which win over any file's.
-  SettingsLookup(std::vector<SettingValue> given, SettingsSource source);
+  /// `given`: the settings of the command line, which win over any file's; `defaults`: what
+  /// an input has where neither names a setting.
+  SettingsLookup(std::vector<SettingValue> given, SettingsSource source,
+                 FormatSettings defaults = FormatSettings());
 
   /// What looking up one input gave: its settings, or why there are none.
   struct Found {
@@ -35,16 +37,18 @@ class SettingsLookup {
   /// The settings of the input `input` ("-" for standard input). Under kNearest they come
   /// from the nearest `.quillmark` in the input's folder or a folder above it (for standard
   /// input, from the working folder up), named in messages by its path from the working
-  /// folder; under kGiven from the given file; under kNone from no file.
-  [[nodiscard]] Found For(const std::string& input);
+  /// folder; under kGiven from the given file; under kNone from no file. `beneath` (the
+  /// input's .editorconfig) gives what neither the file nor the command line sets.
+  [[nodiscard]] Found For(const std::string& input, const std::vector<SettingValue>& beneath = {});
 
  private:
   // The nearest settings file at or above `folder`; empty when there is none.
   const std::string& NearestFile(const std::filesystem::path& folder);
-  Found FromFile(const std::string& file);
+  Found FromFile(const std::string& file, const std::vector<SettingValue>& beneath);
 
   std::vector<SettingValue> given_;
   SettingsSource source_;
+  FormatSettings defaults_;
   std::filesystem::path working_folder_;
   FormatSettings without_file_;
   std::map<std::filesystem::path, std::string> nearest_;

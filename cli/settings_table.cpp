@@ -9,8 +9,10 @@ namespace {
 
 const std::vector<std::string_view> kNoYes = {"no", "yes"};
 
-constexpr TIndentUnit kUnits[] = {TIndentUnit::iuSpace1, TIndentUnit::iuSpace2,
-                                  TIndentUnit::iuSpace3, TIndentUnit::iuTab1, TIndentUnit::iuTab2};
+constexpr TIndentUnit kUnits[] = {
+    TIndentUnit::iuSpace1, TIndentUnit::iuSpace2, TIndentUnit::iuSpace3, TIndentUnit::iuSpace4,
+    TIndentUnit::iuSpace5, TIndentUnit::iuSpace6, TIndentUnit::iuSpace7, TIndentUnit::iuSpace8,
+    TIndentUnit::iuTab1,   TIndentUnit::iuTab2,   TIndentUnit::iuAuto};
 
 constexpr Convention kConventions[] = {Convention::kAuto, Convention::kIndent, Convention::kFlat};
 
@@ -30,12 +32,19 @@ const std::vector<Setting>& Rows() {
       {"structured", "--structured,!--classic", kNoYes,
        [](FormatSettings& format, std::size_t value) {
          format.settings.rules = value == 1 ? RuleSet::kStructured : RuleSet::kClassic;
+         // Each rule set's own unit, until one is named: the structured rules follow the
+         // text's margins, the classic rules put two blanks.
+         if (!format.unit_named) {
+           format.settings.IndentUnit = value == 1 ? TIndentUnit::iuAuto : TIndentUnit::iuSpace2;
+         }
        }},
       {"unit",
        "",
-       {"space1", "space2", "space3", "tab1", "tab2"},
+       {"space1", "space2", "space3", "space4", "space5", "space6", "space7", "space8", "tab1",
+        "tab2", "auto"},
        [](FormatSettings& format, std::size_t value) {
          format.settings.IndentUnit = kUnits[value];
+         format.unit_named = true;
        }},
       {"body-indent",
        "",

@@ -22,6 +22,7 @@ struct FormatSettings {
   LineBreakChoice line_breaks = LineBreakChoice::kCrLf;
   bool warn = false;             ///< its unmatched constructs on standard error
   bool fail_on_warning = false;  ///< as `warn`, and a warning makes the exit status 1
+  bool unit_named = false;       ///< a unit was given, which the rule set's own does not replace
 };
 
 /// One setting. Its values are named; the command line gives a yes/no setting as a pair of

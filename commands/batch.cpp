@@ -13,6 +13,7 @@
 #include "commands/unified_diff.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -27,9 +28,10 @@ std::string ReadText(const std::string& source) {
   return bytes;
 }
 
-// ReadText on `threads` threads.
-FileText ReadTextOnThreads(const std::string& source, unsigned threads) {
-  FileText text = ReadFileOnThreads(source, threads);
+// ReadText on `threads` threads, for the rules `settings` choose.
+FileText ReadTextOnThreads(const std::string& source, const TBeautifySettings& settings,
+                           unsigned threads) {
+  FileText text = ReadFileOnThreads(source, threads, TraitsOf(settings.rules).marked_byte);
   if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source, text.View()));
   return text;
 }
@@ -38,10 +40,11 @@ FileText ReadTextOnThreads(const std::string& source, unsigned threads) {
 
 std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
                              const std::optional<std::tm>& banner_moment,
-                             LineBreakChoice line_breaks) {
+                             LineBreakChoice line_breaks,
+                             std::vector<UnmatchedConstruct>* unmatched) {
   StringSink result;
   result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1, unmatched);
   return std::move(result.text);
 }
 
@@ -52,42 +55,76 @@ std::string BeautifyFile(const std::string& source, const TBeautifySettings& set
 
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
-                         ByteSink& sink, unsigned threads) {
-  const FileText bytes = ReadTextOnThreads(source, threads);
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads);
+                         ByteSink& sink, unsigned threads,
+                         std::vector<UnmatchedConstruct>* unmatched,
+                         std::span<const LineRange> lines) {
+  const FileText bytes = ReadTextOnThreads(source, settings, threads);
+  if (!lines.empty()) {
+    sink.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+    return;
+  }
+  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), sink, threads,
+              unmatched);
 }
 
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
-                               LineBreakChoice line_breaks, unsigned threads) {
+                               LineBreakChoice line_breaks, unsigned threads,
+                               std::vector<UnmatchedConstruct>* unmatched,
+                               std::span<const LineRange> lines) {
   const std::string target = TargetName(source);
-  const FileText bytes = ReadTextOnThreads(source, threads);
+  const FileText bytes = ReadTextOnThreads(source, settings, threads);
   // A result says what its source says: a private page gives a private result.
   ReplacingFile file(target, PermissionsOf(source));
-  WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file, threads);
+  if (lines.empty()) {
+    WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file,
+                threads, unmatched);
+  } else {
+    file.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+  }
   file.Commit();
   return target;
 }
 
 bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
-                        LineBreakChoice line_breaks) {
+                        LineBreakChoice line_breaks, std::vector<UnmatchedConstruct>* unmatched,
+                        std::span<const LineRange> lines) {
   const std::string bytes = ReadText(source);
-  return WouldChange(bytes, BeautifyStreamed(bytes, settings, std::nullopt, line_breaks));
+  // No banner comes over the lines in ranges, so an earlier one counts as any line does.
+  if (!lines.empty()) {
+    return BeautifyLineRanges(bytes, settings, line_breaks, lines, unmatched) != bytes;
+  }
+  return WouldChange(bytes,
+                     BeautifyStreamed(bytes, settings, std::nullopt, line_breaks, unmatched));
 }
 
 std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
                             LineBreakChoice line_breaks, std::string_view before_label,
-                            std::string_view after_label) {
-  const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks);
+                            std::string_view after_label,
+                            std::vector<UnmatchedConstruct>* unmatched,
+                            std::span<const LineRange> lines) {
+  if (!lines.empty()) {
+    return UnifiedDiff(text, BeautifyLineRanges(text, settings, line_breaks, lines, unmatched),
+                       before_label, after_label);
+  }
+  const std::string result = BeautifyStreamed(text, settings, std::nullopt, line_breaks, unmatched);
   return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
 }
 
-std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
-                                LineBreakChoice line_breaks) {
+std::string FileDiffLabel(std::string_view side, std::string_view name) {
+  std::string label(side);
+  label += name;
   // patch reads a name up to a blank unless a tab ends it, as git writes such names.
-  const std::string end = source.find(' ') == std::string::npos ? "" : "\t";
-  return BeautifyingDiff(ReadText(source), settings, line_breaks, "a/" + source + end,
-                         "b/" + source + end);
+  if (name.find(' ') != std::string_view::npos) label += '\t';
+  return label;
+}
+
+std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
+                                LineBreakChoice line_breaks,
+                                std::vector<UnmatchedConstruct>* unmatched,
+                                std::span<const LineRange> lines) {
+  return BeautifyingDiff(ReadText(source), settings, line_breaks, FileDiffLabel("a/", source),
+                         FileDiffLabel("b/", source), unmatched, lines);
 }
 
 }  // namespace quillmark

@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/line_breaks.h"
+#include "commands/line_ranges.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 #include "engine/streaming_driver.h"
 
@@ -18,10 +21,14 @@ namespace quillmark {
 /// when it is empty), ending as `line_breaks` asks.
 [[nodiscard]] std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
                                            const std::optional<std::tm>& banner_moment,
-                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf);
+                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf,
+                                           std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 /// The functions below that read a file refuse one that is no text, with the message of
-/// RefusalOf; nothing is written for it.
+/// RefusalOf; nothing is written for it. Given `unmatched`, each puts there the unmatched
+/// constructs its run found (WriteResult), and reads nothing again for them. Given `lines`,
+/// they take the result of only the lines in those ranges (BeautifyLineRanges), made whole
+/// and without banner; without, the result of every line.
 
 /// The result the file `source` beautifies to, as BeautifyStreamed gives it. Throws "Cannot
 /// open file NAME".
@@ -33,7 +40,9 @@ namespace quillmark {
 /// threads (WriteResult). Throws what BeautifyFile throws, before anything is written.
 void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
-                         ByteSink& sink, unsigned threads);
+                         ByteSink& sink, unsigned threads,
+                         std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                         std::span<const LineRange> lines = {});
 
 /// Beautifies `source` and saves the result as its TargetName; returns that name. The source
 /// is only read. The result goes to the disk as it is made, on up to `threads` threads, and
@@ -44,26 +53,39 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
 std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks = LineBreakChoice::kCrLf,
-                               unsigned threads = 1);
+                               unsigned threads = 1,
+                               std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                               std::span<const LineRange> lines = {});
 
 /// True when the file `source`, beautified without banner, would change: WouldChange of its
-/// bytes and that result. Only reads. Throws "Cannot open file NAME".
+/// bytes and that result; given `lines`, whether the result of those lines differs from its
+/// bytes at all. Only reads. Throws "Cannot open file NAME".
 [[nodiscard]] bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
-                                      LineBreakChoice line_breaks);
+                                      LineBreakChoice line_breaks,
+                                      std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                                      std::span<const LineRange> lines = {});
 
 /// What beautifying `text` (without banner) would change in it, as a unified diff
 /// (UnifiedDiff) of `text` and ComparedResult of the two, labelled `before_label` and
-/// `after_label`; empty exactly when WouldChange says it would not change.
+/// `after_label`; empty exactly when WouldChange says it would not change. Given `lines`,
+/// the diff of `text` and the result of those lines, as it is.
 [[nodiscard]] std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& settings,
                                           LineBreakChoice line_breaks,
                                           std::string_view before_label,
-                                          std::string_view after_label);
+                                          std::string_view after_label,
+                                          std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                                          std::span<const LineRange> lines = {});
 
-/// BeautifyingDiff of the file `source`, labelled "a/" and "b/" before its name, and a tab
-/// after it when it holds a blank, so that patch reads the whole name. Only reads. Throws
+/// The label of one side of a diff of the file `name`: `side` ("a/" or "b/"), the name, and
+/// a tab after it when it holds a blank, so that patch reads the whole name.
+[[nodiscard]] std::string FileDiffLabel(std::string_view side, std::string_view name);
+
+/// BeautifyingDiff of the file `source`, labelled by FileDiffLabel. Only reads. Throws
 /// "Cannot open file NAME".
 [[nodiscard]] std::string FileBeautifyingDiff(const std::string& source,
                                               const TBeautifySettings& settings,
-                                              LineBreakChoice line_breaks);
+                                              LineBreakChoice line_breaks,
+                                              std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                                              std::span<const LineRange> lines = {});
 
 }  // namespace quillmark

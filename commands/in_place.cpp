@@ -23,6 +23,7 @@
 #include "commands/result_check.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -47,19 +48,25 @@ std::string ResolvedName(const std::string& source) {
 std::optional<std::string> ResultFor(const std::string& source, const std::string& bytes,
                                      const TBeautifySettings& settings,
                                      const std::optional<std::tm>& banner_moment,
-                                     LineBreakChoice line_breaks) {
+                                     LineBreakChoice line_breaks,
+                                     std::vector<UnmatchedConstruct>* unmatched,
+                                     std::span<const LineRange> lines) {
   if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
     throw QuillmarkError(refusal);
   }
-  std::string result = BeautifyStreamed(bytes, settings, banner_moment, line_breaks);
-  if (result == bytes) return std::nullopt;
-  if (settings.rules == RuleSet::kStructured) {
-    // The structured rules promise to change margins, trailing blanks and line breaks only;
-    // a result that breaks the promise is a fault of the program, and the user's file must
-    // not pay for it.
-    const std::string fault = MarginsOnlyFault(bytes, result, line_breaks);
+  // Given ranges, the whole result is made without banner and held to the promise below;
+  // the lines taken from it are then its own or the file's.
+  const std::string whole = BeautifyStreamed(
+      bytes, settings, lines.empty() ? banner_moment : std::nullopt, line_breaks, unmatched);
+  if (TraitsOf(settings.rules).changes_only_margins && whole != bytes) {
+    // The rules promise to change margins, trailing blanks and line breaks only; a result
+    // that breaks the promise is a fault of the program, and the user's file must not pay
+    // for it.
+    const std::string fault = MarginsOnlyFault(bytes, whole, line_breaks);
     if (!fault.empty()) throw QuillmarkError(source + " not replaced: " + fault);
   }
+  std::string result = lines.empty() ? whole : TakeLines(bytes, whole, lines);
+  if (result == bytes) return std::nullopt;
   return result;
 }
 
@@ -119,7 +126,8 @@ std::string ReadOpenFile(int fd, const std::string& source) {
 }  // namespace
 
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                     std::vector<UnmatchedConstruct>* unmatched, std::span<const LineRange> lines) {
   const std::string target = ResolvedName(source);
 #ifdef _WIN32
   std::error_code kind_error;
@@ -129,7 +137,7 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   }
   const std::string bytes = ReadFileBytes(target);
   const std::optional<std::string> result =
-      ResultFor(source, bytes, settings, banner_moment, line_breaks);
+      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched, lines);
   if (!result) return false;
   WriteFileAtomically(target, *result);
   return true;
@@ -168,7 +176,7 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   replaced.modified_nanoseconds = static_cast<long long>(before.st_mtim.tv_nsec);
   const std::string bytes = ReadOpenFile(file.fd, source);
   const std::optional<std::string> result =
-      ResultFor(source, bytes, settings, banner_moment, line_breaks);
+      ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched, lines);
   if (!result) return false;
   ReplacingFile replacing(target, replaced);
   replacing.Write(*result);

@@ -6,8 +6,11 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/line_breaks.h"
+#include "commands/line_ranges.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -30,8 +33,12 @@ namespace quillmark {
 ///   was being beautified", and the other refusals of ReplacingFile for a ReplacedFile.
 ///
 /// Throws besides "Cannot open file NAME", "Cannot create file NAME", StreamWriteError and
-/// the refusals of RefusalOf.
+/// the refusals of RefusalOf. Given `unmatched`, the run's unmatched constructs go there, in
+/// the lines of the file as it was read (WriteResult). Given `lines`, only the lines in those
+/// ranges take the result (BeautifyLineRanges, without banner).
 bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
-                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks);
+                     const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
+                     std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                     std::span<const LineRange> lines = {});
 
 }  // namespace quillmark

@@ -54,11 +54,11 @@ bool ReadAt(int descriptor, char* to, std::size_t size, std::uintmax_t offset,
 }  // namespace
 
 std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
-                                        std::string_view name, unsigned threads,
+                                        std::string_view name, unsigned threads, char marked_byte,
                                         std::uintmax_t limit) {
 #ifdef _WIN32
   static_cast<void>(descriptor), static_cast<void>(offset), static_cast<void>(name);
-  static_cast<void>(threads), static_cast<void>(limit);
+  static_cast<void>(threads), static_cast<void>(marked_byte), static_cast<void>(limit);
   return std::nullopt;
 #else
   struct stat before {};
@@ -76,7 +76,7 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
   const std::size_t stretch = size / readers;
   // Each thread looks at the bytes of its stretch while they are fresh in its cache.
   std::atomic<bool> holds_nul{false};
-  std::atomic<bool> word_mark{false};
+  std::atomic<bool> marked{false};
   RunThreads(static_cast<unsigned>(readers)).Run(readers, [&](std::size_t k) {
     const std::size_t from = stretch * k;
     const std::size_t to = k + 1 == readers ? size : from + stretch;
@@ -84,7 +84,9 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
       ThrowChanged(name);
     }
     if (std::memchr(bytes.get() + from, '\0', to - from) != nullptr) holds_nul = true;
-    if (std::memchr(bytes.get() + from, WordMark, to - from) != nullptr) word_mark = true;
+    if (marked_byte != '\0' && std::memchr(bytes.get() + from, marked_byte, to - from) != nullptr) {
+      marked = true;
+    }
   });
   // A file that grew, or was written to, while it was read would be half old, half new.
   struct stat after {};
@@ -93,29 +95,31 @@ std::optional<FileText> ReadRegularFile(int descriptor, std::uintmax_t offset,
       ReadAt(descriptor, &more, 1, offset + size, name)) {
     ThrowChanged(name);
   }
-  return FileText(std::move(bytes), size, holds_nul, word_mark);
+  return FileText(std::move(bytes), size, holds_nul, marked_byte, marked);
 #endif
 }
 
 std::optional<FileText> ReadRegularStream(std::FILE* stream, std::string_view name,
-                                          unsigned threads, std::uintmax_t limit) {
+                                          unsigned threads, char marked_byte,
+                                          std::uintmax_t limit) {
 #ifdef _WIN32
   static_cast<void>(stream), static_cast<void>(name), static_cast<void>(threads);
-  static_cast<void>(limit);
+  static_cast<void>(marked_byte), static_cast<void>(limit);
   return std::nullopt;
 #else
   const int descriptor = ::fileno(stream);
   const off_t at = ::lseek(descriptor, 0, SEEK_CUR);
   if (at < 0) return std::nullopt;  // a pipe or a terminal
-  std::optional<FileText> text =
-      ReadRegularFile(descriptor, static_cast<std::uintmax_t>(at), name, threads, limit);
+  std::optional<FileText> text = ReadRegularFile(descriptor, static_cast<std::uintmax_t>(at), name,
+                                                 threads, marked_byte, limit);
   // The stream stands at its end, as after any read of it.
   if (text) ::lseek(descriptor, 0, SEEK_END);
   return text;
 #endif
 }
 
-FileText ReadFileOnThreads(const std::string& name, unsigned threads, std::uintmax_t limit) {
+FileText ReadFileOnThreads(const std::string& name, unsigned threads, char marked_byte,
+                           std::uintmax_t limit) {
 #ifndef _WIN32
   if (threads > 1) {
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,12 +128,13 @@ FileText ReadFileOnThreads(const std::string& name, unsigned threads, std::uintm
       int descriptor;
       ~Closer() { ::close(descriptor); }
     } closer{descriptor};
-    if (std::optional<FileText> text = ReadRegularFile(descriptor, 0, name, threads, limit)) {
+    if (std::optional<FileText> text =
+            ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
       return *std::move(text);
     }
   }
 #endif
-  return FileText(ReadFileBytes(name, limit));
+  return FileText(ReadFileBytes(name, limit), marked_byte);
 }
 
 }  // namespace quillmark

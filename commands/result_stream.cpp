@@ -7,6 +7,7 @@
 #include "commands/encoding.h"
 #include "commands/parallel_run.h"
 #include "engine/line_cut.h"
+#include "engine/rule_set_traits.h"
 
 namespace quillmark {
 
@@ -104,26 +105,28 @@ class BannerSink final : public ByteSink {
 
 void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
-                 unsigned threads) {
+                 unsigned threads, std::vector<UnmatchedConstruct>* unmatched) {
   // The byte-order mark holds neither a NUL nor a word mark.
   const RunThreads tasks(threads);
-  WriteResult(LookAtBytes(bytes, &tasks), settings, banner_moment, line_break, sink, threads);
+  WriteResult(LookAtBytes(bytes, &tasks, TraitsOf(settings.rules).marked_byte), settings,
+              banner_moment, line_break, sink, threads, unmatched);
 }
 
 void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
-                 unsigned threads) {
+                 unsigned threads, std::vector<UnmatchedConstruct>* unmatched) {
   const std::string_view break_text = BreakText(line_break);
   if (TakeByteOrderMark(bytes.text)) sink.Write(kUtf8Bom);
   const RunThreads tasks(threads);
-  const TextRun run(bytes, settings, break_text, &tasks);
+  const TextRun run(bytes, settings, break_text, &tasks, unmatched != nullptr);
   if (!banner_moment) {
     WriteTextRun(run, sink, threads);
-    return;
+  } else {
+    BannerSink banner(sink, BannerLine(*banner_moment), break_text);
+    WriteTextRun(run, banner, threads);
+    banner.Finish();
   }
-  BannerSink banner(sink, BannerLine(*banner_moment), break_text);
-  WriteTextRun(run, banner, threads);
-  banner.Finish();
+  if (unmatched != nullptr) *unmatched = run.Unmatched();
 }
 
 }  // namespace quillmark

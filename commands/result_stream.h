@@ -5,8 +5,10 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "commands/line_breaks.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 #include "engine/streaming_driver.h"
 
@@ -17,15 +19,16 @@ namespace quillmark {
 /// in the break it has in `bytes`, the banner line in that of the first line), as they are
 /// made: the byte-order mark and the banner first, then the lines in blocks. Up to `threads`
 /// threads on a long text. An exception of the sink ends the run and passes on; what went
-/// out before it stays out.
+/// out before it stays out. With `unmatched`, the run's unmatched constructs go there
+/// (UnmatchedConstructsOf, found by the run's own scan; none under rules that pair nothing).
 void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
-                 unsigned threads);
+                 unsigned threads, std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 /// `WriteResult(bytes.text, ...)` of a text whose bytes were looked at already: `bytes` as
-/// LookAtBytes gives them.
+/// LookAtBytes gives them for the marked byte of the rules `settings` choose.
 void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
-                 unsigned threads);
+                 unsigned threads, std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 }  // namespace quillmark

@@ -10,8 +10,19 @@ int LevelWidth(TIndentUnit unit) {
       return 1;
     case TIndentUnit::iuSpace3:
       return 3;
+    case TIndentUnit::iuSpace4:
+      return 4;
+    case TIndentUnit::iuSpace5:
+      return 5;
+    case TIndentUnit::iuSpace6:
+      return 6;
+    case TIndentUnit::iuSpace7:
+      return 7;
+    case TIndentUnit::iuSpace8:
+      return 8;
     case TIndentUnit::iuSpace2:
     case TIndentUnit::iuTab2:
+    case TIndentUnit::iuAuto:
       break;
   }
   return 2;

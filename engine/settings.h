@@ -7,10 +7,25 @@
 
 namespace quillmark {
 
-/// Width of one nesting level, in the order of the Settings menu.
-enum class TIndentUnit { iuSpace1, iuSpace2, iuSpace3, iuTab1, iuTab2 };
+/// Width of one nesting level: the five of the Settings menu in its order, then the wider
+/// blank units the command line adds, then the unit that follows the text (UnitOfText; the
+/// structured rules alone follow it, the classic rules take it as two blanks).
+enum class TIndentUnit {
+  iuSpace1,
+  iuSpace2,
+  iuSpace3,
+  iuTab1,
+  iuTab2,
+  iuSpace4,
+  iuSpace5,
+  iuSpace6,
+  iuSpace7,
+  iuSpace8,
+  iuAuto
+};
 
-/// Characters one nesting level puts in front of a line: 1, 2, 3, 1, 2.
+/// Characters one nesting level puts in front of a line: 1, 2, 3, 1, 2, then 4 to 8 for
+/// the wider blank units; 2 for iuAuto.
 [[nodiscard]] int LevelWidth(TIndentUnit unit);
 
 /// True for the two tab units, whose levels are put in front of lines as tabs.

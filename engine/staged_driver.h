@@ -2,8 +2,12 @@
 // progress report between the stages, for the window that shows them.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "engine/line_list.h"
 #include "engine/progress.h"
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -17,5 +21,63 @@ namespace quillmark {
 /// and the rule set once at the start, the rest where the rule set reads it).
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress);
+
+namespace staged_driver {
+
+inline void Report(TBeautifyProgress& progress, std::string_view status) {
+  progress.Pump();
+  progress.SetStatus(status);
+}
+
+// Puts back each line that `step(line, buffer)` changes.
+template <typename Step>
+void RewriteLines(TLineList& lines, Step&& step) {
+  std::string buffer;
+  const int count = lines.Count();
+  for (int i = 0; i < count; ++i) {
+    const ScannedLine result = step(lines.View(i), buffer);
+    if (result.changed) lines.Put(i, result.line);
+  }
+}
+
+template <RuleSetClass Rules>
+void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
+  Report(progress, "Working: Step 1");
+  progress.SetBarVisible(true);
+  progress.StepBar();
+  Report(progress, "Working: Step 2");
+  progress.StepBar();
+  rules.Look(lines);
+  RewriteLines(
+      lines, [&](std::string_view line, std::string& buffer) { return rules.Scan(line, buffer); });
+  Report(progress, "Working: Step 3");
+  progress.StepBar();
+  rules.Pair();
+  Report(progress, "Working: Step 4");
+  progress.StepBar();
+  rules.StartWriting();
+  auto carry = rules.StartCarry(0);
+  RewriteLines(lines, [&](std::string_view line, std::string& buffer) {
+    return rules.Indent(line, carry, buffer);
+  });
+  Report(progress, "Working: Step 5");
+  progress.StepBar();
+  carry = rules.StartCarry(0);
+  RewriteLines(lines, [&](std::string_view line, std::string& buffer) {
+    return rules.Finish(line, carry, buffer);
+  });
+}
+
+}  // namespace staged_driver
+
+/// BeautifyLines by `rules`, a rule set made with settings that outlive the run: for a rule
+/// set the settings cannot choose.
+template <RuleSetClass Rules>
+void BeautifyLinesWith(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
+  progress.SetBusy(true);
+  staged_driver::RunStages(lines, rules, progress);
+  progress.SetBarVisible(false);
+  progress.SetBusy(false);
+}
 
 }  // namespace quillmark

@@ -15,6 +15,7 @@
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/settings.h"
+#include "engine/unmatched_construct.h"
 
 namespace quillmark {
 
@@ -94,17 +95,24 @@ class TextRun {
   /// The run keeps references to the settings' lists: a temporary record would be gone.
   TextRun(std::string_view text, TBeautifySettings&& settings, std::string_view line_break = "\r\n",
           const TaskRunner* tasks = nullptr) = delete;
-  /// A run over a text whose bytes were looked at already: `bytes` as LookAtBytes gives them.
+  /// A run over a text whose bytes were looked at already: `bytes` as LookAtBytes gives them
+  /// for the marked byte of the rules `settings` choose (TraitsOf).
+  /// With `find_unmatched`, a rule set that pairs constructs keeps what Unmatched tells.
   TextRun(const TextBytes& bytes, const TBeautifySettings& settings, std::string_view line_break,
-          const TaskRunner* tasks);
+          const TaskRunner* tasks, bool find_unmatched = false);
   TextRun(const TextBytes& bytes, TBeautifySettings&& settings, std::string_view line_break,
-          const TaskRunner* tasks) = delete;
+          const TaskRunner* tasks, bool find_unmatched = false) = delete;
   ~TextRun();
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
   /// True when the run can be cut into more than one stretch.
   [[nodiscard]] bool CutsIntoStretches() const;
+
+  /// Of a run made with `find_unmatched`: the constructs of the text whose opener or closer
+  /// its rule set's pairing found nowhere in it, in the order of the text, from the run's own
+  /// scan; empty for rules that pair nothing.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
 
   /// The text up to its first NUL.
   [[nodiscard]] std::string_view Text() const { return text_; }
@@ -120,9 +128,19 @@ class TextRun {
   /// One stretch, all of the text, when the run cannot be cut.
   [[nodiscard]] Stretches CutAt(std::vector<std::size_t> starts) const;
 
+  /// A run of `rules`, a rule set made with settings that outlive the run, over `bytes` as
+  /// LookAtBytes gives them for its kTraits.marked_byte; the rest as the constructor above.
+  /// For a rule set the settings cannot choose (streaming_run.h defines it).
+  template <RuleSetClass Rules>
+  [[nodiscard]] static TextRun With(Rules rules, const TextBytes& bytes,
+                                    std::string_view line_break, const TaskRunner* tasks,
+                                    bool find_unmatched = false);
+
   class Run;
 
  private:
+  TextRun(std::string_view text, std::unique_ptr<const Run> run);
+
   std::string_view text_;
   std::unique_ptr<const Run> run_;
 };

@@ -69,7 +69,7 @@ void ClassicRules::Look(std::string_view text) {
 void ClassicRules::Look(const TextBytes& bytes, const TaskRunner& tasks) {
   const std::string_view text = bytes.text;
   encoding_ = TextEncoding::kCp1252;
-  if (bytes.word_mark) {
+  if (bytes.marked) {
     // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
     // and the text is valid UTF-8 exactly when every stretch is.
     const std::vector<std::size_t> starts = tasks.ScanStarts(text);

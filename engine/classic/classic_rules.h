@@ -24,8 +24,9 @@ namespace quillmark {
 /// toggles and lists are read when writing starts.
 class ClassicRules {
  public:
+  static constexpr RuleSetTraits kTraits{.name = "classic", .marked_byte = WordMark};
+
   static constexpr bool kScansFirst = false;
-  static constexpr bool kCutsIntoStretches = true;
 
   using Carry = LineCarry;
 
@@ -55,7 +56,8 @@ class ClassicRules {
   /// The encoding of the text and where its first script opener stands.
   void Look(std::string_view text);
   void Look(const TLineList& lines);
-  /// `Look(text)` of a text whose bytes were looked at already (LookAtBytes); what is left
+  /// `Look(text)` of a text whose bytes were looked at already for the word mark
+  /// (LookAtBytes, kTraits.marked_byte); what is left
   /// to read of them, stretch by stretch (as `tasks` cuts `text`) on the threads of `tasks`.
   void Look(const TextBytes& bytes, const TaskRunner& tasks);
 
@@ -102,5 +104,11 @@ class ClassicRules {
   std::string spare_;
   std::string signature_;
 };
+
+// A rule set that writes stretches apart from a survey of their lines and reads the bytes
+// LookAtBytes found.
+static_assert(RuleSetClass<ClassicRules>);
+static_assert(SurveysLines<ClassicRules>);
+static_assert(LooksAtBytes<ClassicRules>);
 
 }  // namespace quillmark

@@ -189,10 +189,21 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   }
 }
 
-void MatchConstructs(std::vector<ConstructEvent>& events) {
+void MatchConstructs(std::vector<ConstructEvent>& events, std::vector<std::int32_t>* unpaired) {
   ConstructMatcher matcher;
   const auto count = static_cast<std::int32_t>(events.size());
   for (std::int32_t i = 0; i < count; ++i) matcher.Feed(events, i);
+  if (unpaired != nullptr) {
+    // Finish begins with FinishPairs, which does nothing a second time.
+    matcher.FinishPairs(events);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const ConstructEvent& event = events[static_cast<std::size_t>(i)];
+      const bool pairs = event.role == ConstructRole::kOpen ||
+                         event.role == ConstructRole::kClose ||
+                         event.role == ConstructRole::kMiddle;
+      if (pairs && !event.matched) unpaired->push_back(i);
+    }
+  }
   matcher.Finish(events);
 }
 

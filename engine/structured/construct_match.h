@@ -64,8 +64,11 @@ class ConstructMatcher {
   std::vector<std::int32_t> outer_closers_;  // closers of containers opened in another file
 };
 
-/// Matches all of `events` at once.
-void MatchConstructs(std::vector<ConstructEvent>& events);
+/// Matches all of `events` at once. With `unpaired`, first the indexes, ascending, of the
+/// openers, closers and middles that find no pair in the text alone, as PairConstructs
+/// leaves them, before Finish takes some for closed or opened in another file.
+void MatchConstructs(std::vector<ConstructEvent>& events,
+                     std::vector<std::int32_t>* unpaired = nullptr);
 
 /// Matches all of `events` at once, FinishPairs at the end.
 void PairConstructs(std::vector<ConstructEvent>& events);

@@ -323,6 +323,7 @@ LineStart StructuredScan::Next(std::string_view line) {
   Said said;
   said.start = start;
   said.first = sink_.events->size();
+  if (sink_.places != nullptr) sink_.line = line.data();
   if (!stamp) ScanLine(text, state_.page, sink_);
   said.end = sink_.events->size();
   // A bare delimiter stands with the code next to it, not inside what that code opened.

@@ -29,6 +29,10 @@ class StructuredScan {
   StructuredScan(const TBeautifySettings& settings, bool script_only,
                  std::vector<ConstructEvent>& events);
 
+  /// From now on, each event's place goes to `places`, at the event's index (the report of
+  /// unmatched constructs).
+  void KeepPlaces(std::vector<EventPlace>& places) { sink_.places = &places; }
+
   /// Scans the text's next line as it stands, margin included; returns how it begins.
   LineStart Next(std::string_view line);
 

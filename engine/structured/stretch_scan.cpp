@@ -24,9 +24,10 @@ struct StretchScan {
   std::vector<StructuredScan::State> checks;
   std::vector<std::size_t> check_ends;
   std::vector<ConstructKind>
-      block_facts;                // the facts of lines c kCheckEvery on, kCheckEvery of them
-  ConstructKind facts = 0;        // of every line, once the stretch is final
-  std::vector<LinePlace> places;  // lines counted from the stretch's first
+      block_facts;                       // the facts of lines c kCheckEvery on, kCheckEvery of them
+  ConstructKind facts = 0;               // of every line, once the stretch is final
+  std::vector<LinePlace> places;         // lines counted from the stretch's first
+  std::vector<EventPlace> event_places;  // per event, when places are kept
   StructuredScan::State begin;
   StructuredScan::State end;
 };
@@ -39,14 +40,15 @@ void Shift(ConstructEvent* first, ConstructEvent* last, std::int64_t by) {
 
 class StretchScanner {
  public:
-  StretchScanner(std::string_view text, const TBeautifySettings& settings)
-      : text_(text), settings_(settings) {}
+  StretchScanner(std::string_view text, const TBeautifySettings& settings, bool keep_places)
+      : text_(text), settings_(settings), keep_places_(keep_places) {}
 
   // The first scan of the stretch from `begin` to `end` from `state`, which looks back at
   // no event.
   void ScanFirst(StretchScan& stretch, std::size_t begin, std::size_t end,
                  const StructuredScan::State& state) const {
     StructuredScan scan(settings_, false, stretch.events);
+    if (keep_places_) scan.KeepPlaces(stretch.event_places);
     scan.Resume(state, {});
     stretch.begin = state;
     LineCutter cutter(text_.substr(0, end), begin);
@@ -80,6 +82,7 @@ class StretchScanner {
                         const std::vector<ConstructEvent>& before) const {
     StretchScan again;
     StructuredScan scan(settings_, false, again.events);
+    if (keep_places_) scan.KeepPlaces(again.event_places);
     again.prefix = scan.Resume(state, before);
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
@@ -112,8 +115,17 @@ class StretchScanner {
 
  private:
   // The stretch's first `lines` lines as `again` found them, the rest as they were.
-  static void Splice(StretchScan& stretch, StretchScan& again, std::size_t lines) {
+  void Splice(StretchScan& stretch, StretchScan& again, std::size_t lines) const {
     const std::size_t kept_from = stretch.first_event[lines];
+    if (keep_places_) {
+      again.event_places.resize(again.events.size());
+      stretch.event_places.resize(stretch.events.size());
+      again.event_places.insert(
+          again.event_places.end(),
+          stretch.event_places.begin() + static_cast<std::ptrdiff_t>(kept_from),
+          stretch.event_places.end());
+      stretch.event_places = std::move(again.event_places);
+    }
     const std::int64_t by =
         static_cast<std::int64_t>(again.events.size()) - static_cast<std::int64_t>(kept_from);
     again.events.insert(again.events.end(),
@@ -139,15 +151,16 @@ class StretchScanner {
 
   std::string_view text_;
   const TBeautifySettings& settings_;
+  bool keep_places_;
 };
 
 }  // namespace
 
 ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
                             const TBeautifySettings& settings, bool script_only,
-                            const TaskRunner& tasks) {
+                            const TaskRunner& tasks, bool keep_places) {
   const std::size_t count = starts.size() - 1;
-  const StretchScanner scanner(text, settings);
+  const StretchScanner scanner(text, settings, keep_places);
   std::vector<StretchScan> stretches(count);
   StructuredScan::State first;
   first.page = PageStart(script_only);
@@ -173,6 +186,7 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
     places += stretches[k].places.size();
   }
   scanned.events.resize(first_event[count]);
+  if (keep_places) scanned.event_places.resize(first_event[count]);
   scanned.first_event.resize(first_line[count] + 1);
   scanned.starts.resize(first_line[count]);
   scanned.first_event[first_line[count]] = static_cast<std::uint32_t>(first_event[count]);
@@ -190,6 +204,11 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
     std::copy(stretch.events.begin() + static_cast<std::ptrdiff_t>(stretch.prefix),
               stretch.events.end(), to);
     Shift(to, to + (stretch.events.size() - stretch.prefix), by);
+    if (keep_places) {
+      stretch.event_places.resize(stretch.events.size());
+      std::copy(stretch.event_places.begin() + static_cast<std::ptrdiff_t>(stretch.prefix),
+                stretch.event_places.end(), scanned.event_places.begin() + first_event[k]);
+    }
     for (std::size_t i = 0; i < stretch.first_event.size(); ++i) {
       scanned.first_event[first_line[k] + i] =
           static_cast<std::uint32_t>(stretch.first_event[i] + by);
@@ -197,6 +216,7 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
     std::copy(stretch.starts.begin(), stretch.starts.end(),
               scanned.starts.begin() + static_cast<std::ptrdiff_t>(first_line[k]));
   });
+  scanned.end = stretches.back().end.page;
   // What every line showed of the text goes to its first event, as one scan puts it there.
   if (!scanned.events.empty()) {
     for (const StretchScan& stretch : stretches) scanned.events.front().kind |= stretch.facts;

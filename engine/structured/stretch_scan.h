@@ -32,6 +32,9 @@ struct ScannedText {
   /// and the first of every stretch: where a line's index is found without counting from 0.
   std::vector<LinePlace> places;
   std::size_t rescanned_lines = 0;  ///< lines scanned a second time from a true state
+  /// With places kept: each event's place, at its index (StructuredScan::KeepPlaces).
+  std::vector<EventPlace> event_places;
+  ScanState end;  ///< the page state after the last line
 };
 
 /// Bytes between two places of ScannedText at most, apart from a line's own length.
@@ -39,10 +42,11 @@ inline constexpr std::size_t kPlaceEvery = std::size_t{1} << 16;
 
 /// Scans `text` (up to its first NUL) cut at `starts` (0, line starts ascending, the end)
 /// with the stretches on `tasks`' threads; `script_only` as IsScriptOnlyText gives it.
-/// The events, line beginnings and places are those one scan in order gives.
+/// The events, line beginnings and places are those one scan in order gives, and with
+/// `keep_places` the events' places too.
 [[nodiscard]] ScannedText ScanInStretches(std::string_view text,
                                           const std::vector<std::size_t>& starts,
                                           const TBeautifySettings& settings, bool script_only,
-                                          const TaskRunner& tasks);
+                                          const TaskRunner& tasks, bool keep_places = false);
 
 }  // namespace quillmark

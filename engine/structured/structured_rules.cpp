@@ -6,6 +6,7 @@
 #include "engine/earlier_banner.h"
 #include "engine/line_cut.h"
 #include "engine/structured/construct_match.h"
+#include "engine/structured/unmatched_report.h"
 #include "engine/text.h"
 
 namespace quillmark {
@@ -21,6 +22,7 @@ void StructuredRules::Look(std::string_view text) {
   text_ = text;
   script_only_ = IsScriptOnlyText(text);
   scan_.emplace(settings_, script_only_, events_);
+  if (keep_places_) scan_->KeepPlaces(event_places_);
 }
 
 void StructuredRules::Look(const TLineList& lines) {
@@ -46,21 +48,61 @@ ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
 
 void StructuredRules::ScanInStretches(std::string_view text, const std::vector<std::size_t>& starts,
                                       const TaskRunner& tasks) {
-  ScannedText scanned = quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks);
+  ScannedText scanned =
+      quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks, keep_places_);
   events_ = std::move(scanned.events);
   first_event_ = std::move(scanned.first_event);
   first_event_.pop_back();  // Pair puts the end back
   starts_ = std::move(scanned.starts);
   places_ = std::move(scanned.places);
   rescanned_lines_ = scanned.rescanned_lines;
+  event_places_ = std::move(scanned.event_places);
+  ends_in_block_ = scanned.end.in_block;
+  block_place_ = scanned.end.block_place;
+  scanned_in_stretches_ = true;
 }
 
 void StructuredRules::Pair() {
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
+  if (keep_places_) {
+    // A scan line by line ends here; one in stretches has told its end already.
+    if (!scanned_in_stretches_) {
+      ends_in_block_ = scan_->Now().page.in_block;
+      block_place_ = scan_->Now().page.block_place;
+    }
+    event_places_.resize(events_.size());
+  }
   scan_.reset();
   SetAsideAlignedVotes(events_, first_event_, starts_);
-  MatchConstructs(events_);
+  MatchConstructs(events_, keep_places_ ? &unpaired_ : nullptr);
   SettleAlignments(events_, first_event_, starts_);
+}
+
+std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
+  if (!keep_places_ || text_.data() == nullptr) return {};
+  PairedScan scan;
+  scan.events = &events_;
+  scan.places = &event_places_;
+  scan.unpaired = &unpaired_;
+  scan.first_event = &first_event_;
+  scan.lines = starts_.size();
+  scan.block_open = ends_in_block_;
+  scan.block_place = block_place_;
+  scan.line_text = [this](std::size_t index) {
+    // From the nearest place at or before the line, counting lines.
+    auto place =
+        std::upper_bound(places_.begin(), places_.end(), index,
+                         [](std::size_t line, const LinePlace& p) { return line < p.line; });
+    if (place == places_.begin()) return std::string_view();
+    --place;
+    LineCutter cutter(text_, place->position);
+    TextLine cut;
+    for (std::size_t line = place->line; cutter.Next(cut); ++line) {
+      if (line == index) return cut.line;
+    }
+    return std::string_view();
+  };
+  return ReportOf(scan);
 }
 
 void StructuredRules::StartWriting() {}
@@ -134,11 +176,6 @@ StructuredRules::Survey StructuredRules::SurveyStretch(std::size_t begin, std::s
 StructuredRules::Carry StructuredRules::CarryPast(const Carry& carry, const Survey& survey,
                                                   std::size_t) const {
   return {carry.depth + survey.depth, carry.line + survey.lines};
-}
-
-void StructuredRules::WriteMarked(std::string& out, std::string_view line, Mark, Carry& carry,
-                                  Scratch& scratch) const {
-  Write(out, line, carry, scratch);
 }
 
 }  // namespace quillmark

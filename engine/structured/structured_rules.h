@@ -15,6 +15,7 @@
 #include "engine/structured/construct.h"
 #include "engine/structured/level_rules.h"
 #include "engine/structured/stretch_scan.h"
+#include "engine/unmatched_construct.h"
 
 namespace quillmark {
 
@@ -30,9 +31,14 @@ namespace quillmark {
 /// outlive it: the toggles are read when the scan starts.
 class StructuredRules {
  public:
+  static constexpr RuleSetTraits kTraits{.name = "structured",
+                                         .changes_only_margins = true,
+                                         .settles = true,
+                                         .reports_unmatched = true,
+                                         .memory_factor = 3,
+                                         .follows_text_unit = true};
+
   static constexpr bool kScansFirst = true;
-  static constexpr bool kScansInStretches = true;
-  static constexpr bool kCutsIntoStretches = true;
 
   /// The depth the next line starts at, and its index.
   struct Carry {
@@ -41,9 +47,6 @@ class StructuredRules {
   };
 
   struct Scratch {};
-
-  /// Nothing of a line is kept by the survey of a stretch: its events are kept already.
-  using Mark = std::uint8_t;
 
   /// What a stretch of lines does: where it begins, how many lines it has and how far the
   /// depth moves over them.
@@ -54,6 +57,10 @@ class StructuredRules {
   };
 
   StructuredRules(const TBeautifySettings& settings, LevelFill fill);
+
+  /// Before Look: the scan keeps where each construct stands, so that Unmatched can tell
+  /// them.
+  void KeepPlaces() { keep_places_ = true; }
 
   /// Whether the text is all VBScript; the scan starts.
   void Look(std::string_view text);
@@ -74,6 +81,10 @@ class StructuredRules {
   /// Pairs the events of every line.
   void Pair();
 
+  /// After Pair, of a run that kept places over the text Look was given: its unmatched
+  /// constructs, as UnmatchedConstructs tells them; empty for any other run.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
+
   void StartWriting();
 
   /// The carry in front of the first line; `position` is always that of the first line.
@@ -92,8 +103,6 @@ class StructuredRules {
   /// their events alone.
   [[nodiscard]] Survey SurveyStretch(std::size_t begin, std::size_t end) const;
   [[nodiscard]] Carry CarryPast(const Carry& carry, const Survey& survey, std::size_t end) const;
-  void WriteMarked(std::string& out, std::string_view line, Mark mark, Carry& carry,
-                   Scratch& scratch) const;
 
  private:
   // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
@@ -114,6 +123,21 @@ class StructuredRules {
   std::vector<LinePlace> places_;  // some line starts of it with their lines' indexes
   std::size_t next_place_ = 0;     // where the scan line by line keeps its next place
   std::size_t rescanned_lines_ = 0;
+  // Under KeepPlaces: each event's place, the events without a pair in the text alone, and
+  // the scan's end, whether inside a "<%" block and where that began.
+  bool keep_places_ = false;
+  std::vector<EventPlace> event_places_;
+  std::vector<std::int32_t> unpaired_;
+  bool scanned_in_stretches_ = false;
+  bool ends_in_block_ = false;
+  EventPlace block_place_;
 };
+
+// A rule set that scans first, also in stretches, writes stretches apart from what its
+// events say of them, and tells its unmatched constructs.
+static_assert(RuleSetClass<StructuredRules>);
+static_assert(ScansInStretches<StructuredRules>);
+static_assert(SurveysStretches<StructuredRules> && !SurveysLines<StructuredRules>);
+static_assert(FindsUnmatched<StructuredRules>);
 
 }  // namespace quillmark

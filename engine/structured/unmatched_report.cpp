@@ -2,51 +2,28 @@
 #include "engine/structured/unmatched_report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/line_cut.h"
+#include "engine/rule_set.h"
 #include "engine/structured/construct.h"
-#include "engine/structured/construct_match.h"
-#include "engine/structured/level_rules.h"
-#include "engine/structured/line_scan.h"
+#include "engine/structured/scan_chars.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/structured/tag_scan.h"
 #include "engine/text.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == ':' || c == '_' || c == '.';
-}
-
-// Elements a page closes whatever else it leaves open: an opener or closer alone is a fault.
-constexpr std::array<std::string_view, 26> kClosedElements = {
-    "table",    "div",    "form",       "ul",       "ol",       "dl",   "select",
-    "fieldset", "center", "blockquote", "frameset", "noscript", "nav",  "section",
-    "article",  "aside",  "header",     "footer",   "main",     "menu", "map",
-    "object",   "script", "style",      "pre",      "textarea"};
-
-// Containers whose end tag HTML lets an author leave out: only a closer alone is a fault.
-constexpr std::array<std::string_view, 8> kOptionalEnd = {"tr",    "td",    "th",   "thead",
-                                                          "tbody", "tfoot", "head", "body"};
-
-template <std::size_t N>
-bool Holds(const std::array<std::string_view, N>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+using scan_chars::Lower;
 
 // The lower-case name of the tag whose "<" (or "</") begins `text`.
 std::string TagNameAt(std::string_view text, bool closer) {
   std::size_t at = closer ? 2 : 1;
   std::string name;
-  while (at < text.size() && IsNameChar(text[at])) name += Lower(text[at++]);
+  while (at < text.size() && tag_scan::IsNameChar(text[at])) name += Lower(text[at++]);
   return name;
 }
 
@@ -111,7 +88,8 @@ std::string MessageOf(const ConstructEvent& event, std::string_view text) {
     const bool closer = event.role == ConstructRole::kClose;
     if (!text.starts_with(closer ? "</" : "<")) return {};
     const std::string name = TagNameAt(text, closer);
-    if (!Holds(kClosedElements, name) && !(closer && Holds(kOptionalEnd, name))) return {};
+    const tag_scan::BlockElement* element = tag_scan::BlockElementNamed(name);
+    if (element == nullptr || (element->end_optional && !closer)) return {};
     const std::string open = "<" + name + ">";
     const std::string close = "</" + name + ">";
     return closer ? Missing(close, open) : Missing(open, close);
@@ -138,60 +116,56 @@ std::string MessageOf(const ConstructEvent& event, std::string_view text) {
 
 }  // namespace
 
-std::vector<UnmatchedConstruct> UnmatchedConstructs(std::string_view text,
-                                                    const TBeautifySettings& settings) {
-  text = UpToNul(text);
-  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  std::vector<ConstructEvent> events;
-  std::vector<EventPlace> places;
-  std::vector<std::uint32_t> event_lines;  // the line each event is on
-  std::vector<std::string_view> lines;
-  ScanState state = PageStart(IsScriptOnlyText(text));
-  EventSink sink;
-  sink.events = &events;
-  sink.places = &places;
-  sink.script_nests = settings.ScriptIndention;
-  sink.html_nests = settings.HtmlIndention;
-  ForEachTextLine(text, [&](const TextLine& cut) {
-    const std::string_view line = cut.line;
-    const auto index = static_cast<std::uint32_t>(lines.size());
-    lines.push_back(line);
-    if (IsStampLine(line, index)) return;
-    const std::string_view words = WithoutMargin(line);
-    sink.content = LineBeginning(state, sink, words) == kLineContinued;
-    sink.line = line.data();
-    ScanLine(words, state, sink);
-    event_lines.resize(events.size(), index);
-  });
-  places.resize(events.size());
-  PairConstructs(events);
-
+std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
+  const std::vector<ConstructEvent>& events = *scan.events;
+  const std::vector<std::uint32_t>& first_event = *scan.first_event;
   std::vector<UnmatchedConstruct> report;
   const auto add = [&](std::size_t line, EventPlace place, std::string message) {
     report.push_back({line + 1, std::size_t{place.column} + 1, std::move(message)});
   };
-  for (std::size_t i = 0; i < events.size(); ++i) {
+  for (const std::int32_t index : *scan.unpaired) {
+    const auto i = static_cast<std::size_t>(index);
     const ConstructEvent& event = events[i];
-    if (event.matched || event.kind == construct::kBlock) continue;
-    const EventPlace place = places[i];
-    const std::size_t line =
-        event_lines[i] - std::min<std::size_t>(event_lines[i], place.lines_back);
-    const std::string_view at =
-        lines[line].substr(std::min<std::size_t>(place.column, lines[line].size()));
-    std::string message = MessageOf(event, at);
+    if (event.kind == construct::kBlock) continue;
+    const EventPlace place = (*scan.places)[i];
+    // The line the event is on: the last whose first event is at or before it.
+    const auto on = static_cast<std::size_t>(
+        std::upper_bound(first_event.begin(), first_event.begin() + scan.lines, index,
+                         [](std::int32_t at, std::uint32_t first) {
+                           return static_cast<std::uint32_t>(at) < first;
+                         }) -
+        first_event.begin() - 1);
+    const std::size_t line = on - std::min<std::size_t>(on, place.lines_back);
+    const std::string_view text = scan.line_text(line);
+    std::string message =
+        MessageOf(event, text.substr(std::min<std::size_t>(place.column, text.size())));
     if (!message.empty()) add(line, place, std::move(message));
   }
   // Script blocks do not nest: only the last one can be left open, and it runs to the end.
-  if (state.in_block) {
+  if (scan.block_open) {
     const std::size_t line =
-        lines.size() - std::min<std::size_t>(lines.size(), state.block_place.lines_back);
-    add(line, state.block_place, Missing("<%", "%>"));
+        scan.lines - std::min<std::size_t>(scan.lines, scan.block_place.lines_back);
+    add(line, scan.block_place, Missing("<%", "%>"));
   }
   std::stable_sort(report.begin(), report.end(),
                    [](const UnmatchedConstruct& a, const UnmatchedConstruct& b) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   return report;
+}
+
+std::vector<UnmatchedConstruct> UnmatchedConstructs(std::string_view text,
+                                                    const TBeautifySettings& settings) {
+  text = UpToNul(text);
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  StructuredRules rules(settings, FillOf(settings));
+  rules.KeepPlaces();
+  rules.Look(text);
+  std::string buffer;
+  ForEachTextLine(text,
+                  [&](const TextLine& line) { static_cast<void>(rules.Scan(line.line, buffer)); });
+  rules.Pair();
+  return rules.Unmatched();
 }
 
 }  // namespace quillmark

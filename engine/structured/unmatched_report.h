@@ -3,22 +3,16 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "engine/settings.h"
+#include "engine/structured/construct.h"
+#include "engine/unmatched_construct.h"
 
 namespace quillmark {
-
-/// One construct without its pair.
-struct UnmatchedConstruct {
-  std::size_t line = 0;    ///< 1-based, among the lines of the text as given (a banner counts)
-  std::size_t column = 0;  ///< 1-based, in bytes of its line (after a leading byte-order mark)
-  std::string message;     ///< "'If' has no 'End If'", "'</table>' has no '<table>'", ...
-
-  bool operator==(const UnmatchedConstruct&) const = default;
-};
 
 /// Every construct of `text` that the structured rules pair and that finds no pair in it,
 /// in the order of the text: VBScript blocks (with ScriptIndention), a "<%" without its
@@ -31,7 +25,24 @@ struct UnmatchedConstruct {
 /// text alone does not pair it. `text` is what a beautify takes: a leading UTF-8 byte-order
 /// mark is no part of the first line, the text ends at its first NUL, and an earlier banner
 /// on the first line counts for nothing. `settings.rules` is not read.
+/// The same as a structured run that keeps places (StructuredRules::KeepPlaces) hands back.
 [[nodiscard]] std::vector<UnmatchedConstruct> UnmatchedConstructs(
     std::string_view text, const TBeautifySettings& settings);
+
+/// What a paired structured scan of a text knows of its unmatched constructs.
+struct PairedScan {
+  const std::vector<ConstructEvent>* events = nullptr;
+  const std::vector<EventPlace>* places = nullptr;          ///< per event
+  const std::vector<std::int32_t>* unpaired = nullptr;      ///< as MatchConstructs gives them
+  const std::vector<std::uint32_t>* first_event = nullptr;  ///< per line: its first event
+  std::size_t lines = 0;
+  bool block_open = false;  ///< the text ends inside a "<%" block
+  EventPlace block_place;   ///< its "<%", counted back from the end of the text
+  /// The line of that index, margin included.
+  std::function<std::string_view(std::size_t)> line_text;
+};
+
+/// The report of `scan`'s unmatched constructs, in the order of the text.
+[[nodiscard]] std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan);
 
 }  // namespace quillmark

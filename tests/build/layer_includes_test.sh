@@ -51,11 +51,23 @@ row "the front ends include each other" 1 \
 app/mainform.cpp:1: app/ may include nothing from cli/: cli/options.h
 2 include(s) of a higher layer" \
   cli/main.cpp '#include "app/startup.h"\n' app/mainform.cpp '#include "cli/options.h"\n'
+row "the front ends reach into a rule set's folder" 1 \
+  "cli/main.cpp:2: cli/ may include nothing from engine/structured/: engine/structured/unmatched_report.h
+app/mainform.cpp:1: app/ may include nothing from engine/classic/: engine/classic/signature.h
+2 include(s) of a higher layer" \
+  cli/main.cpp '#include "engine/settings.h"\n#include "engine/structured/unmatched_report.h"\n' \
+  app/mainform.cpp '#include "engine/classic/signature.h"\n'
 row "every layer includes the ones below it" 0 "4 files: no layer includes a higher one" \
   engine/text.cpp '#include "engine/text.h"\n#include <string>\n' \
   commands/banner.cpp '#include "commands/banner.h"\n#include "engine/text.h"\n' \
   cli/main.cpp '#include "cli/options.h"\n#include "commands/batch.h"\n' \
   app/mainform.cpp '#include "app/mainform.h"\n#include "ui_mainform.h"\n#include <QWidget>\n'
+row "the language server takes the command line's settings and nothing else of it" 1 \
+  "cli/main.cpp:1: cli/ may include nothing from lsp/: lsp/server_loop.h
+lsp/server.cpp:3: lsp/ may include nothing from cli/: cli/options.h
+2 include(s) of a higher layer" \
+  lsp/server.cpp '#include "cli/settings_lookup.h"\n#include "cli/settings_table.h"\n#include "cli/options.h"\n' \
+  cli/main.cpp '#include "lsp/server_loop.h"\n'
 row "a name beside the file is its own layer's" 0 "2 files: no layer includes a higher one" \
   engine/classic/cli/options.h '#pragma once\n' engine/classic/rules.cpp '#include "cli/options.h"\n'
 row "an include in a comment and a folder named like a layer" 0 \

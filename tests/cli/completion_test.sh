@@ -25,13 +25,14 @@ expect() {
   fi
 }
 
-expect "units" "$(offered --unit '')" "space1 space2 space3 tab1 tab2 "
+expect "units" "$(offered --unit '')" \
+  "auto space1 space2 space3 space4 space5 space6 space7 space8 tab1 tab2 "
 expect "units from a prefix" "$(offered --html --unit t)" "tab1 tab2 "
 expect "line breaks" "$(offered --eol '')" "crlf keep lf "
 expect "conventions" "$(offered --structured --body-indent '')" "auto off on "
 expect "conventions from a prefix" "$(offered --block-indent o)" "off on "
 expect "extensions" "$(offered -r --ext '')" "asp,asa,inc,htm,html,vbs "
-expect "options from a prefix" "$(offered --no-)" "--no-banner --no-config --no-html --no-script --no-warn "
+expect "options from a prefix" "$(offered --no-)" "--no-banner --no-config --no-editorconfig --no-html --no-script --no-warn "
 expect "a settings file is the default completion's" "$(offered --config team)" ""
 expect "files are the default completion's" "$(offered page)" ""
 

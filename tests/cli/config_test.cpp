@@ -174,7 +174,9 @@ TEST(CliSettingsFile, ARefusedFileStopsTheRun) {
       {"html = yes\ncolour = red\n", {}, "sub/.quillmark:2: no setting is called 'colour'"},
       {"# tabs\nunit = tabs\n",
        {"--unit", "tab1"},
-       "sub/.quillmark:2: unit takes space1, space2, space3, tab1 or tab2, not 'tabs'"},
+       "sub/.quillmark:2: unit takes space1, space2, space3, space4, space5, space6, space7, "
+       "space8, "
+       "tab1, tab2 or auto, not 'tabs'"},
       {"structured = true\n",
        {"--check"},
        "sub/.quillmark:1: structured takes yes or no, not 'true'"},

@@ -51,6 +51,12 @@ const Option kOptions[] = {
     {"--warn", ""},
     {"--no-warn", ""},
     {"--fail-on-warning", ""},
+    {"-l", ""},
+    {"--list-different", ""},
+    {"--exclude", "vendor/"},
+    {"--no-editorconfig", ""},
+    {"--lines", "2:4"},
+    {"--stdin-filepath", "site/a.asp"},
 };
 
 CliParse Parse(std::vector<std::string> words) {
@@ -126,17 +132,24 @@ TEST(CliHelp, ReadsAsAHandWrittenText) {
         "(default: the number of cores)", "(default: asp,asa,inc,htm,html,vbs)"}) {
     EXPECT_NE(help.find(default_said), std::string::npos) << default_said;
   }
-  std::size_t from = 0;
-  while (from < help.size()) {
-    const std::size_t end = help.find('\n', from);
-    ASSERT_NE(end, std::string::npos) << "the help ends with a line break";
-    EXPECT_LE(end - from, 92u) << help.substr(from, end - from);
-    from = end + 1;
-  }
   const CliParse parse = Parse({"--help"});
   EXPECT_FALSE(parse.run);
   EXPECT_EQ(parse.exit_code, 0);
   EXPECT_EQ(parse.message, help);
+}
+
+// A terminal of 80 columns shows every line of the help whole.
+TEST(CliHelp, FitsEightyColumns) {
+  const std::string help(UsageText());
+  std::size_t from = 0;
+  while (from < help.size()) {
+    const std::size_t end = help.find('\n', from);
+    ASSERT_NE(end, std::string::npos) << "the help ends with a line break";
+    const std::string_view line = std::string_view(help).substr(from, end - from);
+    EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(line.find('\t'), std::string_view::npos) << line;
+    from = end + 1;
+  }
 }
 
 TEST(CliHelp, ExtensionsAreCommaSeparated) {
@@ -178,7 +191,8 @@ TEST(CliHelp, TheManualPageNamesEveryOption) {
     for (const char c : std::string_view(option.name)) roff += c == '-' ? "\\-" : std::string(1, c);
     EXPECT_NE(page.find(roff), std::string::npos) << option.name;
   }
-  for (const char* unit : {"space1", "space2", "space3", "tab1", "tab2", "SOURCE_DATE_EPOCH"}) {
+  for (const char* unit : {"space1", "space2", "space3", "space4", "space8", "tab1", "tab2", "auto",
+                           "SOURCE_DATE_EPOCH"}) {
     EXPECT_NE(page.find(unit), std::string::npos) << unit;
   }
 }

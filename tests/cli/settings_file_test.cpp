@@ -63,7 +63,9 @@ TEST(SettingsFile, RefusalsNameTheFileAndLine) {
   } cases[] = {
       {"colour = red\n", "site/.quillmark:1: no setting is called 'colour'"},
       {"html = yes\n\n# c\nunit = tab3\n",
-       "site/.quillmark:4: unit takes space1, space2, space3, tab1 or tab2, not 'tab3'"},
+       "site/.quillmark:4: unit takes space1, space2, space3, space4, space5, space6, space7, "
+       "space8, "
+       "tab1, tab2 or auto, not 'tab3'"},
       {"html = true", "site/.quillmark:1: html takes yes or no, not 'true'"},
       {"html = YES", "site/.quillmark:1: html takes yes or no, not 'YES'"},
       {"eol =\n", "site/.quillmark:1: eol takes crlf, lf or keep, not ''"},

@@ -66,10 +66,27 @@ TEST(CliSettings, EachOptionSetsItsField) {
       {"--html", DefaultsWith([](Fields& f) { f.html = true; })},
       {"--html --no-html", kDefaults},
       {"--no-script", DefaultsWith([](Fields& f) { f.script = false; })},
-      {"--structured", DefaultsWith([](Fields& f) { f.rules = RuleSet::kStructured; })},
+      {"--structured", DefaultsWith([](Fields& f) {
+         f.rules = RuleSet::kStructured;
+         f.unit = TIndentUnit::iuAuto;
+       })},
       {"--structured --classic", kDefaults},
+      {"--structured --unit space2", DefaultsWith([](Fields& f) {
+         f.rules = RuleSet::kStructured;
+         f.unit = TIndentUnit::iuSpace2;
+       })},
+      {"--unit tab1 --structured", DefaultsWith([](Fields& f) {
+         f.rules = RuleSet::kStructured;
+         f.unit = TIndentUnit::iuTab1;
+       })},
       {"--unit space1", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace1; })},
       {"--unit space3", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace3; })},
+      {"--unit space4", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace4; })},
+      {"--unit space5", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace5; })},
+      {"--unit space6", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace6; })},
+      {"--unit space7", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace7; })},
+      {"--unit space8", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuSpace8; })},
+      {"--unit auto", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuAuto; })},
       {"--unit=tab1", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuTab1; })},
       {"--unit tab2", DefaultsWith([](Fields& f) { f.unit = TIndentUnit::iuTab2; })},
       {"--no-banner", DefaultsWith([](Fields& f) { f.banner = false; })},

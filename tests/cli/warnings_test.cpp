@@ -113,6 +113,39 @@ TEST(CliWarnings, ASettingsFileAsksForThemPerFolder) {
   EXPECT_EQ(overridden.err, "");
 }
 
+// Every way a result is given hands back the same warnings from its own run, counted in the
+// file as it was read: also --in-place, which puts a banner in front of its first line.
+TEST(CliWarnings, EveryWayOfGivingTheResultWarnsAlike) {
+  const std::string expected =
+      "a.asp:1:1: warning: '<div>' has no '</div>'\n"
+      "a.asp:2:4: warning: 'If' has no 'End If'\n"
+      "a.asp:4:1: warning: '{' has no '}'\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } ways[] = {
+      {"standard output", {}},        {"many threads", {"-j", "4"}}, {"--save", {"--save"}},
+      {"--in-place", {"--in-place"}}, {"--check", {"--check"}},      {"--diff", {"--diff"}},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const TempFolder folder;
+    WriteBytes((folder.Path() / "a.asp").string(), kBroken);
+    std::vector<std::string> args = {"--structured", "--html", "--warn"};
+    args.insert(args.end(), way.args.begin(), way.args.end());
+    args.push_back("a.asp");
+    const Outcome file = RunIn(folder, args);
+    EXPECT_EQ(file.err.substr(0, expected.size()), expected);
+    args.back() = "-";
+    const Outcome piped = RunIn(folder, args, kBroken);
+    std::string shown = expected;
+    for (std::size_t at = 0; (at = shown.find("a.asp", at)) != std::string::npos;) {
+      shown.replace(at, 5, "standard input");
+    }
+    EXPECT_EQ(piped.err.substr(0, shown.size()), shown);
+  }
+}
+
 TEST(CliWarnings, AFileThatFailsWarnsOfNothing) {
   const TempFolder folder;
   WriteBytes((folder.Path() / "a.asp").string(), std::string("Next\r\n\0", 7));

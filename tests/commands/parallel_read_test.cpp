@@ -51,7 +51,7 @@ TEST(ReadFileOnThreads, EveryByteInItsPlaceForEveryNumberOfThreads) {
     const std::string text = Numbered(c.bytes);
     WriteBytes(folder / "page.asp", text);
     for (const unsigned threads : {1u, 2u, 3u, 16u}) {
-      EXPECT_EQ(ReadFileOnThreads(folder / "page.asp", threads).View(), text)
+      EXPECT_EQ(ReadFileOnThreads(folder / "page.asp", threads, WordMark).View(), text)
           << threads << " threads";
     }
   }
@@ -81,14 +81,14 @@ TEST(ReadFileOnThreads, TheBytesLookedAtAsTheyAreReadTellWhatTheWholeTextTells) 
     std::string text = Numbered(size);
     text[c.at] = c.byte;
     WriteBytes(folder / "page.asp", text);
-    const TextBytes whole = LookAtBytes(text, nullptr);
+    const TextBytes whole = LookAtBytes(text, nullptr, WordMark);
     for (const unsigned threads : {1u, 3u, 16u}) {
       SCOPED_TRACE(threads);
-      const FileText read = ReadFileOnThreads(folder / "page.asp", threads);
+      const FileText read = ReadFileOnThreads(folder / "page.asp", threads, WordMark);
       EXPECT_EQ(read.HoldsNul(), text.find('\0') != std::string::npos);
       const TextBytes looked = read.Looked();
       EXPECT_EQ(looked.text, whole.text);
-      EXPECT_EQ(looked.word_mark, whole.word_mark);
+      EXPECT_EQ(looked.marked, whole.marked);
     }
   }
 }
@@ -97,7 +97,7 @@ TEST(ReadFileOnThreads, AMissingFileCannotBeOpened) {
   const TempFolder folder;
   const std::string name = folder / "none.asp";
   try {
-    static_cast<void>(ReadFileOnThreads(name, 4));
+    static_cast<void>(ReadFileOnThreads(name, 4, WordMark));
     ADD_FAILURE() << "no error";
   } catch (const QuillmarkError& error) {
     EXPECT_STREQ(error.what(), ("Cannot open file " + name).c_str());
@@ -112,7 +112,7 @@ TEST(ReadRegularStream, FromWhereTheStreamStands) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       std::fopen((folder / "page.asp").c_str(), "rb"), &std::fclose);
   ASSERT_NE(::lseek(::fileno(file.get()), 1000, SEEK_SET), -1);
-  const std::optional<FileText> read = ReadRegularStream(file.get(), "standard input", 4);
+  const std::optional<FileText> read = ReadRegularStream(file.get(), "standard input", 4, WordMark);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->View(), std::string_view(text).substr(1000));
   EXPECT_EQ(std::fgetc(file.get()), EOF) << "the stream stands at its end";
@@ -123,7 +123,7 @@ TEST(ReadRegularStream, APipeIsLeftToTheStreamsOwnRead) {
   ASSERT_EQ(::pipe(ends), 0);
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(ends[0], "rb"), &std::fclose);
   ::close(ends[1]);
-  EXPECT_FALSE(ReadRegularStream(file.get(), "standard input", 4).has_value());
+  EXPECT_FALSE(ReadRegularStream(file.get(), "standard input", 4, WordMark).has_value());
 }
 
 TEST(ReadFileOnThreads, AFileChangedWhileReadIsAnErrorOrReadWhole) {
@@ -146,7 +146,7 @@ TEST(ReadFileOnThreads, AFileChangedWhileReadIsAnErrorOrReadWhole) {
   int changed = 0;
   for (int i = 0; i < 2000 && changed == 0; ++i) {
     try {
-      const FileText read = ReadFileOnThreads(name, 4);
+      const FileText read = ReadFileOnThreads(name, 4, WordMark);
       const std::string_view bytes = read.View();
       EXPECT_EQ(bytes, std::string_view(text).substr(0, bytes.size()));
     } catch (const QuillmarkError& error) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/line_cut.h"
+#include "engine/rule_set_traits.h"
 #include "engine/staged_driver.h"
 #include "engine/streaming_driver.h"
 #include "engine/text.h"
@@ -49,7 +50,7 @@ void ExpectBeautified(const TBeautifySettings& settings, const Lines& input, con
   const Lines staged = Beautified(input, settings);
   EXPECT_EQ(staged, expected) << "by the staged driver";
   EXPECT_EQ(Streamed(input, settings), expected) << "by the streaming driver";
-  if (settings.rules == RuleSet::kStructured) {
+  if (TraitsOf(settings.rules).settles) {
     EXPECT_EQ(Beautified(staged, settings), staged) << "a second run changed the result";
     EXPECT_EQ(Streamed(staged, settings), staged) << "a second streamed run changed the result";
   }

@@ -69,6 +69,21 @@ TEST(LevelWidth, OfTheFiveUnits) {
   }
 }
 
+TEST(LevelWidth, OfTheWiderUnitsAndAuto) {
+  const struct {
+    TIndentUnit unit;
+    int width;
+  } cases[] = {
+      {TIndentUnit::iuSpace4, 4}, {TIndentUnit::iuSpace5, 5}, {TIndentUnit::iuSpace6, 6},
+      {TIndentUnit::iuSpace7, 7}, {TIndentUnit::iuSpace8, 8}, {TIndentUnit::iuAuto, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.unit));
+    EXPECT_EQ(LevelWidth(c.unit), c.width);
+    EXPECT_FALSE(IndentsWithTabs(c.unit));
+  }
+}
+
 TEST(TBeautifySettings, FreshRecordHoldsTheDefaults) {
   const TBeautifySettings settings;
   EXPECT_FALSE(settings.HtmlIndention);

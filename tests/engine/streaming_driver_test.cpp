@@ -10,6 +10,7 @@
 
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
+#include "engine/text.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {
@@ -61,9 +62,12 @@ TEST(TextRun, BytesLookedAtInStretchesTellWhatTheWholeTextTells) {
   const EveryFourLines tasks;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TextBytes bytes = LookAtBytes(c.text, &tasks);
+    const TextBytes bytes = LookAtBytes(c.text, &tasks, WordMark);
     EXPECT_EQ(bytes.text, UpToNul(c.text));
-    EXPECT_EQ(bytes.word_mark, bytes.text.find('\xB3') != std::string_view::npos);
+    EXPECT_EQ(bytes.marked, bytes.text.find('\xB3') != std::string_view::npos);
+    const TextBytes unmarked = LookAtBytes(c.text, &tasks, '\0');
+    EXPECT_EQ(unmarked.text, bytes.text);
+    EXPECT_FALSE(unmarked.marked) << "no byte was asked for";
     const TBeautifySettings settings;
     const TextRun whole(c.text, settings);
     const TextRun looked(c.text, settings, "\r\n", &tasks);

@@ -1,0 +1,39 @@
+// The settings a document is formatted and checked with: the editor's indent width, the
+// document's own `.quillmark`, and the defaults of a server that works inside an editor.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/settings_table.h"
+
+namespace quillmark {
+
+/// The local path a `file:` URI names, its escapes decoded; none for any other scheme.
+[[nodiscard]] std::optional<std::string> PathOfUri(std::string_view uri);
+
+/// What a formatting request says of the indent: the width of a tab, and blanks or tabs.
+struct EditorIndent {
+  std::size_t tab_size = 2;
+  bool insert_spaces = true;
+};
+
+/// A document's settings, or why it has none.
+struct DocumentSettings {
+  FormatSettings format;
+  std::string error;  ///< the settings file's message when it is refused
+};
+
+/// The settings of the document `uri`. Where its settings file (the nearest `.quillmark` at
+/// or above its folder; none for a document without a path) names nothing, the structured
+/// rules with HTML indentation and both conventions `auto`; the unit that `indent` gives
+/// (one tab a level for tabs, else as many blanks as a tab is wide, up to the widest blank
+/// unit), or two blanks without it. A result keeps each line's own break and gets no banner
+/// whatever the file says, since the editor owns its line breaks and a banner would change
+/// with every run.
+[[nodiscard]] DocumentSettings SettingsOfDocument(std::string_view uri,
+                                                  const std::optional<EditorIndent>& indent);
+
+}  // namespace quillmark

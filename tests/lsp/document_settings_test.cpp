@@ -1,0 +1,82 @@
+// A document's settings: its path, the editor's indent, its .quillmark, the defaults.
+#include "lsp/document_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/commands/temp_folder.h"
+
+namespace quillmark {
+namespace {
+
+TEST(DocumentSettings, PathsOfUris) {
+  const struct {
+    const char* uri;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///site/page.asp", "/site/page.asp"},
+      {"file://localhost/site/page.asp", "/site/page.asp"},
+      {"file:///site/my%20page%2B.asp", "/site/my page+.asp"},
+      {"file:///site/100%", "/site/100%"},
+      {"untitled:Untitled-1", std::nullopt},
+      {"file://other-host/page.asp", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(PathOfUri(c.uri), c.path);
+  }
+}
+
+TEST(DocumentSettings, TheEditorsIndentGivesTheUnit) {
+  const struct {
+    EditorIndent indent;
+    TIndentUnit unit;
+  } cases[] = {
+      {{2, true}, TIndentUnit::iuSpace2}, {{1, true}, TIndentUnit::iuSpace1},
+      {{3, true}, TIndentUnit::iuSpace3}, {{0, true}, TIndentUnit::iuSpace1},
+      {{4, false}, TIndentUnit::iuTab1},  {{8, false}, TIndentUnit::iuTab1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.indent.tab_size);
+    const DocumentSettings settings = SettingsOfDocument("untitled:1", c.indent);
+    EXPECT_EQ(settings.format.settings.IndentUnit, c.unit);
+  }
+}
+
+TEST(DocumentSettings, WithoutASettingsFile) {
+  const DocumentSettings settings = SettingsOfDocument("untitled:1", std::nullopt);
+  EXPECT_EQ(settings.error, "");
+  EXPECT_EQ(settings.format.settings.rules, RuleSet::kStructured);
+  EXPECT_TRUE(settings.format.settings.HtmlIndention);
+  EXPECT_TRUE(settings.format.settings.ScriptIndention);
+  EXPECT_EQ(settings.format.settings.IndentUnit, TIndentUnit::iuSpace2);
+  EXPECT_EQ(settings.format.settings.body_children, Convention::kAuto);
+  EXPECT_EQ(settings.format.settings.block_code, Convention::kAuto);
+  EXPECT_FALSE(settings.format.banner);
+  EXPECT_EQ(settings.format.line_breaks, LineBreakChoice::kKeep);
+}
+
+TEST(DocumentSettings, TheNearestSettingsFileWinsButNotOverBreaksAndBanner) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "site" / "inc");
+  WriteBytes(folder / "site/.quillmark", "unit = tab2\nhtml = no\nbanner = yes\neol = crlf\n");
+  const std::string uri = "file://" + (folder / "site/inc/page.asp");
+  const DocumentSettings settings = SettingsOfDocument(uri, EditorIndent{3, true});
+  EXPECT_EQ(settings.error, "");
+  EXPECT_EQ(settings.format.settings.IndentUnit, TIndentUnit::iuTab2);
+  EXPECT_FALSE(settings.format.settings.HtmlIndention);
+  EXPECT_EQ(settings.format.settings.rules, RuleSet::kStructured);
+  EXPECT_FALSE(settings.format.banner);
+  EXPECT_EQ(settings.format.line_breaks, LineBreakChoice::kKeep);
+
+  WriteBytes(folder / "site/.quillmark", "structured = no\n");
+  const DocumentSettings classic = SettingsOfDocument(uri, EditorIndent{3, true});
+  EXPECT_EQ(classic.format.settings.rules, RuleSet::kClassic);
+  EXPECT_EQ(classic.format.settings.IndentUnit, TIndentUnit::iuSpace3);
+
+  WriteBytes(folder / "site/.quillmark", "unit = tabs\n");
+  EXPECT_NE(SettingsOfDocument(uri, std::nullopt).error.find(".quillmark:1: unit takes"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmark
