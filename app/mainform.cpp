@@ -534,7 +534,12 @@ void TForm1::StepBar() {
   ui_->PBar->setValue(next > ui_->PBar->maximum() ? ui_->PBar->minimum() : next);
 }
 
-void TForm1::Pump() { QCoreApplication::processEvents(); }
+void TForm1::Pump() {
+  if (running_lines_ != nullptr && CertainlyTooLarge(*running_lines_)) {
+    throw QuillmarkError("Text exceeds memo capacity");
+  }
+  QCoreApplication::processEvents();
+}
 
 void TForm1::BetweenSteps(std::size_t text_size) {
   // Each step of a command takes time in proportion to its text: past the size the editor

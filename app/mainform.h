@@ -273,6 +273,14 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// While a large text goes into the editor in pieces: the status says so, and pending
   /// events are handled between the pieces.
   void WatchLargeText(LargeTextStep step);
+  /// The engine over `lines` with the window's settings and progress display. Between its
+  /// stages, a result that has grown past what the editor can hold stops the run with "Text
+  /// exceeds memo capacity", before it is built whole (the page's lines, the result's bytes
+  /// and the editor's characters would take several times its size at once).
+  void RunEngine(TLineList& lines);
+  /// True when `lines`, with their breaks, make more characters than the editor holds,
+  /// however their bytes are read.
+  [[nodiscard]] bool CertainlyTooLarge(const TLineList& lines) const;
   /// Reads the marks and the keyword lists into `settings_`.
   void ReadSettings();
 
@@ -287,6 +295,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
   std::optional<BeautifyStep> undo_;
+  const TLineList* running_lines_ = nullptr;  // the engine's list while RunEngine runs
   std::size_t undo_limit_ = kUndoLimit;
   QString status_before_fill_;
   std::string_view fill_status_ = kShowingStatus;  // what the status says meanwhile

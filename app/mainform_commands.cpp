@@ -123,6 +123,10 @@ std::string LimitText(std::size_t limit, const char* unit) {
 // UTF-8 and in the forms of other programs too.
 constexpr std::size_t kClipboardFormsPerText = 4;
 
+// At most this many bytes of a result make one character of the editor, however they are
+// read: a character of three UTF-8 bytes is one UTF-16 unit, code page 1252 one a byte.
+constexpr std::size_t kBytesPerCharacterAtMost = 3;
+
 constexpr std::string_view kClipboardLeftStatus =
     "Undo Beautify left the clipboard as it is: it changed since";
 
@@ -224,7 +228,7 @@ void TForm1::dobeautify() {
     const std::string text = Memo1Lines().Text();
     BetweenSteps(text.size());
     working = std::make_unique<WorkingText>(ToWorkingText(text));
-    BeautifyLines(working->lines, Settings(), *this);
+    RunEngine(working->lines);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
     const std::string result = StampResult(*working, clock_());
@@ -290,7 +294,7 @@ void TForm1::BitBtn1Click() {
           // The engine's error is on its way to the display; this one cannot be told too.
         }
       });
-      BeautifyLines(working.lines, Settings(), *this);
+      RunEngine(working.lines);
     }
     const std::string result = StampResult(working, clock_());
     BetweenSteps(result.size());
@@ -356,6 +360,24 @@ void TForm1::ReportUnmatched(std::string_view result, const QString& file,
   const std::string_view first_line = source.substr(0, source.find_first_of("\r\n"));
   const int banner_lines = file.isEmpty() || IsEarlierBanner(first_line) ? 0 : 1;
   unmatched_->Add(UnmatchedConstructsOf(result, Settings()), file, banner_lines);
+}
+
+bool TForm1::CertainlyTooLarge(const TLineList& lines) const {
+  const std::size_t capacity = editor_lines_.Capacity();
+  const auto count = static_cast<std::size_t>(lines.Count());
+  std::size_t bytes = 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    bytes += lines.View(i).size();
+    // Each line's break is two characters of the editor.
+    if (bytes / kBytesPerCharacterAtMost + 2 * count > capacity) return true;
+  }
+  return false;
+}
+
+void TForm1::RunEngine(TLineList& lines) {
+  running_lines_ = &lines;
+  const ScopeExit run_over([this] { running_lines_ = nullptr; });
+  BeautifyLines(lines, Settings(), *this);
 }
 
 void TForm1::MarkChanges(std::string_view before, std::string_view result) {
@@ -482,13 +504,16 @@ TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool
     // but nothing of it is saved.
     const ScopeFail show_partial_result([&] {
       try {
-        Memo1Lines().LoadBytes(StampResult(*working, clock_()));
+        // A result stopped for its size would not fit either: it is not built at all.
+        if (!CertainlyTooLarge(working->lines)) {
+          Memo1Lines().LoadBytes(StampResult(*working, clock_()));
+        }
       } catch (...) {
         // The engine's error is on its way to the display; this one cannot be told too.
       }
       setWindowTitle(FileCaption(target));
     });
-    BeautifyLines(working->lines, Settings(), *this);
+    RunEngine(working->lines);
   }
   // The editor shows the result as it would show the saved target; the bytes saved are
   // those it was given, so the target is what quillmark-cli makes of the same file.

@@ -292,6 +292,8 @@ class TestCommands : public QObject {
   void UnmatchedRowsOfABatch();
   void UnmatchedRowsEndWithTheirText_data();
   void UnmatchedRowsEndWithTheirText();
+  void ResultTooLargeStopsTheRun_data();
+  void ResultTooLargeStopsTheRun();
 };
 
 void TestCommands::initTestCase() {
@@ -2106,6 +2108,56 @@ void TestCommands::UnmatchedRowsEndWithTheirText() {
     form.Item("dostructured")->trigger();
     QCOMPARE(panel->count(), 0);
   }
+}
+
+void TestCommands::ResultTooLargeStopsTheRun_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("Beautify") << "Beautify1";
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1";
+  QTest::newRow("a batch") << "BeautifyFiles1";
+}
+
+// A page that fits the editor but whose result grows far past it is stopped between the
+// engine's stages, as soon as the result's lines cannot fit, not once the result is built
+// whole: the last status is the fourth stage's. The editor keeps a text it can hold.
+void TestCommands::ResultTooLargeStopsTheRun() {
+  QFETCH(QString, command);
+  // Thirty levels deep at two tabs a level: 576 characters give a result of over 2300.
+  QByteArray page = "<%\r\n";
+  for (int i = 0; i < 30; ++i) page += "If a Then\r\n";
+  for (int i = 0; i < 30; ++i) page += "End If\r\n";
+  page += "%>";
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("deep.asp"), page);
+  TestForm form;
+  ShowActive(form);
+  form.Item("tab2")->trigger();
+  form.Memo1Lines().SetCapacity(700);
+  form.Memo1Lines().SetText(page.toStdString());
+  SetClipboardText(QString::fromLatin1(page));
+  form.prompts->files << dir.filePath("deep.asp");
+  form.prompts->answers = {QMessageBox::Yes};
+  QStringList statuses;
+  form.on_pump = [&](int) { statuses << form.Status(); };
+  form.Item(qPrintable(command))->trigger();
+  form.SetBusy(false);  // a failed run leaves the hourglass on
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QVERIFY(!statuses.isEmpty());
+  QCOMPARE(statuses.back(), QString("Working: Step 4"));
+  QVERIFY(!statuses.contains("Working: Step 5"));
+  QCOMPARE(form.EditorBytes(), page);
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(ReadBytes(dir.filePath("beautified deep.asp")), QByteArray("<missing>"));
+  // A result of exactly the capacity is no reason to stop: it runs to its end and fits.
+  form.Memo1Lines().SetCapacity(kMemoCapacity);
+  form.Item("Beautify1")->trigger();
+  const std::size_t length = form.Memo1Lines().Length();
+  form.errors.clear();
+  form.Memo1Lines().SetText(page.toStdString());
+  form.Memo1Lines().SetCapacity(length);
+  form.Item("Beautify1")->trigger();
+  QVERIFY(form.errors.isEmpty());
+  QCOMPARE(form.Memo1Lines().Length(), length);
 }
 
 }  // namespace quillmark
