@@ -552,12 +552,16 @@ void TForm1::WatchLargeText(LargeTextStep step) {
     case LargeTextStep::kFilling:
       status_before_fill_ = ui_->info->text();
       SetStatusText(fill_status_, true);
+      SetBarVisible(true);
       break;
     case LargeTextStep::kPause:
-      // The window repaints and answers its menus while the editor works on a large text.
+      // The window repaints and answers its menus while the editor works on a large text,
+      // and the bar shows that it does.
+      StepBar();
       Pump();
       break;
     case LargeTextStep::kFilled:
+      SetBarVisible(false);
       // What the command said last stays its last word.
       ui_->info->setText(status_before_fill_);
       break;

@@ -20,7 +20,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -1437,11 +1439,17 @@ void TestCommands::LargeTextKeepsTheWindowAlive() {
   int loading = 0;
   bool refused = true;
   QString handled_during;
+  const auto* bar = form.findChild<QProgressBar*>("PBar");
+  QSet<int> bar_values;
+  bool bar_shown = true;
   form.on_pump = [&](int) {
     // The file of a batch goes into the editor in pieces too, before its result does.
     loading += form.Status() == "Working: Loading from file";
     if (form.Status() != "Working: Showing the result") return;
     refused = refused && !form.CommandsEnabled() && form.Memo()->isHidden();
+    // The bar moves while the result goes in.
+    bar_shown = bar_shown && bar->isVisible();
+    bar_values << bar->value();
     if (showing++ == 0) {
       QTimer::singleShot(0, &form, [&] { handled_during = form.Status(); });
     }
@@ -1452,6 +1460,9 @@ void TestCommands::LargeTextKeepsTheWindowAlive() {
   QVERIFY(refused);
   QCOMPARE(loading >= 3, command == "BeautifyFiles1");
   QCOMPARE(handled_during, QString("Working: Showing the result"));
+  QVERIFY(bar_shown);
+  QVERIFY2(bar_values.size() >= 2, qPrintable(QString::number(bar_values.size())));
+  QVERIFY(bar->isHidden());
   QCOMPARE(form.Status(), status);
   QVERIFY(form.CommandsEnabled());
   QVERIFY(form.Memo()->isVisible());
