@@ -80,10 +80,8 @@ void FitToText(QPushButton* button) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       ui_(BuildUi(this)),
-      OpenDialog1(new QFileDialog(this)),
       editor_lines_(ui_->Memo1),
-      prompter_(std::make_unique<DialogPrompter>(OpenDialog1)) {
-  OpenDialog1->setObjectName("OpenDialog1");
+      prompter_(std::make_unique<DialogPrompter>()) {
   SetUpMenus();
   setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
   FillList(ui_->indent, DefaultIndent());

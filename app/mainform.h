@@ -285,7 +285,6 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void ReadSettings();
 
   std::unique_ptr<Ui::TForm1> ui_;
-  QFileDialog* OpenDialog1;
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
   OutcomeLabel* outcome_ = nullptr;

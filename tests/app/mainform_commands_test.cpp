@@ -704,21 +704,33 @@ void TestCommands::EditorFailures() {
 
 void TestCommands::OpenDialog() {
   QTemporaryDir dir;
-  for (const char* name : {"a.asp", "b.htm", "c.html", "d.txt", "e"}) {
+  for (const char* name : {"a.asp", "b.htm", "c.html", "d.txt", "e", "f.inc", "g.asa", "h.vbs"}) {
     WriteBytes(dir.filePath(name), "x");
   }
   TForm1 form;
-  auto* dialog = form.findChild<QFileDialog*>("OpenDialog1");
-  QVERIFY(dialog != nullptr);
+  // Made for each opening, not at start-up.
+  QVERIFY(form.findChild<QFileDialog*>("OpenDialog1") == nullptr);
   QString title, suffix;
   QStringList entries;
   int first_entry = -1;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   bool native = true;
   QList<QStringList> listed;
+  auto shown_names = [](const QFileDialog* box) {
+    const auto* view = box->findChild<QListView*>("listView");
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+      names << view->model()->index(r, 0, root).data().toString();
+    }
+    names.sort();
+    return names;
+  };
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    QVERIFY(box == dialog);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->objectName(), QString("OpenDialog1"));
+    QCOMPARE(box->parentWidget(), &form);
     title = box->windowTitle();
     suffix = box->defaultSuffix();
     mode = box->fileMode();
@@ -727,39 +739,57 @@ void TestCommands::OpenDialog() {
     for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
     first_entry = list->currentIndex();
     box->setDirectory(dir.path());
-    const auto* view = box->findChild<QListView*>("listView");
-    auto shown = [view] {
-      QStringList names;
-      const QModelIndex root = view->rootIndex();
-      for (int r = 0; r < view->model()->rowCount(root); ++r) {
-        names << view->model()->index(r, 0, root).data().toString();
-      }
-      names.sort();
-      return names;
-    };
     const QStringList expected[] = {
-        {"a.asp"}, {"b.htm", "c.html"}, {"a.asp", "b.htm", "c.html", "d.txt", "e"}};
-    for (int i = 0; i < 3; ++i) {
+        {"a.asp"},
+        {"b.htm", "c.html"},
+        {"a.asp", "b.htm", "c.html", "f.inc", "g.asa", "h.vbs"},
+        {"a.asp", "b.htm", "c.html", "d.txt", "e", "f.inc", "g.asa", "h.vbs"}};
+    for (int i = 0; i < 4; ++i) {
       // As the user picks the entry from the list.
       list->setCurrentIndex(i);
       emit list->activated(i);
-      QTRY_COMPARE(shown(), expected[i]);
-      listed << shown();
+      QTRY_COMPARE(shown_names(box), expected[i]);
+      listed << shown_names(box);
     }
+    list->setCurrentIndex(2);
+    emit list->activated(2);
     // A name without its suffix is taken with "asp"; several names at once.
     box->findChild<QLineEdit*>("fileNameEdit")->setText("\"a\" \"c.html\"");
     static_cast<QDialog*>(box)->accept();
   });
   const QStringList chosen = form.Prompts().ChooseFiles(&form);
   QCOMPARE(title, QString("Select one or more files to beautify"));
-  QCOMPARE(entries,
-           QStringList({"Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)", "All Files"}));
+  QCOMPARE(entries, QStringList({"Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)",
+                                 "ASP Site Files (*.asp, *.asa, *.inc, *.htm, *.html, *.vbs)",
+                                 "All Files"}));
   QCOMPARE(first_entry, 0);
   QCOMPARE(suffix, QString("asp"));
   QCOMPARE(mode, QFileDialog::ExistingFiles);
   QVERIFY(!native);
-  QCOMPARE(listed.size(), 3);
+  QCOMPARE(listed.size(), 4);
   QCOMPARE(chosen, QStringList({dir.filePath("a.asp"), dir.filePath("c.html")}));
+  QVERIFY(form.findChild<QFileDialog*>("OpenDialog1") == nullptr);
+
+  // The next opening lists the folder as it is now, where the last one was left, with the
+  // entry last chosen.
+  WriteBytes(dir.filePath("new.asp"), "x");
+  QVERIFY(QFile::remove(dir.filePath("b.htm")));
+  QString folder;
+  QString entry;
+  QStringList second;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    folder = box->directory().absolutePath();
+    entry = box->findChild<QComboBox*>("fileTypeCombo")->currentText();
+    QTRY_VERIFY(shown_names(box).contains("new.asp"));
+    second = shown_names(box);
+    box->reject();
+  });
+  QVERIFY(form.Prompts().ChooseFiles(&form).isEmpty());
+  QCOMPARE(folder, QDir(dir.path()).absolutePath());
+  QCOMPARE(entry, QString("ASP Site Files (*.asp, *.asa, *.inc, *.htm, *.html, *.vbs)"));
+  QCOMPARE(second, QStringList({"a.asp", "c.html", "f.inc", "g.asa", "h.vbs", "new.asp"}));
 }
 
 namespace {
