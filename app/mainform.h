@@ -222,6 +222,9 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// Throws what the engine throws. `first` tells the run's first file, whose failed load
   /// leaves the editor shown.
   FileOutcome BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
+  /// `name` as the autosave question shows it: whole when it fits a good part of the
+  /// screen's width, else cut in the middle with an ellipsis.
+  [[nodiscard]] QString FitQuestionName(const QString& name) const;
   /// What "Undo Beautify" puts back.
   struct BeautifyStep {
     EditorLines::Snapshot editor;

@@ -12,13 +12,16 @@
 #include <string>
 #include <utility>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
 
 #include "app/error_display.h"
@@ -122,6 +125,9 @@ std::string LimitText(std::size_t limit, const char* unit) {
 // An image or rich text comes in several forms at once; a text at the limit may come as
 // UTF-8 and in the forms of other programs too.
 constexpr std::size_t kClipboardFormsPerText = 4;
+
+// The most of the screen's width a name in a question takes, in percent.
+constexpr int kQuestionNameShare = 60;
 
 // At most this many bytes of a result make one character of the editor, however they are
 // read: a character of three UTF-8 bytes is one UTF-16 unit, code page 1252 one a byte.
@@ -421,6 +427,16 @@ void TForm1::UndoBeautify() {
   FocusEditor();
 }
 
+QString TForm1::FitQuestionName(const QString& name) const {
+  // A message box wraps at blanks only: a long name without them would be cut at the screen's
+  // edge. Its start (the folder) and its end (the file's name) are what tell it.
+  const QScreen* shown_on = screen();
+  if (shown_on == nullptr) return name;
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  return metrics.elidedText(name, Qt::ElideMiddle,
+                            shown_on->availableGeometry().width() * kQuestionNameShare / 100);
+}
+
 void TForm1::BitBtn3Click() {
   const CommandLock lock(*this);
   BeautifyFiles(Prompts().ChooseFiles(this));
@@ -432,7 +448,7 @@ void TForm1::BeautifyFiles(const QStringList& chosen) {
   unmatched_->Clear();
   bool autosave = true;
   if (chosen.size() == 1) {
-    const QString target = ShownName(TargetName(EncodedFileName(chosen.front())));
+    const QString target = FitQuestionName(ShownName(TargetName(EncodedFileName(chosen.front()))));
     autosave = Prompts().Ask(this, QString::fromLatin1(kAutosaveTitle), AutosaveOneText(target),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   } else if (Prompts().Ask(this, QString::fromLatin1(kAutosaveTitle), AutosaveAllText(),

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,6 +297,7 @@ class TestCommands : public QObject {
   void UnmatchedRowsEndWithTheirText();
   void ResultTooLargeStopsTheRun_data();
   void ResultTooLargeStopsTheRun();
+  void LongTargetNameInTheQuestion();
 };
 
 void TestCommands::initTestCase() {
@@ -2199,6 +2201,33 @@ void TestCommands::ResultTooLargeStopsTheRun() {
   form.Item("Beautify1")->trigger();
   QVERIFY(form.errors.isEmpty());
   QCOMPARE(form.Memo1Lines().Length(), length);
+}
+
+// A target name too long for the screen is cut in the middle: its folder's start and the
+// file's own name stay; a name that fits is asked whole (the other tests' questions).
+void TestCommands::LongTargetNameInTheQuestion() {
+  QTemporaryDir dir;
+  QString folder = dir.path();
+  for (int i = 0; i < 8; ++i) {
+    folder += "/" + QString(60, QChar('a' + i));
+    QVERIFY(QDir().mkpath(folder));
+  }
+  const QString source = folder + "/page.asp";
+  WriteBytes(source, "x");
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::No};
+  form.BeautifyFiles({source});
+  QCOMPARE(form.prompts->asked.size(), 1);
+  const QString text = form.prompts->asked.front().text;
+  const QString start = "\rAutosave file as \"";
+  const QString end = "/beautified page.asp\" when done?!\r ";
+  QVERIFY2(text.startsWith(start + dir.path().left(4)), qPrintable(text));
+  QVERIFY2(text.endsWith(end), qPrintable(text));
+  QVERIFY(text.contains(QChar(0x2026)));
+  const QString name = text.mid(start.size(), text.size() - start.size() - end.size());
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  QVERIFY(metrics.horizontalAdvance(name) <= form.screen()->availableGeometry().width());
 }
 
 }  // namespace quillmark
