@@ -337,6 +337,9 @@ TForm1::StepOrReason TForm1::StepBack(bool clipboard) const {
   const std::size_t byte_limit = kClipboardFormsPerText * undo_limit_;
   std::size_t kept = 0;
   for (const QString& format : held->formats()) {
+    // Only the MIME types: an X11 clipboard also lists the selection's own targets
+    // (TARGETS), which a copy put back would list twice.
+    if (!format.contains(QLatin1Char('/'))) continue;
     QByteArray bytes = held->data(format);
     kept += static_cast<std::size_t>(bytes.size());
     if (kept > byte_limit) {

@@ -1812,6 +1812,9 @@ void TestCommands::UndoPutsBackEveryFormOfTheClipboard_data() {
   QTest::newRow("a program's own form")
       << QStringList{"application/x-orven-note"} << QList<QByteArray>{"note"};
   QTest::newRow("empty") << QStringList{} << QList<QByteArray>{};
+  // What an X11 clipboard lists besides its MIME types is the selection's own, not data.
+  QTest::newRow("a selection target among them")
+      << QStringList{"TARGETS", "text/plain"} << QList<QByteArray>{"image/png", "If a"};
 }
 
 // What the clipboard held before "Beautify Clipboard" comes back whole, whatever its forms.
@@ -1834,8 +1837,13 @@ void TestCommands::UndoPutsBackEveryFormOfTheClipboard() {
   QCOMPARE(form.EditorBytes(), QByteArray("before"));
   const QMimeData* back = QGuiApplication::clipboard()->mimeData();
   QStringList back_formats = back != nullptr ? back->formats() : QStringList();
-  QCOMPARE(back_formats, formats);
-  for (qsizetype i = 0; i < formats.size(); ++i) QCOMPARE(back->data(formats[i]), data[i]);
+  QStringList kept;
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    if (!formats[i].contains('/')) continue;
+    kept << formats[i];
+    QCOMPARE(back->data(formats[i]), data[i]);
+  }
+  QCOMPARE(back_formats, kept);
   QVERIFY(!form.findChild<QLabel*>("outcome")->isVisible());
   QVERIFY(form.errors.isEmpty());
 }
