@@ -3,10 +3,12 @@
 #include "app/mainform.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +127,9 @@ std::string LimitText(std::size_t limit, const char* unit) {
 // An image or rich text comes in several forms at once; a text at the limit may come as
 // UTF-8 and in the forms of other programs too.
 constexpr std::size_t kClipboardFormsPerText = 4;
+
+// How often the window handles its events while work goes on beside it.
+constexpr std::chrono::milliseconds kPumpInterval{20};
 
 // The most of the screen's width a name in a question takes, in percent.
 constexpr int kQuestionNameShare = 60;
@@ -390,8 +395,16 @@ void TForm1::RunEngine(TLineList& lines) {
 }
 
 void TForm1::MarkChanges(std::string_view before, std::string_view result) {
-  BetweenSteps(result.size());
-  ui_->Memo1->MarkChanges(before, result);
+  if (result.size() <= static_cast<std::size_t>(kFillPieceChars)) {
+    ui_->Memo1->MarkChanges(before, result);
+    return;
+  }
+  // The script of a large text takes a good part of a second: it is worked out beside the
+  // window, which repaints and answers its menus meanwhile (the commands stay refused).
+  auto changed = std::async(
+      std::launch::async, [before, result] { return MemoEditor::ChangedLinesOf(before, result); });
+  while (changed.wait_for(kPumpInterval) != std::future_status::ready) Pump();
+  ui_->Memo1->SetChangedLines(changed.get());
 }
 
 void TForm1::TellUnmatched() {

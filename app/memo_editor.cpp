@@ -64,10 +64,17 @@ MemoEditor::MemoEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Gu
   FitGutter();
 }
 
-void MemoEditor::MarkChanges(std::string_view before, std::string_view after) {
+std::vector<bool> MemoEditor::ChangedLinesOf(std::string_view before, std::string_view after) {
   const std::vector<std::string_view> before_lines = LinesOf(before);
   const std::vector<std::string_view> after_lines = LinesOf(after);
-  std::vector<bool> changed = DiffLines(before_lines, after_lines).inserted;
+  return DiffLines(before_lines, after_lines).inserted;
+}
+
+void MemoEditor::MarkChanges(std::string_view before, std::string_view after) {
+  SetChangedLines(ChangedLinesOf(before, after));
+}
+
+void MemoEditor::SetChangedLines(std::vector<bool> changed) {
   changed.resize(static_cast<std::size_t>(blockCount()), false);
   const bool had = HasChanges();
   changed_count_ = static_cast<std::size_t>(std::count(changed.begin(), changed.end(), true));

@@ -21,10 +21,19 @@ class MemoEditor : public QPlainTextEdit {
  public:
   explicit MemoEditor(QWidget* parent = nullptr);
 
-  /// Marks the lines of the editor's text that a command made of `before`: those an edit
-  /// script from `before` to `after` inserts, lines compared without their breaks. `after`
-  /// is the text the editor now holds, in its own line breaks or any others.
+  /// Marks the lines of the editor's text that a command made of `before`: ChangedLinesOf
+  /// them. `after` is the text the editor now holds, in its own line breaks or any others.
   void MarkChanges(std::string_view before, std::string_view after);
+
+  /// Marks the lines flagged in `changed` (one flag a line, from 0; lines past its end are
+  /// unchanged).
+  void SetChangedLines(std::vector<bool> changed);
+
+  /// For each line of `after`, whether an edit script from `before` to `after` inserts it,
+  /// lines compared without their breaks (a CR LF, a lone LF or a lone CR). Touches no
+  /// widget: it may run on any thread.
+  [[nodiscard]] static std::vector<bool> ChangedLinesOf(std::string_view before,
+                                                        std::string_view after);
 
   /// For each line of the text, from 0, whether it is marked changed; empty when none is.
   [[nodiscard]] const std::vector<bool>& ChangedLines() const { return changed_; }
