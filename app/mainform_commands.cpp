@@ -331,14 +331,14 @@ TForm1::StepOrReason TForm1::StepBack(bool clipboard) const {
     return {std::nullopt, "No Undo Beautify: the editor's text was above " +
                               LimitText(undo_limit_, "characters")};
   }
-  BeautifyStep step{editor_lines_.Save(), clipboard, {}, {}};
-  if (!clipboard) return {std::move(step), {}};
-  const QMimeData* held = QGuiApplication::clipboard()->mimeData();
-  if (held == nullptr) return {std::move(step), {}};
-  if (held->hasText() && static_cast<std::size_t>(held->text().size()) > undo_limit_) {
+  const QMimeData* held = clipboard ? QGuiApplication::clipboard()->mimeData() : nullptr;
+  if (held != nullptr && held->hasText() &&
+      static_cast<std::size_t>(held->text().size()) > undo_limit_) {
     return {std::nullopt, "No Undo Beautify: the clipboard's text was above " +
                               LimitText(undo_limit_, "characters")};
   }
+  BeautifyStep step{editor_lines_.Save(), clipboard, {}, {}};
+  if (held == nullptr) return {std::move(step), {}};
   const std::size_t byte_limit = kClipboardFormsPerText * undo_limit_;
   std::size_t kept = 0;
   for (const QString& format : held->formats()) {

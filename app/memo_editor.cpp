@@ -44,14 +44,18 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
   return lines;
 }
 
-// Digits of the widest line number the gutter leaves room for, at least two so that the
-// gutter does not grow at the tenth line.
-constexpr int kLeastDigits = 2;
+// Digits the gutter leaves room for in the editor's font. Its width never follows the text:
+// a change of the text's width lays every line of it out again, half a second on two million
+// lines. A longer number is drawn in a smaller font.
+constexpr int kGutterDigits = 5;
+
+// The bar that marks a changed line, and the room on each side of the numbers.
+int Mark(const QFontMetrics& metrics) { return std::max(3, metrics.height() / 4); }
+int Pad(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QLatin1Char(' ')) / 2 + 1; }
 
 }  // namespace
 
 MemoEditor::MemoEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Gutter(this)) {
-  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { FitGutter(); });
   connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
     if (dy != 0) {
       gutter_->scroll(0, dy);
@@ -109,13 +113,20 @@ bool MemoEditor::GoToChange(bool forward) {
 }
 
 int MemoEditor::GutterWidth() const {
+  const QFontMetrics& metrics = fontMetrics();
+  return 3 * Pad(metrics) + Mark(metrics) + NumberSpace();
+}
+
+int MemoEditor::NumberSpace() const {
+  return fontMetrics().horizontalAdvance(QLatin1Char('9')) * kGutterDigits;
+}
+
+QFont MemoEditor::NumberFont() const {
+  QFont numbers = font();
   int digits = 1;
   for (int count = std::max(1, blockCount()); count >= 10; count /= 10) ++digits;
-  const QFontMetrics& metrics = fontMetrics();
-  const int mark = std::max(3, metrics.height() / 4);
-  const int pad = metrics.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
-  return pad + metrics.horizontalAdvance(QLatin1Char('9')) * std::max(digits, kLeastDigits) + pad +
-         mark + pad;
+  if (digits > kGutterDigits) numbers.setPointSizeF(numbers.pointSizeF() * kGutterDigits / digits);
+  return numbers;
 }
 
 void MemoEditor::FitGutter() {
@@ -130,14 +141,20 @@ void MemoEditor::resizeEvent(QResizeEvent* event) {
   FitGutter();
 }
 
+void MemoEditor::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitGutter();
+}
+
 void MemoEditor::PaintGutter(QPaintEvent* event) {
   QPainter painter(gutter_);
   const QPalette& colours = palette();
   painter.fillRect(event->rect(), colours.color(QPalette::Window));
   const QFontMetrics& metrics = fontMetrics();
-  const int mark = std::max(3, metrics.height() / 4);
-  const int pad = metrics.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
+  const int mark = Mark(metrics);
+  const int pad = Pad(metrics);
   const int width = gutter_->width();
+  painter.setFont(NumberFont());
   QColor band = colours.color(QPalette::Highlight);
   band.setAlpha(60);
   QTextBlock block = firstVisibleBlock();

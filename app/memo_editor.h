@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QFont>
 #include <QPlainTextEdit>
 
 class QPaintEvent;
@@ -45,8 +46,16 @@ class MemoEditor : public QPlainTextEdit {
   /// (`forward`) or before it, shown; false, and the caret left, when there is none.
   bool GoToChange(bool forward);
 
-  /// The gutter's width in pixels, for the widest line number of the text.
+  /// The gutter's width in pixels: the same for any text, room for five digits of the
+  /// editor's font and the mark.
   [[nodiscard]] int GutterWidth() const;
+
+  /// The pixels the gutter gives the line numbers.
+  [[nodiscard]] int NumberSpace() const;
+
+  /// The font of the line numbers: the editor's, smaller for a text whose numbers would
+  /// not fit the gutter in it (above 99,999 lines).
+  [[nodiscard]] QFont NumberFont() const;
 
   /// Draws the gutter; called by the gutter widget.
   void PaintGutter(QPaintEvent* event);
@@ -57,6 +66,7 @@ class MemoEditor : public QPlainTextEdit {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void ClearChanges();

@@ -50,7 +50,7 @@ class TestMemoEditor : public QObject {
   void GoToChange_data();
   void GoToChange();
   void GutterBesideTheText();
-  void GutterGrowsWithTheNumbers();
+  void GutterKeepsItsWidth();
   void GutterPaintsNumbersAndMarks();
 };
 
@@ -146,17 +146,25 @@ void TestMemoEditor::GutterBesideTheText() {
   QCOMPARE(gutter->height(), editor.viewport()->height());
 }
 
-void TestMemoEditor::GutterGrowsWithTheNumbers() {
+// The gutter's width is the same for any text (a change of it would lay the whole text out
+// again); numbers longer than it has room for are drawn smaller, whole.
+void TestMemoEditor::GutterKeepsItsWidth() {
   MemoEditor editor;
-  editor.setPlainText(Lines(9));
-  const int two_digits = editor.GutterWidth();
-  editor.setPlainText(Lines(99));
-  QCOMPARE(editor.GutterWidth(), two_digits);
-  editor.setPlainText(Lines(100));
-  const int three_digits = editor.GutterWidth();
-  QCOMPARE(three_digits - two_digits, editor.fontMetrics().horizontalAdvance('9'));
-  editor.setPlainText(Lines(12345));
-  QCOMPARE(editor.GutterWidth() - three_digits, 2 * editor.fontMetrics().horizontalAdvance('9'));
+  const int width = editor.GutterWidth();
+  QVERIFY(editor.NumberSpace() >= 5 * editor.fontMetrics().horizontalAdvance('9'));
+  for (const int lines : {9, 100, 99999, 123456}) {
+    editor.setPlainText(Lines(lines));
+    QCOMPARE(editor.GutterWidth(), width);
+    QCOMPARE(editor.viewport()->x(), width + editor.frameWidth());
+    const QString widest = QString::number(lines);
+    QVERIFY(QFontMetrics(editor.NumberFont()).horizontalAdvance(widest) <= editor.NumberSpace());
+    QCOMPARE(editor.NumberFont().pointSizeF() < editor.font().pointSizeF(), lines > 99999);
+  }
+  // A font set later gives the gutter its width.
+  QFont larger = editor.font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  editor.setFont(larger);
+  QVERIFY(editor.GutterWidth() > width);
   QCOMPARE(editor.viewport()->x(), editor.GutterWidth() + editor.frameWidth());
 }
 
