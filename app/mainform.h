@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,7 @@
 #include "app/editor_lines.h"
 #include "app/prompter.h"
 #include "commands/banner.h"
+#include "commands/unmatched_constructs.h"
 #include "commands/version.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
@@ -245,10 +247,11 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void OfferUndo(StepOrReason step);
   /// No step back any more; the menu item follows.
   void DropUndo();
-  /// With the structured rules, the constructs `result` (the text the editor now holds)
-  /// leaves without their pair go to the panel below the editor, `file` naming them in a
-  /// batch, where the rows give the lines of `source`, the file's text.
-  void ReportUnmatched(std::string_view result, const QString& file, std::string_view source = {});
+  /// With the structured rules, the constructs the run found without their pair (`found`,
+  /// in the lines of the text the editor now holds) go to the panel below the editor, `file`
+  /// naming them in a batch, where the rows give the file's own lines: `banner_lines` less.
+  void ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const QString& file,
+                       int banner_lines = 0);
   /// The editor's gutter marks the lines of `result` (the text the editor now holds) that
   /// the command changed from `before`.
   void MarkChanges(std::string_view before, std::string_view result);
@@ -276,11 +279,12 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// While a large text goes into the editor in pieces: the status says so, and pending
   /// events are handled between the pieces.
   void WatchLargeText(LargeTextStep step);
-  /// The engine over `lines` with the window's settings and progress display. Between its
-  /// stages, a result that has grown past what the editor can hold stops the run with "Text
-  /// exceeds memo capacity", before it is built whole (the page's lines, the result's bytes
-  /// and the editor's characters would take several times its size at once).
-  void RunEngine(TLineList& lines);
+  /// The engine over `lines` with the window's settings and progress display, what it finds
+  /// unmatched to `found`. Between its stages, a result that has grown past what the editor
+  /// can hold stops the run with "Text exceeds memo capacity", before it is built whole (the
+  /// page's lines, the result's bytes and the editor's characters would take several times
+  /// its size at once).
+  void RunEngine(TLineList& lines, std::vector<UnmatchedConstruct>* found);
   /// True when `lines`, with their breaks, make more characters than the editor holds,
   /// however their bytes are read.
   [[nodiscard]] bool CertainlyTooLarge(const TLineList& lines) const;

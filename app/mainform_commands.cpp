@@ -31,10 +31,9 @@
 #include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/target_name.h"
 #include "commands/unmatched_constructs.h"
-#include "engine/earlier_banner.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/staged_driver.h"
@@ -239,14 +238,17 @@ void TForm1::dobeautify() {
     const std::string text = Memo1Lines().Text();
     BetweenSteps(text.size());
     working = std::make_unique<WorkingText>(ToWorkingText(text));
-    RunEngine(working->lines);
+    std::vector<UnmatchedConstruct> found;
+    RunEngine(working->lines, &found);
     // All or nothing: the banner goes on with the result, so a result that does not fit
     // leaves the editor as it was.
-    const std::string result = StampResult(*working, clock_());
+    const std::optional<std::tm> moment = clock_();
+    found = InResultLines(std::move(found), *working, moment.has_value());
+    const std::string result = StampResult(*working, moment);
     BetweenSteps(result.size());
     Memo1Lines().SetText(result);
     MarkChanges(text, result);
-    ReportUnmatched(result, QString());
+    ReportUnmatched(found, QString());
   }
   working.reset();
   OfferUndo(std::move(step));
@@ -295,6 +297,7 @@ void TForm1::BitBtn1Click() {
     SetStatusText("", true);
     SetStatusText(kStartingStatus, true);
     WorkingText working = ToWorkingText(bytes.bytes);
+    std::vector<UnmatchedConstruct> found;
     {
       // A failed run leaves the pasted text in the editor, as a paste on its own would.
       const ScopeFail keep_pasted([&] {
@@ -305,13 +308,15 @@ void TForm1::BitBtn1Click() {
           // The engine's error is on its way to the display; this one cannot be told too.
         }
       });
-      RunEngine(working.lines);
+      RunEngine(working.lines, &found);
     }
-    const std::string result = StampResult(working, clock_());
+    const std::optional<std::tm> moment = clock_();
+    found = InResultLines(std::move(found), working, moment.has_value());
+    const std::string result = StampResult(working, moment);
     BetweenSteps(result.size());
     shown = Memo1Lines().SetText(result, bytes.encoding);
     MarkChanges(bytes.bytes, result);
-    ReportUnmatched(result, QString());
+    ReportUnmatched(found, QString());
   }
   PutOnClipboard(shown);
   if (step.step) step.step->clipboard_placed = shown;
@@ -366,14 +371,10 @@ void TForm1::OfferUndo(StepOrReason step) {
   ui_->UndoBeautify1->setEnabled(!CommandRunning());
 }
 
-void TForm1::ReportUnmatched(std::string_view result, const QString& file,
-                             std::string_view source) {
+void TForm1::ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const QString& file,
+                             int banner_lines) {
   if (!ReportsUnmatched(Settings())) return;
-  BetweenSteps(result.size());
-  // The banner goes in front of a file's lines unless it takes an earlier one's place.
-  const std::string_view first_line = source.substr(0, source.find_first_of("\r\n"));
-  const int banner_lines = file.isEmpty() || IsEarlierBanner(first_line) ? 0 : 1;
-  unmatched_->Add(UnmatchedConstructsOf(result, Settings()), file, banner_lines);
+  unmatched_->Add(found, file, banner_lines);
 }
 
 bool TForm1::CertainlyTooLarge(const TLineList& lines) const {
@@ -388,10 +389,10 @@ bool TForm1::CertainlyTooLarge(const TLineList& lines) const {
   return false;
 }
 
-void TForm1::RunEngine(TLineList& lines) {
+void TForm1::RunEngine(TLineList& lines, std::vector<UnmatchedConstruct>* found) {
   running_lines_ = &lines;
   const ScopeExit run_over([this] { running_lines_ = nullptr; });
-  BeautifyLines(lines, Settings(), *this);
+  BeautifyLines(lines, Settings(), *this, found);
 }
 
 void TForm1::MarkChanges(std::string_view before, std::string_view result) {
@@ -531,6 +532,7 @@ TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool
   }
   setWindowTitle(FileCaption(source));
   auto working = std::make_unique<WorkingText>(ToWorkingText(source_bytes));
+  std::vector<UnmatchedConstruct> found;
   {
     // A failed run still leaves what the engine got to in the editor, under its banner,
     // but nothing of it is saved.
@@ -545,15 +547,21 @@ TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool
       }
       setWindowTitle(FileCaption(target));
     });
-    RunEngine(working->lines);
+    RunEngine(working->lines, &found);
   }
   // The editor shows the result as it would show the saved target; the bytes saved are
   // those it was given, so the target is what quillmark-cli makes of the same file.
-  const std::string result = StampResult(*working, clock_());
+  const std::optional<std::tm> moment = clock_();
+  // The panel gives the file's own lines, as quillmark-cli --warn does: those before the
+  // banner that goes in front of them.
+  const std::size_t first_found = found.empty() ? 0 : found.front().line;
+  found = InResultLines(std::move(found), *working, moment.has_value());
+  const int banner_lines = found.empty() ? 0 : static_cast<int>(found.front().line - first_found);
+  const std::string result = StampResult(*working, moment);
   BetweenSteps(result.size());
   Memo1Lines().LoadBytes(result);
   MarkChanges(source_bytes, result);
-  ReportUnmatched(result, ShownName(FileNamePart(source)), source_bytes);
+  ReportUnmatched(found, ShownName(FileNamePart(source)), banner_lines);
   working.reset();
   if (autosave) {
     errno = 0;

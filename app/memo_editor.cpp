@@ -98,7 +98,9 @@ void MemoEditor::ClearChanges() {
 bool MemoEditor::GoToChange(bool forward) {
   if (!HasChanges()) return false;
   const auto lines = static_cast<int>(changed_.size());
-  auto changed = [&](int line) { return line >= 0 && line < lines && changed_[line]; };
+  auto changed = [&](int line) {
+    return line >= 0 && line < lines && changed_[static_cast<std::size_t>(line)];
+  };
   // A run of changed lines starts where the line before it is unchanged.
   auto starts_run = [&](int line) { return changed(line) && !changed(line - 1); };
   const int here = textCursor().blockNumber();

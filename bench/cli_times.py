@@ -22,13 +22,16 @@ import tempfile
 import threading
 import time
 
+# The banner moment of every test and benchmark (tests/fixed_moment.h).
+FIXED_EPOCH = "1798000000"
+
 
 def run_once(command, path, timeout):
     """(seconds, timed out) of one run."""
     with open(path, "rb") as source:
         start = time.perf_counter()
         child = subprocess.Popen(command, stdin=source, stdout=subprocess.DEVNULL,
-                                 env=dict(os.environ, SOURCE_DATE_EPOCH="0"))
+                                 env=dict(os.environ, SOURCE_DATE_EPOCH=FIXED_EPOCH))
         stopped = threading.Event()
 
         def stop():
@@ -52,7 +55,7 @@ def peak_of(command, path):
     """The peak resident memory in bytes of one run, as GNU time measures it."""
     with tempfile.NamedTemporaryFile("r") as report, open(path, "rb") as source:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command], stdin=source,
-                       stdout=subprocess.DEVNULL, env=dict(os.environ, SOURCE_DATE_EPOCH="0"),
+                       stdout=subprocess.DEVNULL, env=dict(os.environ, SOURCE_DATE_EPOCH=FIXED_EPOCH),
                        check=True)
         return int(report.read().split()[-1]) * 1024
 

@@ -26,6 +26,7 @@
 #include "engine/settings.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 int FuzzOne(const std::uint8_t* data, std::size_t size);
@@ -57,10 +58,7 @@ std::size_t CountLines(const std::string& result) {
 void CheckBytes(const std::string& bytes, quillmark::TBeautifySettings settings) {
   using quillmark::Expect;
   quillmark::SilentProgress progress;
-  std::tm moment{};
-  moment.tm_year = 126;
-  moment.tm_mon = 11;
-  moment.tm_mday = 22;
+  const std::tm moment = quillmark::fixed_moment::Moment();
   for (const bool banner : {false, true}) {
     const std::optional<std::tm> stamp = banner ? std::optional<std::tm>(moment) : std::nullopt;
     settings.rules = quillmark::RuleSet::kClassic;
@@ -98,8 +96,9 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> contents;
   for (const fs::path& file : files) contents.push_back(ReadAll(file));
-  // Bits 0 and 1 the toggles, bits 2 to 4 the unit, bits 5 to 7 the conventions (auto
-  // first, then set each way): every combination once.
+  // Bits 0 and 1 the toggles, bits 2 to 4 the unit, bits 5 to 7 a row of the three
+  // conventions as the fuzz target reads it (all auto first; each of auto, on and off in
+  // some row, with the others set and on auto): every toggle and unit with every row once.
   for (int conventions = 0; conventions < 8; ++conventions) {
     for (int toggles = 0; toggles < 4; ++toggles) {
       for (int unit = 0; unit < 5; ++unit) {

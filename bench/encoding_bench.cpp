@@ -49,7 +49,7 @@ const std::string& Cp1252Page() {
 }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 void BM_ShowUtf8(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include "engine/staged_driver.h"
 #include "engine/streaming_driver.h"
 #include "engine/text.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -64,16 +65,7 @@ std::string SplitAndJoin(std::string_view bytes) {
   return text;
 }
 
-std::tm FixedMoment() {
-  std::tm moment{};
-  moment.tm_year = 2026 - 1900;
-  moment.tm_mon = 4;
-  moment.tm_mday = 17;
-  moment.tm_hour = 9;
-  moment.tm_min = 30;
-  moment.tm_sec = 5;
-  return moment;
-}
+std::tm FixedMoment() { return fixed_moment::Moment(); }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

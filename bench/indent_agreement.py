@@ -10,7 +10,11 @@ pairs among those where either changes, over all files together.
 
 The score is also given by zone (a pair counts in a zone when both of its lines begin in it:
 VBScript, markup, client script, style sheet; read from the author's page by a small scanner
-of its own, not by the beautifier) and by project (the folder at --depth below FOLDER).
+of its own, not by the beautifier), by rule (a pair counts for a rule when its second line is
+one the rule places: inside a /* */ comment of client script or a style sheet, in client
+script after a regular expression literal of its element, the first line of a script or
+style element's content, inside or at the end of a form, inside a quillmark: off region) and
+by project (the folder at --depth below FOLDER).
 
   bench/indent_agreement.py FOLDER [--cli PATH] [--show N] [--zone ZONE] [--unit UNIT]
                                    [--options "OPTION ..."]
@@ -33,6 +37,10 @@ MODES = [
     ("structured", ["--structured"]),
 ]
 ZONES = ("vbscript", "markup", "client script", "style")
+RULES = ("block comment", "after a regex", "script content", "form", "kept region")
+# A regular expression literal: a "/" where a value may begin, up to its closing "/".
+REGEX = re.compile(rb"(?:^|[=(,:\[!&|?{};]|\breturn|\btypeof)\s*/(?![/*])"
+                   rb"(?:\\.|\[(?:\\.|[^\]\\])*\]|[^/\\\[])+/")
 
 
 def split_lines(data):
@@ -187,6 +195,48 @@ def zones_of(lines):
     return zones
 
 
+def rules_of(lines, zones):
+    """The rules that place each line (a set per line), by a plain scan as zones_of's."""
+    rules = []
+    comment = False      # inside a client /* */ comment
+    regex = False        # a regular expression stood earlier in this element
+    forms = 0
+    kept = False
+    for index, line in enumerate(lines):
+        zone = zones[index]
+        here = set()
+        if zone not in ("client script", "style"):
+            comment = regex = False
+        if comment:
+            here.add("block comment")
+        if regex and zone == "client script":
+            here.add("after a regex")
+        if index > 0 and zone in ("client script", "style") and zones[index - 1] == "markup":
+            here.add("script content")
+        lower = line.lower()
+        closes = len(re.findall(rb"</form\b", lower))
+        if forms > 0 or closes:
+            here.add("form")
+        forms = max(0, forms + len(re.findall(rb"<form\b", lower)) - closes)
+        if kept:
+            here.add("kept region")
+        if b"quillmark: off" in line:
+            kept = True
+        elif b"quillmark: on" in line:
+            kept = False
+        if zone in ("client script", "style"):
+            text = re.sub(rb"/\*.*?\*/", b"", line) if not comment else line
+            if comment and b"*/" in line:
+                comment = False
+                text = line.split(b"*/", 1)[1]
+            if not comment and b"/*" in text:
+                comment = b"*/" not in text.split(b"/*", 1)[1]
+            if zone == "client script" and REGEX.search(text):
+                regex = True
+        rules.append(here)
+    return rules
+
+
 def beautify(cli, text, options):
     run = subprocess.run([cli, "--no-banner", *options], input=text, capture_output=True,
                          check=False)
@@ -210,6 +260,7 @@ def measure(path, cli, unit, extra, as_stripped):
     stripped = b"\n".join(line.lstrip(b" \t") for line in lines) + b"\n"
     author = {index: direction for index, direction, _ in directions(lines)}
     zones = zones_of(lines)
+    placed = rules_of(lines, zones)
     outcome = {}
     for name, rules in MODES:
         for html in (False, True):
@@ -231,7 +282,7 @@ def measure(path, cli, unit, extra, as_stripped):
                 if theirs == 0 and direction == 0:
                     continue
                 zone = zones[index] if zones[index] == zones[before] else "mixed"
-                for key in (None, zone):
+                for key in (None, zone, *(("rule", rule) for rule in placed[index])):
                     counts[key][1] += 1
                     counts[key][0] += theirs == direction
                 if theirs != direction:
@@ -313,7 +364,7 @@ def main():
             projects.add(project)
             for setting, (counts, _) in outcome.items():
                 for zone, (agree, counted) in counts.items():
-                    key = None if zone is None else ("zone", zone)
+                    key = None if zone is None else zone if isinstance(zone, tuple) else ("zone", zone)
                     totals[setting][key][0] += agree
                     totals[setting][key][1] += counted
                     if zone is None:
@@ -339,6 +390,8 @@ def main():
         print(row)
     print_table("by zone (both lines of a pair in it):", [("zone", z) for z in ZONES + ("mixed",)],
                 lambda key: key[1], totals)
+    print_table("by rule (the second line of a pair placed by it):",
+                [("rule", r) for r in RULES], lambda key: key[1], totals)
     print_table("by project:", [("project", p) for p in sorted(projects)], lambda key: key[1],
                 totals)
     if args.worst:

@@ -64,14 +64,6 @@ namespace {
 
 }  // namespace
 
-bool ReadsEditorConfig() {
-#ifdef QUILLMARK_EDITORCONFIG
-  return true;
-#else
-  return false;
-#endif
-}
-
 EditorConfigFound EditorConfigOf(const std::string& file) {
   EditorConfigFound found;
 #ifdef QUILLMARK_EDITORCONFIG

@@ -14,9 +14,6 @@ struct EditorConfigFound {
   std::string error;                 ///< why a file cannot be read; empty when all are
 };
 
-/// True when this build reads `.editorconfig` files (it has the EditorConfig library).
-[[nodiscard]] bool ReadsEditorConfig();
-
 /// The settings the `.editorconfig` files in the folder of `file` and the folders above it
 /// (up to one with `root = true`) give `file`, read by the EditorConfig library, nearer files
 /// and later sections winning. `indent_style = tab` gives the unit tab1, or tab2 where

@@ -2,21 +2,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -27,20 +23,23 @@
 #include <malloc.h>
 #endif
 
-#include "cli/editor_config.h"
+#include "cli/job_budget.h"
+#include "cli/job_list.h"
+#include "cli/job_report.h"
 #include "cli/options.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/diff_label.h"
+#include "commands/file_write.h"
 #include "commands/in_place.h"
 #include "commands/line_ranges.h"
 #include "commands/ordered_delivery.h"
-#include "commands/page_filter.h"
+#include "commands/page_beneath.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
-#include "commands/site_pages.h"
+#include "commands/source_file.h"
 #include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
@@ -52,15 +51,20 @@ namespace {
 
 // A closed standard descriptor would go to the first file opened, and messages or results
 // meant for the terminal would land in a target. Each one closed is opened on /dev/null, in
-// order, so that each open takes the lowest free number, the one it stands in for.
-bool OpenStandardDescriptors() {
+// order, so that each open takes the lowest free number, the one it stands in for; none when
+// that fails. A result meant for standard output, or input from standard input, is then an
+// error of its job, never a silent nothing (RefuseClosedStreams).
+std::optional<ClosedStreams> OpenStandardDescriptors() {
+  ClosedStreams closed;
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (::open("/dev/null", O_RDWR) != fd) return false;
+    if (::open("/dev/null", O_RDWR) != fd) return std::nullopt;
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
   }
 #endif
-  return true;
+  return closed;
 }
 
 // Every thread that allocates gets a heap of its own from the C library, each reserving
@@ -89,21 +93,12 @@ FileText ReadStandardInput(const TBeautifySettings& settings, unsigned threads) 
     return *std::move(text);
   }
   std::optional<std::string> bytes = ReadAllBytes(stdin);
-  if (!bytes) throw QuillmarkError("Cannot open file -");
+  if (!bytes) throw QuillmarkError("Cannot open file standard input");
   return FileText(*std::move(bytes), marked_byte);
 }
 
 void WriteAll(std::FILE* stream, std::string_view bytes) {
   if (!WriteAllBytes(stream, bytes)) throw StreamWriteError("standard output");
-}
-
-// A message as the command line gives it: one that does not say which file it is about
-// (a failed write) gets the file's name in front, since many files may be under way.
-std::string Described(const std::exception& error) {
-  if (const auto* write = dynamic_cast<const StreamWriteError*>(&error)) {
-    return write->File() + ": " + write->what();
-  }
-  return MessageOf(error);
 }
 
 // The moment of the run's banners: SOURCE_DATE_EPOCH's, in UTC, so that a result can be
@@ -120,105 +115,6 @@ std::optional<std::tm> RunMoment(std::string& message) {
   return std::nullopt;
 }
 
-// The classic rules keep part of each margin they pad, so their result moves again when it
-// is beautified again: a file they just beautified still "would change". Said after the
-// names, once.
-constexpr const char* kClassicCheckNote =
-    "quillmark-cli: note: the classic rules move their own results again, so --check names "
-    "files they have beautified too; --structured leaves its results as they are\n";
-
-// --warn reports what the structured rules pair; the classic rules pair nothing. Said once,
-// at the end, when a file was asked for warnings under them.
-constexpr const char* kClassicWarnNote =
-    "quillmark-cli: note: --warn reports the unmatched constructs of the structured rules; "
-    "files beautified by the classic rules were not checked (give --structured)\n";
-
-void ReportError(const std::string& message) {
-  std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
-}
-
-// One file of the run, as the command line gave it or as a folder expanded to it.
-struct Job {
-  enum class Kind { kStandardInput, kFile, kFailed } kind = Kind::kFile;
-  std::string name;
-  std::string error;                       ///< the message when it failed
-  bool would_change = false;               ///< under --check and --diff: its result differs from it
-  const FormatSettings* format = nullptr;  ///< its settings: the command line's over its file's
-  std::vector<UnmatchedConstruct> warnings = {};  ///< under --warn: its unmatched constructs
-  bool unchecked = false;       ///< under --warn, beautified by rules that pair nothing
-  bool standard_input = false;  ///< it reads standard input, failed or not
-  std::string stands_for = {};  ///< standard input: the file it stands for, or empty
-
-  /// The job as messages name it: standard input by the file it stands for, or, without
-  /// one, as standard input, also once it failed.
-  [[nodiscard]] std::string_view Shown() const {
-    if (!standard_input) return name;
-    return stands_for.empty() ? std::string_view("standard input") : stands_for;
-  }
-};
-
-// Whether a job names a file that an earlier job of the run named too (the same device and
-// inode, by any path or link): that file is saved, replaced or checked once.
-class SeenFiles {
- public:
-  [[nodiscard]] bool Again(const std::string& name) {
-#ifdef _WIN32
-    return !names_.insert(name).second;
-#else
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) return false;
-    return !files_.emplace(info.st_dev, info.st_ino).second;
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  std::set<std::string> names_;
-#else
-  std::set<std::pair<dev_t, ino_t> > files_;
-#endif
-};
-
-// The arguments as jobs, in order: "-", files, and with -r the pages below each folder that
-// no ignore file or --exclude leaves out. A folder without -r, or one that cannot be read, is
-// a failed job in its place. Where the results go to files, or are only checked, a file
-// named twice is one job.
-std::vector<Job> Jobs(const CliOptions& options) {
-  std::vector<Job> jobs;
-  SeenFiles seen;
-  PageFilter filter(options.excluded, true);
-  const bool once = options.save || options.in_place || options.Compares();
-  const auto add_file = [&](std::string name) {
-    if (once && seen.Again(name)) return;
-    jobs.push_back({Job::Kind::kFile, std::move(name), {}});
-  };
-  const std::vector<std::string> standard_input{"-"};
-  for (const std::string& name : options.files.empty() ? standard_input : options.files) {
-    if (name == "-") {
-      jobs.push_back({Job::Kind::kStandardInput, name, {}});
-      jobs.back().standard_input = true;
-      jobs.back().stands_for = options.stdin_filepath;
-      continue;
-    }
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(name, ignored)) {
-      add_file(name);
-    } else if (!options.recursive) {
-      jobs.push_back({Job::Kind::kFailed, name,
-                      name + " is a folder; give -r to beautify the pages below it"});
-    } else {
-      try {
-        for (std::string& page : filter.Kept(name, CollectPages(name, options.extensions))) {
-          add_file(std::move(page));
-        }
-      } catch (const std::exception& error) {
-        jobs.push_back({Job::Kind::kFailed, name, MessageOf(error)});
-      }
-    }
-  }
-  return jobs;
-}
-
 // Standard output as the jobs' results reach it; a failure is a stream write error.
 class StandardOutput final : public ByteSink {
  public:
@@ -231,43 +127,6 @@ class StandardOutput final : public ByteSink {
 #define QUILLMARK_HELD_BYTES (std::size_t{64} << 20)
 #endif
 constexpr std::size_t kHeldBytes = QUILLMARK_HELD_BYTES;
-
-// What is left to read of standard input when it is a regular file; nothing when its size
-// is not known before it is read (a pipe, a terminal).
-std::optional<std::uintmax_t> StandardInputLeft() {
-#ifndef _WIN32
-  struct stat info {};
-  if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-  if (at < 0 || at > info.st_size) return std::nullopt;
-  return static_cast<std::uintmax_t>(info.st_size - at);
-#else
-  return std::nullopt;
-#endif
-}
-
-// The memory a job takes besides its result: its input, what the engine builds over it
-// (about as much again, twice that for the structured rules' constructs), a result held
-// whole to compare or to replace, and for a diff that result beside the source and the diff.
-// Standard input from a pipe has no size before it is read: it is read in its turn.
-std::size_t MemoryBefore(const Job& job, const CliOptions& options) {
-  std::uintmax_t size = 0;
-  if (job.kind == Job::Kind::kStandardInput) {
-    const std::optional<std::uintmax_t> left = StandardInputLeft();
-    if (!left) return SIZE_MAX;
-    size = *left;
-  } else if (job.kind == Job::Kind::kFile) {
-    std::error_code unknown;
-    size = std::filesystem::file_size(job.name, unknown);
-    if (unknown) return 0;  // reading it fails, and says why
-  } else {
-    return 0;
-  }
-  const std::uintmax_t factor = TraitsOf(job.format->settings.rules).memory_factor +
-                                (options.Compares() || options.in_place ? 1 : 0) +
-                                (options.diff ? 2 : 0) + (options.lines.empty() ? 0 : 2);
-  return size > SIZE_MAX / factor ? SIZE_MAX : static_cast<std::size_t>(size * factor);
-}
 
 // Under --warn, what a job's run hands back of its unmatched constructs, from its own scan:
 // the job's warnings once it has been beautified. A job whose rules pair nothing is marked
@@ -311,9 +170,9 @@ void BeautifyStandardInput(Job& job, const CliOptions& options,
   if (options.diff) {
     // Labelled as the file it stands for would be.
     const std::string before =
-        job.stands_for.empty() ? "standard input" : FileDiffLabel("a/", job.stands_for);
+        job.stands_for.empty() ? "standard input" : DiffLabel("a/", job.stands_for);
     const std::string after =
-        job.stands_for.empty() ? "standard input" : FileDiffLabel("b/", job.stands_for);
+        job.stands_for.empty() ? "standard input" : DiffLabel("b/", job.stands_for);
     const std::string diff = BeautifyingDiff(text, format.settings, format.line_breaks, before,
                                              after, warnings.Found(), options.lines);
     job.would_change = !diff.empty();
@@ -340,23 +199,24 @@ void BeautifyFile(Job& job, const CliOptions& options, const std::optional<std::
                   ByteSink& output, unsigned threads) {
   const FormatSettings& format = *job.format;
   Warnings warnings(format);
+  const SourceFile source = job.root ? PageBeneath(job.root, job.below, job.name) : job.name;
   if (options.diff) {
-    const std::string diff = FileBeautifyingDiff(job.name, format.settings, format.line_breaks,
+    const std::string diff = FileBeautifyingDiff(source, format.settings, format.line_breaks,
                                                  warnings.Found(), options.lines);
     job.would_change = !diff.empty();
     output.Write(diff);
   } else if (options.Compares()) {
-    job.would_change = BeautifyingChanges(job.name, format.settings, format.line_breaks,
+    job.would_change = BeautifyingChanges(source, format.settings, format.line_breaks,
                                           warnings.Found(), options.lines);
     ListIfDifferent(job, options, output);
   } else if (options.save) {
-    static_cast<void>(SaveBeautifiedFile(job.name, format.settings, moment, format.line_breaks,
+    static_cast<void>(SaveBeautifiedFile(source, format.settings, moment, format.line_breaks,
                                          threads, warnings.Found(), options.lines));
   } else if (options.in_place) {
-    static_cast<void>(BeautifyInPlace(job.name, format.settings, moment, format.line_breaks,
+    static_cast<void>(BeautifyInPlace(source, format.settings, moment, format.line_breaks,
                                       warnings.Found(), options.lines));
   } else {
-    WriteBeautifiedFile(job.name, format.settings, moment, format.line_breaks, output, threads,
+    WriteBeautifiedFile(source, format.settings, moment, format.line_breaks, output, threads,
                         warnings.Found(), options.lines);
   }
   warnings.Give(job);
@@ -409,72 +269,6 @@ void Run(Job& job, const CliOptions& options, const std::optional<std::tm>& mome
   }
 }
 
-// Says what became of job `index`, in the order of the jobs, and passes standard output on
-// to the next. False when no later result can be delivered: standard output failed, or it
-// ends inside the result of a job that failed after part of it went out (the results after
-// it would stand behind a truncated one).
-bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, std::size_t index,
-            bool& failed, bool& any_would_change, bool& any_failing_warning) {
-  const bool done = job.kind != Job::Kind::kFailed;
-  if (!done) {
-    ReportError(job.error);
-    failed = true;
-  }
-  for (const UnmatchedConstruct& warning : job.warnings) {
-    const std::string named(job.Shown());
-    std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", named.c_str(), warning.line, warning.column,
-                 warning.message.c_str());
-    if (job.format->fail_on_warning) any_failing_warning = true;
-  }
-  if (job.would_change) {
-    // A diff already shows it; --check says it in words.
-    if (options.check) {
-      const std::string named(job.Shown());
-      std::fprintf(stderr, "%s would change\n", named.c_str());
-    }
-    any_would_change = true;
-  }
-  const bool was_broken = output.Failed();
-  try {
-    if (output.Finish(index, done) == OrderedOutput::Delivery::kCut) {
-      ReportError("standard output ends inside the result of " + std::string(job.Shown()) +
-                  "; the files after it are not written");
-      return false;
-    }
-  } catch (const std::exception& error) {
-    if (!was_broken) ReportError(Described(error));
-    failed = true;
-  }
-  // Standard output is gone; nothing more can be delivered.
-  return !output.Failed();
-}
-
-// Gives each job its settings, beneath them its .editorconfig's unless `editorconfig` is
-// off; false, after the message, when a settings file is refused.
-bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
-  for (Job& job : jobs) {
-    // Standard input takes the settings of the file it stands for, which is never read.
-    const std::string& input = !job.standard_input      ? job.name
-                               : job.stands_for.empty() ? job.name
-                                                        : job.stands_for;
-    EditorConfigFound beneath;
-    if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
-      beneath = EditorConfigOf(input);
-    }
-    if (!beneath.error.empty()) {
-      ReportError(beneath.error + " (see --help)");
-      return false;
-    }
-    const SettingsLookup::Found found = lookup.For(input, beneath.values);
-    if (found.format == nullptr) {
-      ReportError(found.error + " (see --help)");
-      return false;
-    }
-    job.format = found.format;
-  }
-  return true;
-}
-
 // The moment of the run's banners, one for the whole run so that every file of it carries
 // the same; none when no result of the run carries a banner. False, after the message, when
 // SOURCE_DATE_EPOCH cannot give it.
@@ -495,7 +289,8 @@ bool TakeMoment(const std::vector<Job>& jobs, const CliOptions& options,
 int Main(int argc, char** argv) {
   // Before anything else is opened. Without /dev/null there is nowhere safe to write, not
   // even a message.
-  if (!OpenStandardDescriptors()) return 1;
+  const std::optional<ClosedStreams> closed = OpenStandardDescriptors();
+  if (!closed) return 1;
   std::setlocale(LC_TIME, "");
   ShareHeaps();
   UseBinaryStreams();
@@ -506,6 +301,10 @@ int Main(int argc, char** argv) {
       return parse.exit_code;
     }
     // Help and version must reach their reader; a full disk or a closed pipe is a failure.
+    if (closed->output) {
+      ReportError("standard output is closed");
+      return 1;
+    }
     try {
       WriteAll(stdout, parse.message);
     } catch (const std::exception& error) {
@@ -518,6 +317,7 @@ int Main(int argc, char** argv) {
   // An interrupted run leaves no temporary file behind, and says so by its exit code.
   RemoveTemporariesOnSignals();
   std::vector<Job> jobs = Jobs(options);
+  RefuseClosedStreams(jobs, options, *closed);
   SettingsLookup lookup(options.given, options.settings_file);
   std::optional<std::tm> moment;
   if (!TakeSettings(jobs, lookup, options.editorconfig) || !TakeMoment(jobs, options, moment))
@@ -542,15 +342,7 @@ int Main(int argc, char** argv) {
       [&](std::size_t i) {
         return Report(jobs[i], options, output, i, failed, any_would_change, any_failing_warning);
       });
-  // Said once, where it explains why a file just beautified is named.
-  if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
-        return job.would_change && !TraitsOf(job.format->settings.rules).settles;
-      })) {
-    std::fputs(kClassicCheckNote, stderr);
-  }
-  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.unchecked; })) {
-    std::fputs(kClassicWarnNote, stderr);
-  }
+  ReportNotes(jobs, options);
   return failed || any_would_change || any_failing_warning ? 1 : 0;
 }
 

@@ -42,10 +42,11 @@ Indentation:
                         their bytes
       --unit UNIT       width of one level: space1, space2, space3, space4,
                         space5, space6, space7, space8, tab1, tab2, or auto:
-                        the step and the tabs or blanks most of the text's
-                        indented lines use (space2 for a text without margins),
-                        the structured rules' default; the classic rules take
-                        auto as space2 (default: space2)
+                        the tabs or blanks, and the number of them a level,
+                        that most of the text's indented lines have at the
+                        levels the structured rules give them (space2 for a
+                        text without margins), their default; the classic
+                        rules take auto as space2 (default: space2)
       --body-indent WHEN
                         structured: the children of <head> and <body> one
                         level in: on, off, or auto, as the text's own margins
@@ -54,6 +55,10 @@ Indentation:
                         structured: the code inside a multi-line <% %> block
                         one level in: on, off, or auto (default: auto; off for
                         a text without margins)
+      --script-indent WHEN
+                        structured: the content of <script> and <style> one
+                        level in: on, off, or auto (default: auto; on for a
+                        text without margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the
@@ -74,9 +79,14 @@ Results:
                         result would differ from it, one a line
       --diff            write nothing; show how each file's result would differ
                         from it, as a unified diff on standard output (as
-                        diff -u, a/FILE and b/FILE)
+                        diff -u, a/FILE and b/FILE), each line with its own
+                        break bytes and names quoted as git quotes them, so
+                        that patch -p1 and git apply give every byte back
   Of --save, --in-place, --check, --list-different and --diff one at most;
-  standard input's result always goes to standard output.
+  standard input's result always goes to standard output. A temporary file a
+  killed run left is removed by a later run into its folder only when it is this
+  user's, has the exact name a run gives and its maker is known to be gone; any
+  other stays (remove it by hand when no run is under way).
 
 Warnings:
       --warn            structured: name on standard error each construct whose
@@ -85,9 +95,11 @@ Warnings:
                         without %>; with --html, the containers and raw
                         elements a page must close, and the braces of client
                         script); the exit status stays as it is
-      --no-warn         name none (default)
+      --no-warn         name none, and fail on none (default)
       --fail-on-warning as --warn, and exit with status 1 when a warning was
                         given
+      --no-fail-on-warning
+                        a warning leaves the exit status as it is (default)
 
 Files:
   -r, --recursive       a folder stands for the files below it whose names end
@@ -121,14 +133,16 @@ Editors:
                         written and need not exist
 
 Settings file:
-  Each input takes the settings of the nearest file named .quillmark in its
-  folder or a folder above it (standard input: from the working folder up, or
-  from the folder of --stdin-filepath); the options given here win over it. One
-  setting a line, "name = value", "#" for a comment; the names are those of the
-  options above without their dashes, with their values, yes or no for a flag:
-  html, script, structured, unit, body-indent, block-indent, banner, eol, warn,
-  fail-on-warning. An unknown name or value is a usage error that names the file
-  and the line.
+  Settings files stack: each input takes every file named .quillmark in its
+  folder and the folders above it (standard input: from the working folder up,
+  or from the folder of --stdin-filepath), a nearer one winning, up to one that
+  says root = yes; the options given here win over them all. A file (or a link)
+  of neither this user nor root is ignored, with a note; only a regular file of
+  at most 64 KiB is read. One setting a line, "name = value", "#" for a comment;
+  the names are those of the options above without their dashes, with their
+  values, yes or no for a flag: html, script, structured, unit, body-indent,
+  block-indent, script-indent, banner, eol, warn, fail-on-warning. An unknown
+  name or value is a usage error that names the file and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
   Beneath both, the .editorconfig files of a FILE's folder and the folders above
@@ -237,10 +251,18 @@ void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions)
   app.add_option("FILE", options.files);
 }
 
-// Which settings file the inputs take: `config` for all, or with `no_config` none.
+// Which settings file the inputs take: `config` for all, or with `no_config` none. An empty
+// name is no file, and counting it as none would silently read the nearest instead.
 void AddSettingsFileOptions(CLI::App& app, std::string& config, bool& no_config,
                             bool& no_editorconfig) {
-  CLI::Option* given = app.add_option("--config", config);
+  CLI::Option* given =
+      app.add_option("--config", config)
+          ->check(CLI::Validator(
+              [](std::string& name) {
+                return name.empty() ? std::string("takes the name of a settings file, not ''")
+                                    : std::string();
+              },
+              "FILE"));
   app.add_flag("--no-config", no_config)->excludes(given);
   app.add_flag("--no-editorconfig", no_editorconfig);
 }

@@ -13,7 +13,7 @@ _quillmark_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'crlf lf keep' -- "$cur")
       return
       ;;
-    --body-indent | --block-indent)
+    --body-indent | --block-indent | --script-indent)
       mapfile -t COMPREPLY < <(compgen -W 'auto on off' -- "$cur")
       return
       ;;
@@ -28,10 +28,10 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --body-indent --block-indent --no-banner --banner --eol --warn
-      --no-warn --fail-on-warning -s --save -i --in-place --check -l --list-different --diff
-      -r --recursive --ext --exclude -j --jobs --config --no-config --no-editorconfig --lines
-      --stdin-filepath -h --help --version' -- "$cur")
+      --structured --unit --body-indent --block-indent --script-indent --no-banner --banner
+      --eol --warn --no-warn --fail-on-warning --no-fail-on-warning -s --save -i --in-place
+      --check -l --list-different --diff -r --recursive --ext --exclude -j --jobs --config
+      --no-config --no-editorconfig --lines --stdin-filepath -h --help --version' -- "$cur")
     return
   fi
   COMPREPLY=()  # files and folders, by the default completion

@@ -1,4 +1,4 @@
-// Finding the settings file of each input, upwards from its folder.
+// Finding the settings files of each input, upwards from its folder, and stacking them.
 #include "cli/settings_lookup.h"
 
 #include <system_error>
@@ -22,62 +22,63 @@ SettingsLookup::Found SettingsLookup::For(const std::string& input,
                                           const std::vector<SettingValue>& beneath) {
   switch (source_.kind) {
     case SettingsSource::Kind::kNone:
-      if (!beneath.empty()) return FromFile({}, beneath);
-      return {&without_file_, {}};
+      return Of({}, Layers(), beneath);
     case SettingsSource::Kind::kGiven:
-      return FromFile(source_.file, beneath);
+      if (!given_file_) {
+        SettingsFile read = ReadSettingsFile(source_.file);
+        given_file_ =
+            std::make_unique<Layers>(Layers{std::move(read.values), std::move(read.error)});
+      }
+      return Of("given\n" + source_.file, *given_file_, beneath);
     case SettingsSource::Kind::kNearest:
       break;
   }
   const fs::path folder =
       input == "-" ? working_folder_ : (working_folder_ / input).lexically_normal().parent_path();
-  const std::string& file = NearestFile(folder);
-  if (file.empty() && beneath.empty()) return {&without_file_, {}};
-  return FromFile(file, beneath);
+  return Of("folder\n" + folder.string(), LayersOf(folder), beneath);
 }
 
-const std::string& SettingsLookup::NearestFile(const fs::path& folder) {
-  std::vector<fs::path> passed;  // folders without a file of their own, below the one found
-  fs::path at = folder;
-  std::string found;
-  while (true) {
-    if (const auto known = nearest_.find(at); known != nearest_.end()) {
-      found = known->second;
-      break;
-    }
-    const fs::path candidate = at / kSettingsFileName;
-    std::error_code unknown;
-    if (fs::exists(candidate, unknown) && !fs::is_directory(candidate, unknown)) {
-      found = candidate.lexically_proximate(working_folder_).string();
-      nearest_[at] = found;
-      break;
-    }
-    passed.push_back(at);
-    if (!at.has_relative_path()) break;  // the root: nowhere further up
-    at = at.parent_path();
-  }
-  for (const fs::path& below : passed) nearest_[below] = found;
-  return nearest_[folder];
-}
+std::vector<std::string> SettingsLookup::TakeNotes() { return std::exchange(notes_, {}); }
 
-// `file` empty: no settings file, only what is beneath.
-SettingsLookup::Found SettingsLookup::FromFile(const std::string& file,
-                                               const std::vector<SettingValue>& beneath) {
-  // One record for each file and what lies beneath it.
-  std::string key = file;
+SettingsLookup::Found SettingsLookup::Of(const std::string& key, const Layers& layers,
+                                         const std::vector<SettingValue>& beneath) {
+  if (!layers.error.empty()) return {nullptr, layers.error};
+  if (layers.values.empty() && beneath.empty()) return {&without_file_, {}};
+  // One record for each stack of files and what lies beneath it.
+  std::string full = key;
   for (const SettingValue& value : beneath) {
-    key += '\n' + std::string(value.setting->name) + '=' + std::to_string(value.value);
+    full += '\n' + std::string(value.setting->name) + '=' + std::to_string(value.value);
   }
-  auto [at, fresh] = files_.try_emplace(key);
+  auto [at, fresh] = formats_.try_emplace(std::move(full));
   if (fresh) {
-    SettingsFile read = file.empty() ? SettingsFile() : ReadSettingsFile(file);
-    if (read.error.empty()) {
-      FormatSettings format = Applied(Applied(Applied(defaults_, beneath), read.values), given_);
-      at->second.first = std::make_unique<FormatSettings>(std::move(format));
-    }
-    at->second.second = std::move(read.error);
+    at->second = std::make_unique<FormatSettings>(
+        Applied(Applied(Applied(defaults_, beneath), layers.values), given_));
   }
-  return {at->second.first.get(), at->second.second};
+  return {at->second.get(), {}};
+}
+
+const SettingsLookup::Layers& SettingsLookup::LayersOf(const fs::path& folder) {
+  if (const auto known = folders_.find(folder); known != folders_.end()) return known->second;
+  const fs::path candidate = folder / kSettingsFileName;
+  std::error_code unknown;
+  SettingsFile own;
+  if (fs::exists(fs::symlink_status(candidate, unknown)) && !fs::is_directory(candidate, unknown)) {
+    own = ReadSettingsFile(candidate.lexically_proximate(working_folder_).string(),
+                           SettingsTrust::kOwnUserOrRoot);
+    if (!own.note.empty()) notes_.push_back(own.note);
+  }
+  Layers layers;
+  // The root of the file system, or a file that says it is one, has nothing above it.
+  if (!own.root && own.error.empty() && folder.has_relative_path()) {
+    layers = LayersOf(folder.parent_path());
+  }
+  if (layers.error.empty()) layers.error = std::move(own.error);
+  if (layers.error.empty()) {
+    layers.values.insert(layers.values.end(), own.values.begin(), own.values.end());
+  } else {
+    layers.values.clear();
+  }
+  return folders_.emplace(folder, std::move(layers)).first->second;
 }
 
 }  // namespace quillmark

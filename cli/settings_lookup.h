@@ -1,5 +1,5 @@
 // Which settings each input of a run takes: the command line's over those of its settings
-// file over the defaults.
+// files over the defaults.
 #pragma once
 
 #include <filesystem>
@@ -35,24 +35,39 @@ class SettingsLookup {
   };
 
   /// The settings of the input `input` ("-" for standard input). Under kNearest they come
-  /// from the nearest `.quillmark` in the input's folder or a folder above it (for standard
-  /// input, from the working folder up), named in messages by its path from the working
-  /// folder; under kGiven from the given file; under kNone from no file. `beneath` (the
-  /// input's .editorconfig) gives what neither the file nor the command line sets.
+  /// from every `.quillmark` in the input's folder and the folders above it (for standard
+  /// input, from the working folder up), stacked from the top down so that a nearer file
+  /// wins, up to the first that says `root = yes`; a file of neither this user nor root is
+  /// passed over (SettingsTrust) with a note. Files are named in messages by their paths
+  /// from the working folder. Under kGiven they come from the given file; under kNone from
+  /// no file. `beneath` (the input's .editorconfig) gives what neither the files nor the
+  /// command line sets.
   [[nodiscard]] Found For(const std::string& input, const std::vector<SettingValue>& beneath = {});
 
+  /// The notes said of the files looked at since the last call, each once.
+  [[nodiscard]] std::vector<std::string> TakeNotes();
+
  private:
-  // The nearest settings file at or above `folder`; empty when there is none.
-  const std::string& NearestFile(const std::filesystem::path& folder);
-  Found FromFile(const std::string& file, const std::vector<SettingValue>& beneath);
+  // What the files at and above one folder give, once looked at.
+  struct Layers {
+    std::vector<SettingValue> values;  // from the top down: a later value wins
+    std::string error;
+  };
+
+  // The settings files at and above `folder`, stacked.
+  const Layers& LayersOf(const std::filesystem::path& folder);
+  // The settings of `layers` (known as `key`) over `beneath`, made once for each.
+  Found Of(const std::string& key, const Layers& layers, const std::vector<SettingValue>& beneath);
 
   std::vector<SettingValue> given_;
   SettingsSource source_;
   FormatSettings defaults_;
   std::filesystem::path working_folder_;
   FormatSettings without_file_;
-  std::map<std::filesystem::path, std::string> nearest_;
-  std::map<std::string, std::pair<std::unique_ptr<FormatSettings>, std::string>> files_;
+  std::map<std::filesystem::path, Layers> folders_;
+  std::unique_ptr<Layers> given_file_;
+  std::map<std::string, std::unique_ptr<FormatSettings>> formats_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace quillmark

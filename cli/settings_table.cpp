@@ -58,15 +58,26 @@ const std::vector<Setting>& Rows() {
        [](FormatSettings& format, std::size_t value) {
          format.settings.block_code = kConventions[value];
        }},
+      {"script-indent",
+       "",
+       {"auto", "on", "off"},
+       [](FormatSettings& format, std::size_t value) {
+         format.settings.script_content = kConventions[value];
+       }},
       {"banner", "--banner,!--no-banner", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.banner = value == 1; }},
       {"eol",
        "",
        {"crlf", "lf", "keep"},
        [](FormatSettings& format, std::size_t value) { format.line_breaks = kLineBreaks[value]; }},
+      // No warning named is none to fail on, so that --no-warn silences a site's
+      // fail-on-warning too.
       {"warn", "--warn,!--no-warn", kNoYes,
-       [](FormatSettings& format, std::size_t value) { format.warn = value == 1; }},
-      {"fail-on-warning", "--fail-on-warning", kNoYes,
+       [](FormatSettings& format, std::size_t value) {
+         format.warn = value == 1;
+         if (value == 0) format.fail_on_warning = false;
+       }},
+      {"fail-on-warning", "--fail-on-warning,!--no-fail-on-warning", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.fail_on_warning = value == 1; }},
   };
   return rows;

@@ -1,8 +1,8 @@
-# Packages, made by cpack in the build folder. On Linux, cpack -G DEB: quillmark_VERSION_ARCH.deb
-# with the desktop program and quillmark-cli, or quillmark-cli_VERSION_ARCH.deb with the
-# command line alone when the desktop program is not built (-DQUILLMARK_BUILD_APP=OFF). For
-# Windows (the MinGW cross build), cpack: quillmark-cli-VERSION-windows-x86_64.zip with the
-# program, its licence and its usage notes.
+# Packages, made by cpack in the build folder; the top-level project's alone. On Linux,
+# cpack -G DEB: quillmark-cli_VERSION_ARCH.deb with the command line and, when the desktop
+# program is built, quillmark_VERSION_ARCH.deb with the desktop program, which depends on the
+# former (one package a component: cli and app). For Windows (the MinGW cross build), cpack:
+# quillmark-cli-VERSION-windows-x86_64.zip with the program, its licence and its usage notes.
 set(CPACK_PACKAGE_VENDOR Orven)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orven <quillmark@orven.example>")
@@ -28,7 +28,10 @@ if(WIN32)
     COMMENT "Writing README.txt from quillmark-cli --help"
     VERBATIM)
   add_custom_target(quillmark_windows_readme ALL DEPENDS ${kReadme})
-  install(FILES ${kStaged}/LICENSE.txt ${kStaged}/THIRD-PARTY.txt ${kReadme} DESTINATION .)
+  if(QUILLMARK_INSTALL)
+    install(FILES ${kStaged}/LICENSE.txt ${kStaged}/THIRD-PARTY.txt ${kReadme} DESTINATION .
+            COMPONENT cli)
+  endif()
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME quillmark-cli)
@@ -37,39 +40,32 @@ if(WIN32)
   return()
 endif()
 
-if(QUILLMARK_BUILD_APP)
-  set(CPACK_PACKAGE_NAME quillmark)
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "re-indent Classic ASP pages, HTML and VBScript")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
-  # Both packages hold quillmark-cli: this one takes the other's place.
-  set(CPACK_DEBIAN_PACKAGE_PROVIDES quillmark-cli)
-  set(CPACK_DEBIAN_PACKAGE_CONFLICTS quillmark-cli)
-  set(CPACK_DEBIAN_PACKAGE_REPLACES quillmark-cli)
-else()
-  set(CPACK_PACKAGE_NAME quillmark-cli)
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-      "re-indent Classic ASP pages, HTML and VBScript (command line)")
-  set(CPACK_DEBIAN_PACKAGE_CONFLICTS quillmark)
-endif()
-# The long description: what Quillmark is, then what this package holds. cpack reads the two
-# files itself (packaging/debian/cpack_options.cmake): quotes do not survive its configuration
-# file, and its CPACK_PACKAGE_DESCRIPTION_FILE turns "<" into "&lt;".
-set(kDebian ${PROJECT_SOURCE_DIR}/packaging/debian)
-set(CPACK_QUILLMARK_DESCRIPTION_FILES ${kDebian}/about.txt ${kDebian}/${CPACK_PACKAGE_NAME}.txt)
-set(CPACK_PROJECT_CONFIG_FILE ${kDebian}/cpack_options.cmake)
-
-# The copyright file in Debian's machine-readable form, and the history as Debian keeps it.
-set(kDocDir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
-set(kChangelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-add_custom_command(OUTPUT ${kChangelog}
-                   COMMAND gzip -9nc ${kDebian}/changelog > ${kChangelog}
-                   DEPENDS ${kDebian}/changelog
-                   COMMENT "Compressing the changelog")
-add_custom_target(quillmark_changelog ALL DEPENDS ${kChangelog})
-install(FILES ${kDebian}/copyright ${kChangelog} DESTINATION ${kDocDir})
-
+set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL cli)
+if(QUILLMARK_BUILD_APP)
+  list(APPEND CPACK_COMPONENTS_ALL app)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME quillmark-cli)
+set(CPACK_DEBIAN_APP_PACKAGE_NAME quillmark)
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "fonts-liberation")
+# The desktop program's package takes the command line from its own package, of the same
+# build; shlibdeps adds the libraries.
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "quillmark-cli (= ${PROJECT_VERSION})")
+
+# The descriptions: a summary line, what Quillmark is, then what the package holds. cpack reads
+# the files itself (packaging/debian/cpack_options.cmake): quotes do not survive its
+# configuration file, and its CPACK_PACKAGE_DESCRIPTION_FILE turns "<" into "&lt;".
+set(kDebian ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(CPACK_QUILLMARK_CLI_SUMMARY "re-indent Classic ASP pages, HTML and VBScript (command line)")
+set(CPACK_QUILLMARK_APP_SUMMARY "re-indent Classic ASP pages, HTML and VBScript (desktop program)")
+set(CPACK_QUILLMARK_ABOUT_FILE ${kDebian}/about.txt)
+set(CPACK_QUILLMARK_CLI_FILE ${kDebian}/quillmark-cli.txt)
+set(CPACK_QUILLMARK_APP_FILE ${kDebian}/quillmark.txt)
+set(CPACK_PROJECT_CONFIG_FILE ${kDebian}/cpack_options.cmake)
 include(CPack)

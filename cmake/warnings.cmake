@@ -2,4 +2,4 @@
 # one. Included by the main project and by the fuzz project.
 add_library(quillmark_warnings INTERFACE)
 target_compile_options(quillmark_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
-                                                    -Wconversion -Wno-sign-conversion)
+                                                    -Wconversion -Wsign-conversion)

@@ -1,11 +1,19 @@
 // One file beautified, for each way of giving its result.
 #include "commands/batch.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/diff_label.h"
+#include "commands/file_write.h"
 #include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
@@ -19,46 +27,42 @@ namespace quillmark {
 
 namespace {
 
-// The bytes of `source`, refused as RefusalOf says when they are no text to beautify.
-std::string ReadText(const std::string& source) {
-  std::string bytes = ReadFileBytes(source);
-  if (std::string refusal = RefusalOf(source, bytes); !refusal.empty()) {
-    throw QuillmarkError(refusal);
-  }
-  return bytes;
+// The bytes of `source` on `threads` threads, for the rules `settings` choose, refused as
+// RefusalOf says when they are no text to beautify.
+FileText ReadText(const SourceFile& source, const TBeautifySettings& settings,
+                  unsigned threads = 1) {
+  FileText text = ReadSource(source, threads, TraitsOf(settings.rules).marked_byte);
+  if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source.Name(), text.View()));
+  return text;
 }
 
-// ReadText on `threads` threads, for the rules `settings` choose.
-FileText ReadTextOnThreads(const std::string& source, const TBeautifySettings& settings,
-                           unsigned threads) {
-  FileText text = ReadFileOnThreads(source, threads, TraitsOf(settings.rules).marked_byte);
-  if (text.HoldsNul()) throw QuillmarkError(RefusalOf(source, text.View()));
-  return text;
+// The permission bits of the source, for its result.
+unsigned SourcePermissions(const SourceFile& source) {
+#ifndef _WIN32
+  if (source.Folder() >= 0) {
+    struct stat info {};
+    if (::fstatat(source.Folder(), source.InFolder().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return 0666;
+    }
+    return static_cast<unsigned>(info.st_mode) & 0777u;
+  }
+#endif
+  return PermissionsOf(source.Name());
 }
 
 }  // namespace
 
-std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
-                             const std::optional<std::tm>& banner_moment,
-                             LineBreakChoice line_breaks,
-                             std::vector<UnmatchedConstruct>* unmatched) {
-  StringSink result;
-  result.text.reserve(text.size() + text.size() / 8 + 256);
-  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1, unmatched);
-  return std::move(result.text);
-}
-
-std::string BeautifyFile(const std::string& source, const TBeautifySettings& settings,
+std::string BeautifyFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks) {
-  return BeautifyStreamed(ReadText(source), settings, banner_moment, line_breaks);
+  return BeautifyStreamed(ReadText(source, settings).View(), settings, banner_moment, line_breaks);
 }
 
-void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+void WriteBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                          const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                          ByteSink& sink, unsigned threads,
                          std::vector<UnmatchedConstruct>* unmatched,
                          std::span<const LineRange> lines) {
-  const FileText bytes = ReadTextOnThreads(source, settings, threads);
+  const FileText bytes = ReadText(source, settings, threads);
   if (!lines.empty()) {
     sink.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
     return;
@@ -67,29 +71,39 @@ void WriteBeautifiedFile(const std::string& source, const TBeautifySettings& set
               unmatched);
 }
 
-std::string SaveBeautifiedFile(const std::string& source, const TBeautifySettings& settings,
+std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,
                                LineBreakChoice line_breaks, unsigned threads,
                                std::vector<UnmatchedConstruct>* unmatched,
                                std::span<const LineRange> lines) {
-  const std::string target = TargetName(source);
-  const FileText bytes = ReadTextOnThreads(source, settings, threads);
+  const std::string target = TargetName(source.Name());
+  const FileText bytes = ReadText(source, settings, threads);
   // A result says what its source says: a private page gives a private result.
-  ReplacingFile file(target, PermissionsOf(source));
+  const unsigned permissions = SourcePermissions(source);
+#ifndef _WIN32
+  std::unique_ptr<ReplacingFile> file =
+      source.Folder() >= 0
+          ? std::make_unique<ReplacingFile>(source.Folder(), TargetName(source.InFolder()), target,
+                                            permissions)
+          : std::make_unique<ReplacingFile>(target, permissions);
+#else
+  auto file = std::make_unique<ReplacingFile>(target, permissions);
+#endif
   if (lines.empty()) {
-    WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), file,
+    WriteResult(bytes.Looked(), settings, banner_moment, ChosenLineBreak(line_breaks), *file,
                 threads, unmatched);
   } else {
-    file.Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
+    file->Write(BeautifyLineRanges(bytes.View(), settings, line_breaks, lines, unmatched));
   }
-  file.Commit();
+  file->Commit();
   return target;
 }
 
-bool BeautifyingChanges(const std::string& source, const TBeautifySettings& settings,
+bool BeautifyingChanges(const SourceFile& source, const TBeautifySettings& settings,
                         LineBreakChoice line_breaks, std::vector<UnmatchedConstruct>* unmatched,
                         std::span<const LineRange> lines) {
-  const std::string bytes = ReadText(source);
+  const FileText read = ReadText(source, settings);
+  const std::string_view bytes = read.View();
   // No banner comes over the lines in ranges, so an earlier one counts as any line does.
   if (!lines.empty()) {
     return BeautifyLineRanges(bytes, settings, line_breaks, lines, unmatched) != bytes;
@@ -111,20 +125,13 @@ std::string BeautifyingDiff(std::string_view text, const TBeautifySettings& sett
   return UnifiedDiff(text, ComparedResult(text, result), before_label, after_label);
 }
 
-std::string FileDiffLabel(std::string_view side, std::string_view name) {
-  std::string label(side);
-  label += name;
-  // patch reads a name up to a blank unless a tab ends it, as git writes such names.
-  if (name.find(' ') != std::string_view::npos) label += '\t';
-  return label;
-}
-
-std::string FileBeautifyingDiff(const std::string& source, const TBeautifySettings& settings,
+std::string FileBeautifyingDiff(const SourceFile& source, const TBeautifySettings& settings,
                                 LineBreakChoice line_breaks,
                                 std::vector<UnmatchedConstruct>* unmatched,
                                 std::span<const LineRange> lines) {
-  return BeautifyingDiff(ReadText(source), settings, line_breaks, FileDiffLabel("a/", source),
-                         FileDiffLabel("b/", source), unmatched, lines);
+  return BeautifyingDiff(ReadText(source, settings).View(), settings, line_breaks,
+                         DiffLabel("a/", source.Name()), DiffLabel("b/", source.Name()), unmatched,
+                         lines);
 }
 
 }  // namespace quillmark

@@ -19,8 +19,9 @@
 
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/result_check.h"
+#include "commands/result_stream.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 #include "engine/rule_set_traits.h"
@@ -81,27 +82,42 @@ struct OpenFile {
   int fd = -1;
 };
 
-// A lease is broken by the signal SIGIO, whose default would end the program; the run asks
-// the lease itself whether it still holds instead.
-void IgnoreLeaseBreakSignal() {
+#ifdef F_SETLEASE
+// Another program's open for writing breaks the lease and waits until it is let go: the
+// run lets go at once, so that program never waits for it, and the lease no longer held
+// refuses the file at the end. The signal names the descriptor (F_SETSIG); fcntl is safe in
+// a handler.
+void LetTheLeaseGo(int, siginfo_t* info, void*) {
+  if (info != nullptr) static_cast<void>(::fcntl(info->si_fd, F_SETLEASE, F_UNLCK));
+}
+
+// A lease is broken by the signal SIGIO, whose default would end the program; a program
+// that embeds this and handles SIGIO itself keeps its handler, and its writers wait.
+void HandleLeaseBreakSignal() {
   static std::once_flag once;
   std::call_once(once, [] {
     struct sigaction old {};
-    if (::sigaction(SIGIO, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigemptyset(&ignore.sa_mask);
-      static_cast<void>(::sigaction(SIGIO, &ignore, nullptr));
-    }
+    if (::sigaction(SIGIO, nullptr, &old) != 0) return;
+    const bool ours_to_set = (old.sa_flags & SA_SIGINFO) == 0 &&
+                             (old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN);
+    if (!ours_to_set) return;
+    struct sigaction handle {};
+    handle.sa_sigaction = &LetTheLeaseGo;
+    handle.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&handle.sa_mask);
+    static_cast<void>(::sigaction(SIGIO, &handle, nullptr));
   });
 }
+#endif
 
 // A read lease on `fd`: true when held. A file another program holds open for writing is
 // refused; where leases are not allowed (a network file system, another user's file
 // without the privilege) the run goes on without.
 bool TakeReadLease(int fd, const std::string& shown) {
 #ifdef F_SETLEASE
-  IgnoreLeaseBreakSignal();
+  HandleLeaseBreakSignal();
+  // The break's signal tells which descriptor it is for.
+  if (::fcntl(fd, F_SETSIG, SIGIO) != 0) return false;
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return true;
   if (errno == EAGAIN) LeftAsItIs(shown, " is open for writing in another program");
 #else
@@ -125,10 +141,12 @@ std::string ReadOpenFile(int fd, const std::string& source) {
 
 }  // namespace
 
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
+bool BeautifyInPlace(const SourceFile& page, const TBeautifySettings& settings,
                      const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                      std::vector<UnmatchedConstruct>* unmatched, std::span<const LineRange> lines) {
-  const std::string target = ResolvedName(source);
+  const std::string& source = page.Name();
+  const bool in_folder = page.Folder() >= 0;
+  const std::string target = in_folder ? page.InFolder() : ResolvedName(source);
 #ifdef _WIN32
   std::error_code kind_error;
   if (std::filesystem::exists(target, kind_error) &&
@@ -144,10 +162,14 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
 #else
   // Told before it is opened, so that a device is never opened and a FIFO never waited on.
   struct stat before {};
-  if (::stat(target.c_str(), &before) != 0) throw QuillmarkError("Cannot open file " + source);
+  const int looked = in_folder
+                         ? ::fstatat(page.Folder(), target.c_str(), &before, AT_SYMLINK_NOFOLLOW)
+                         : ::stat(target.c_str(), &before);
+  if (looked != 0) throw QuillmarkError("Cannot open file " + source);
   if (!S_ISREG(before.st_mode)) LeftAsItIs(source, " is not a regular file");
   OpenFile file;
-  file.fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  file.fd = in_folder ? page.Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                      : ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file.fd < 0 || ::fstat(file.fd, &before) != 0) {
     throw QuillmarkError("Cannot open file " + source);
   }
@@ -178,9 +200,11 @@ bool BeautifyInPlace(const std::string& source, const TBeautifySettings& setting
   const std::optional<std::string> result =
       ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched, lines);
   if (!result) return false;
-  ReplacingFile replacing(target, replaced);
-  replacing.Write(*result);
-  replacing.Commit();
+  std::unique_ptr<ReplacingFile> replacing =
+      in_folder ? std::make_unique<ReplacingFile>(page.Folder(), target, replaced)
+                : std::make_unique<ReplacingFile>(target, replaced);
+  replacing->Write(*result);
+  replacing->Commit();
   return true;
 #endif
 }

@@ -10,13 +10,16 @@
 
 #include "commands/line_breaks.h"
 #include "commands/line_ranges.h"
+#include "commands/source_file.h"
 #include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 
 namespace quillmark {
 
 /// Beautifies the file `source` and puts the result in its place; through a symbolic link,
-/// the file it names is replaced and the link stays. A result equal to the file's bytes is
+/// the file it names is replaced and the link stays. A source opened from its folder
+/// (PageBeneath) is read and replaced in that folder, and never through a link: a link put
+/// in its place is "NAME is not a regular file". A result equal to the file's bytes is
 /// not written: returns false then, true when it replaced the file. Under the structured
 /// rules the result must pass MarginsOnlyFault first, or the file stays as it was: "NAME not
 /// replaced: " and the fault. Every refusal below leaves the file as it was, and its
@@ -36,7 +39,7 @@ namespace quillmark {
 /// the refusals of RefusalOf. Given `unmatched`, the run's unmatched constructs go there, in
 /// the lines of the file as it was read (WriteResult). Given `lines`, only the lines in those
 /// ranges take the result (BeautifyLineRanges, without banner).
-bool BeautifyInPlace(const std::string& source, const TBeautifySettings& settings,
+bool BeautifyInPlace(const SourceFile& source, const TBeautifySettings& settings,
                      const std::optional<std::tm>& banner_moment, LineBreakChoice line_breaks,
                      std::vector<UnmatchedConstruct>* unmatched = nullptr,
                      std::span<const LineRange> lines = {});

@@ -43,11 +43,14 @@ class ScriptSearch {
   void Run() {
     std::vector<Stretch> pending = {
         {0, static_cast<long>(a_.size()), 0, static_cast<long>(b_.size())}};
+    // Stretches count lines in signed numbers, as the diagonals do.
+    const int* a = a_.data();
+    const int* b = b_.data();
     while (!pending.empty()) {
       Stretch s = pending.back();
       pending.pop_back();
-      while (s.a_lo < s.a_hi && s.b_lo < s.b_hi && a_[s.a_lo] == b_[s.b_lo]) ++s.a_lo, ++s.b_lo;
-      while (s.a_lo < s.a_hi && s.b_lo < s.b_hi && a_[s.a_hi - 1] == b_[s.b_hi - 1]) {
+      while (s.a_lo < s.a_hi && s.b_lo < s.b_hi && a[s.a_lo] == b[s.b_lo]) ++s.a_lo, ++s.b_lo;
+      while (s.a_lo < s.a_hi && s.b_lo < s.b_hi && a[s.a_hi - 1] == b[s.b_hi - 1]) {
         --s.a_hi, --s.b_hi;
       }
       const std::optional<Point> split = Split(s);
@@ -127,8 +130,8 @@ std::optional<Point> ScriptSearch::Split(const Stretch& s) {
                 .odd = (n - m) % 2 != 0};
   std::fill_n(forward_.begin(), f.length, -1);
   std::fill_n(backward_.begin(), f.length, -1);
-  forward_[f.offset + 1] = 0;
-  backward_[f.offset + 1] = 0;
+  forward_.data()[f.offset + 1] = 0;
+  backward_.data()[f.offset + 1] = 0;
   Edges forward_edges;
   Edges backward_edges;
   for (long d = 0; d < depth && work_left_ > 0; ++d) {
@@ -142,8 +145,9 @@ std::optional<Point> ScriptSearch::Split(const Stretch& s) {
 
 template <bool kFromEnd>
 std::optional<Point> ScriptSearch::Round(const Stretch& s, const Frame& f, long d, Edges& edges) {
-  std::vector<long>& mine = kFromEnd ? backward_ : forward_;
-  const std::vector<long>& theirs = kFromEnd ? forward_ : backward_;
+  // Diagonals are signed, and so are their offsets.
+  long* mine = (kFromEnd ? backward_ : forward_).data();
+  const long* theirs = (kFromEnd ? forward_ : backward_).data();
   const bool meet = f.odd != kFromEnd;
   for (long k = -d + edges.start; k <= d - edges.end; k += 2) {
     const long at = f.offset + k;
@@ -180,7 +184,7 @@ std::optional<Point> ScriptSearch::FurthestForward(const Stretch& s, long offset
   std::optional<Point> best;
   long best_sum = 0;
   for (long at = 0; at < length; ++at) {
-    const long x = forward_[at];
+    const long x = forward_.data()[at];
     const long y = x - (at - offset);
     if (x < 0 || x > n || y < 0 || y > m || x + y <= best_sum || (x == n && y == m)) continue;
     best = Point{s.a_lo + x, s.b_lo + y};
@@ -212,16 +216,16 @@ LineChanges DiffLines(std::span<const std::string_view> before,
   }
   std::vector<char> in_b(numbers.size() + after.size(), 0);
   std::vector<char> in_a(in_b.size(), 0);
-  for (const int number : a_numbers) in_a[number] = 1;
+  for (const int number : a_numbers) in_a[static_cast<std::size_t>(number)] = 1;
   for (std::size_t i = head; i < after.size() - tail; ++i) {
     b_numbers.push_back(
         numbers.try_emplace(after[i], static_cast<int>(numbers.size())).first->second);
-    in_b[b_numbers.back()] = 1;
+    in_b[static_cast<std::size_t>(b_numbers.back())] = 1;
   }
   std::vector<int> a, b;
   std::vector<std::size_t> a_at, b_at;  // where each line searched stands in its side
   for (std::size_t i = 0; i < a_numbers.size(); ++i) {
-    if (in_b[a_numbers[i]]) {
+    if (in_b[static_cast<std::size_t>(a_numbers[i])]) {
       a.push_back(a_numbers[i]);
       a_at.push_back(head + i);
     } else {
@@ -229,7 +233,7 @@ LineChanges DiffLines(std::span<const std::string_view> before,
     }
   }
   for (std::size_t i = 0; i < b_numbers.size(); ++i) {
-    if (in_a[b_numbers[i]]) {
+    if (in_a[static_cast<std::size_t>(b_numbers[i])]) {
       b.push_back(b_numbers[i]);
       b_at.push_back(head + i);
     } else {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "engine/line_cut.h"
 
 namespace quillmark {

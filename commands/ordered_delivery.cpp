@@ -18,18 +18,23 @@ class InOrderRun {
 
   // A worker: takes the next item while it may run ahead of the reports, until none is left
   // or the run stops.
+  // Each change wakes only whom it concerns: a report frees one place ahead, for one
+  // waiting worker, and only the item the reports wait for wakes them. With thousands of
+  // workers, waking every one for every item costs far more than the items.
   void Work(const std::function<void(std::size_t)>& work) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock,
-                    [&] { return stop_ || next_ >= done_.size() || next_ < reported_ + ahead_; });
+      may_start_.wait(lock,
+                      [&] { return stop_ || next_ >= done_.size() || next_ < reported_ + ahead_; });
       if (stop_ || next_ >= done_.size()) return;
       const std::size_t item = next_++;
+      // The last item taken: the workers still waiting have nothing left to wait for.
+      if (next_ == done_.size()) may_start_.notify_all();
       lock.unlock();
       work(item);
       lock.lock();
       done_[item] = 1;
-      changed_.notify_all();
+      if (item == reported_) may_report_.notify_one();
     }
   }
 
@@ -37,12 +42,12 @@ class InOrderRun {
   void Report(const std::function<bool(std::size_t)>& report) {
     std::unique_lock lock(mutex_);
     while (reported_ < done_.size()) {
-      changed_.wait(lock, [&] { return done_[reported_] != 0; });
+      may_report_.wait(lock, [&] { return done_[reported_] != 0; });
       lock.unlock();
       const bool go_on = report(reported_);
       lock.lock();
       ++reported_;
-      changed_.notify_all();
+      may_start_.notify_one();
       if (!go_on) return;
     }
   }
@@ -51,12 +56,13 @@ class InOrderRun {
   void Stop() {
     const std::lock_guard lock(mutex_);
     stop_ = true;
-    changed_.notify_all();
+    may_start_.notify_all();
   }
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable may_start_;   // a worker may take the next item
+  std::condition_variable may_report_;  // the item the reports wait for is done
   std::vector<char> done_;
   std::size_t ahead_;         // items done or under way beyond the next report
   std::size_t next_ = 0;      // next item to start

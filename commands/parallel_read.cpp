@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "commands/parallel_run.h"
 #include "engine/error.h"
@@ -132,6 +133,16 @@ FileText ReadFileOnThreads(const std::string& name, unsigned threads, char marke
             ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
       return *std::move(text);
     }
+    // The file already open is read on: a FIFO or a device named as a file gives its bytes
+    // to one open only, and a second would wait for a writer that is gone.
+    const int copy = ::dup(descriptor);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
+        copy >= 0 ? ::fdopen(copy, "rb") : nullptr, &std::fclose);
+    if (!stream && copy >= 0) ::close(copy);
+    std::optional<std::string> bytes;
+    if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
+    if (!bytes) throw QuillmarkError("Cannot open file " + name);
+    return FileText(*std::move(bytes), marked_byte);
   }
 #endif
   return FileText(ReadFileBytes(name, limit), marked_byte);

@@ -12,6 +12,7 @@
 #include "engine/file_bytes.h"
 #include "engine/line_cut.h"
 #include "engine/text.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 

@@ -8,6 +8,7 @@
 #include "commands/parallel_run.h"
 #include "engine/line_cut.h"
 #include "engine/rule_set_traits.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 
@@ -127,6 +128,16 @@ void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
     banner.Finish();
   }
   if (unmatched != nullptr) *unmatched = run.Unmatched();
+}
+
+std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                             const std::optional<std::tm>& banner_moment,
+                             LineBreakChoice line_breaks,
+                             std::vector<UnmatchedConstruct>* unmatched) {
+  StringSink result;
+  result.text.reserve(text.size() + text.size() / 8 + 256);
+  WriteResult(text, settings, banner_moment, ChosenLineBreak(line_breaks), result, 1, unmatched);
+  return std::move(result.text);
 }
 
 }  // namespace quillmark

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "commands/unmatched_constructs.h"
 #include "engine/settings.h"
 #include "engine/streaming_driver.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 
@@ -30,5 +32,13 @@ void WriteResult(std::string_view bytes, const TBeautifySettings& settings,
 void WriteResult(TextBytes bytes, const TBeautifySettings& settings,
                  const std::optional<std::tm>& banner_moment, LineBreak line_break, ByteSink& sink,
                  unsigned threads, std::vector<UnmatchedConstruct>* unmatched = nullptr);
+
+/// The result the bytes `text` beautify to by the streaming driver on one thread
+/// (WriteResult): the lines BeautifyStaged gives, with the banner for `banner_moment` (none
+/// when it is empty), ending as `line_breaks` asks.
+[[nodiscard]] std::string BeautifyStreamed(std::string_view text, const TBeautifySettings& settings,
+                                           const std::optional<std::tm>& banner_moment,
+                                           LineBreakChoice line_breaks = LineBreakChoice::kCrLf,
+                                           std::vector<UnmatchedConstruct>* unmatched = nullptr);
 
 }  // namespace quillmark

@@ -21,9 +21,25 @@ inline const std::vector<std::string> kSiteExtensions = {".asp", ".asa",  ".inc"
 /// file twice), whose names end in one of `extensions`
 /// (HasExtension) and do not begin with "beautified " (earlier results) or with the
 /// temporary files' prefix, sorted by their full names byte by byte. Each name is `folder`
-/// joined with the path below it. Throws "Cannot open file NAME" when `folder` or a folder
-/// below it cannot be read.
+/// joined with the path below it. Throws "Cannot open file NAME" when `folder`, a folder
+/// below it or an entry of one cannot be read.
 [[nodiscard]] std::vector<std::string> CollectPages(
+    const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
+
+/// A page CollectPagesBelow found: its name as CollectPages gives it, and its path below
+/// the folder, "/" between its parts; or a folder or entry below it that could not be read.
+struct SitePage {
+  std::string name;
+  std::string below;
+  std::string error;  ///< when it could not be read: "Cannot open file NAME"
+};
+
+/// The pages CollectPages gives, in its order, each with its path below `folder`, from
+/// which PageBeneath opens it. A folder below that cannot be read (one that can be listed
+/// but not entered, one deeper than the system's longest path) or an entry whose kind
+/// cannot be told is an entry of its own, with its error, in its place, and the walk goes
+/// on. Throws "Cannot open file NAME" when `folder` itself cannot be read.
+[[nodiscard]] std::vector<SitePage> CollectPagesBelow(
     const std::string& folder, const std::vector<std::string>& extensions = kSiteExtensions);
 
 }  // namespace quillmark

@@ -31,12 +31,30 @@ std::string FileText(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// True when /proc/self is this very process: in a process namespace that shares another
+// one's /proc it is some other process, or none, and what /proc says of processes is about
+// processes this one cannot tell apart.
+bool ProcIsOurs() {
+  char link[32] = {};
+  const ssize_t size = ::readlink("/proc/self", link, sizeof link - 1);
+  return size > 0 && std::string_view(link, static_cast<std::size_t>(size)) ==
+                         std::to_string(static_cast<long long>(::getpid()));
+}
+
+// When this system started, in seconds since 1970; 0 when it does not say.
+long long BootTime();
+
 // The boot of the machine and the process namespace: within them a process id and a start
-// time name one process. Hashed to a fixed width, since only equality counts.
+// time name one process. Hashed to a fixed width, since only equality counts. A container
+// that hides the boot's id still shows when the system started, which names the boot as
+// well. All zero, which no later run takes for its own, when /proc is not this process's.
 std::string ThisSystem() {
-  const std::string boot = FileText("/proc/sys/kernel/random/boot_id");
+  std::string boot = FileText("/proc/sys/kernel/random/boot_id");
+  if (boot.empty() && BootTime() > 0) boot = "btime " + std::to_string(BootTime());
   struct stat space {};
-  if (boot.empty() || ::stat("/proc/self/ns/pid", &space) != 0) return std::string(16, '0');
+  if (boot.empty() || !ProcIsOurs() || ::stat("/proc/self/ns/pid", &space) != 0) {
+    return std::string(16, '0');
+  }
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
   const std::string key =
       boot + ':' + std::to_string(space.st_dev) + ':' + std::to_string(space.st_ino);
@@ -88,19 +106,6 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The names of earlier versions: the process id, a counter and a random number.
-bool IsOldTemporaryName(std::string_view name) {
-  name.remove_prefix(kTemporaryPrefix.size());
-  name.remove_suffix(4);
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t dash = name.find('-');
-    if ((dash == std::string_view::npos) != (i == 2)) return false;
-    if (!AllDigits(name.substr(0, dash))) return false;
-    name.remove_prefix(i == 2 ? name.size() : dash + 1);
-  }
-  return true;
-}
-
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& number) {
   if (!AllDigits(text) || text.size() > 19) return false;
@@ -111,6 +116,8 @@ bool ParseNumber(std::string_view text, Number& number) {
 // its id that started when it did.
 bool MakerIsGone(const TemporaryMaker& maker) {
   if (maker.system != ThisProcess().system || maker.system == std::string(16, '0')) return false;
+  // Liveness cannot be told where /proc shows another namespace's processes.
+  if (!ProcIsOurs()) return false;
   if (maker.pid <= 0) return false;
   if (const std::optional<TemporaryMaker> running = RunningProcess(maker.pid)) {
     return running->start != maker.start;
@@ -208,9 +215,12 @@ void RemoveStaleTemporaries(int folder) {
         !S_ISREG(info.st_mode)) {
       continue;
     }
+    // Only a name of the exact form this program gives now, of a file this user owns: any
+    // other (a user's own ".quillmark-2019-01-01.tmp", another user's file) is not ours to
+    // remove.
     const std::optional<TemporaryMaker> maker = MakerOf(name);
-    if (!maker && !IsOldTemporaryName(name)) continue;
-    const bool gone = maker && MakerIsGone(*maker);
+    if (!maker || info.st_uid != ::geteuid()) continue;
+    const bool gone = MakerIsGone(*maker);
     // A file last written before this system started has no maker left on it, whatever
     // system the name says made it.
     const bool before_boot = boot_time > 0 && info.st_mtime < boot_time;

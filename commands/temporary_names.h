@@ -40,8 +40,10 @@ struct TemporaryMaker {
 /// Removes the temporary files of this program in the folder open as `folder` whose makers
 /// are gone: made on this system by a process that is no longer running (its id free, or
 /// taken by a process that started at another time), or last written before this system
-/// started. Only regular files; a temporary file of a process that runs, of another system
-/// (another machine on a shared folder) or of unknown origin stays. Failures are ignored.
+/// started. Only regular files this user owns, named exactly as TemporaryNameOf names them;
+/// a temporary file of a process that runs, of another system (another machine on a shared
+/// folder), of another user, of any other name, or of a maker whose liveness cannot be told
+/// (where /proc is not this process's own) stays. Failures are ignored.
 void RemoveStaleTemporaries(int folder);
 
 /// RemoveStaleTemporaries the first time this process saves into the folder open as

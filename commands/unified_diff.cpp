@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "commands/line_diff.h"
-#include "engine/line_cut.h"
 
 namespace quillmark {
 
@@ -15,12 +14,16 @@ namespace {
 
 constexpr std::size_t kContext = 3;
 
-// The lines of `text`, each with its break, so that lines with other breaks differ.
+// The lines of `text` as diff and patch read them, each up to and with its LF: a CR before
+// it, or a lone CR inside it, is a byte of the line, so that lines with other breaks differ
+// and the diff gives every byte back when it is applied.
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
-  ForEachTextLine(text, [&lines](const TextLine& line) {
-    lines.emplace_back(line.line.data(), line.line.size() + line.line_break.size());
-  });
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
   return lines;
 }
 
@@ -57,15 +60,8 @@ std::string RangeText(std::size_t start, std::size_t count) {
 
 void AppendLine(std::string& out, char mark, std::string_view line) {
   out += mark;
-  std::size_t text = line.size();
-  if (line.ends_with("\r\n")) {
-    text -= 2;
-  } else if (line.ends_with('\n') || line.ends_with('\r')) {
-    text -= 1;
-  }
-  out.append(line.substr(0, text));
-  out += '\n';
-  if (text == line.size()) out += "\\ No newline at end of file\n";
+  out.append(line);
+  if (!line.ends_with('\n')) out += "\n\\ No newline at end of file\n";
 }
 
 // Writes the hunk of changes [first, last], with the context around them.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/beautify_bytes.h"
 #include "engine/settings.h"
 #include "engine/unmatched_construct.h"
 
@@ -21,5 +22,12 @@ namespace quillmark {
 /// own: a run that beautifies hands back the same (WriteResult).
 [[nodiscard]] std::vector<UnmatchedConstruct> UnmatchedConstructsOf(
     std::string_view text, const TBeautifySettings& settings);
+
+/// `found`, what a run over the lines of `text` found (BeautifyLines), counted in the lines
+/// of the result StampResult gives for `text`: one line further down each where `banner`
+/// goes in front of the first line rather than in the place of an earlier one. Columns stay
+/// those of `text` (the result's margins differ). Call before StampResult.
+[[nodiscard]] std::vector<UnmatchedConstruct> InResultLines(std::vector<UnmatchedConstruct> found,
+                                                            const WorkingText& text, bool banner);
 
 }  // namespace quillmark

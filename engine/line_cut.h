@@ -7,23 +7,8 @@
 
 namespace quillmark {
 
-class TaskRunner;
-
 /// `text` up to its first NUL byte; all of it when it holds none.
 [[nodiscard]] std::string_view UpToNul(std::string_view text);
-
-/// What one look at every byte of a text finds before its lines are read.
-struct TextBytes {
-  std::string_view text;  ///< `UpToNul` of the text
-  /// `text` holds the byte the run's rules asked to be told of (RuleSetTraits::marked_byte).
-  bool marked = false;
-};
-
-/// The bytes of `text` looked at for `marked_byte` (0: for none), its stretches (as `tasks`
-/// cuts `text`) at once on the threads of `tasks`; on the calling thread alone when `tasks`
-/// is null.
-[[nodiscard]] TextBytes LookAtBytes(std::string_view text, const TaskRunner* tasks,
-                                    char marked_byte);
 
 /// One line of a text and the break that ends it.
 struct TextLine {

@@ -31,6 +31,7 @@
 #include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/settings.h"
+#include "engine/text_bytes.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {
@@ -52,9 +53,6 @@ struct RuleSetTraits {
   /// A byte whose presence in a text the rule set's Look wants told (TextBytes::marked), so
   /// that readers look for it as they read; 0 for none.
   char marked_byte = 0;
-  /// The unit iuAuto stands for is the one the text's own margins show (UnitOfText); without,
-  /// iuAuto puts two blanks a level.
-  bool follows_text_unit = false;
 };
 
 /// What a line's margin is made of: `width` characters per level, tabs or blanks. Derived

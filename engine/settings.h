@@ -8,7 +8,7 @@
 namespace quillmark {
 
 /// Width of one nesting level: the five of the Settings menu in its order, then the wider
-/// blank units the command line adds, then the unit that follows the text (UnitOfText; the
+/// blank units the command line adds, then the unit that follows the text (UnitCount; the
 /// structured rules alone follow it, the classic rules take it as two blanks).
 enum class TIndentUnit {
   iuSpace1,
@@ -58,6 +58,9 @@ struct TBeautifySettings {
   /// Structured rules: the code inside a multi-line "<% %>" block (their own choice: at the
   /// level of its "<%").
   Convention block_code = Convention::kAuto;
+  /// Structured rules: the content of <script> and <style> elements (their own choice: one
+  /// level in).
+  Convention script_content = Convention::kAuto;
   std::vector<std::string> indent = DefaultIndent();      ///< script words opening a level
   std::vector<std::string> outdent = DefaultOutdent();    ///< script words closing a level
   std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level

@@ -4,14 +4,18 @@
 
 #include "engine/rule_set.h"
 #include "engine/rule_set_choice.h"
-#include "engine/text_unit.h"
 
 namespace quillmark {
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress) {
-  const LevelFill fill = FillOf(settings, lines);
-  WithRuleSet(settings, fill, [&](auto& rules) { BeautifyLinesWith(lines, rules, progress); });
+  BeautifyLines(lines, settings, progress, nullptr);
+}
+
+void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
+                   std::vector<UnmatchedConstruct>* unmatched) {
+  WithRuleSet(settings, FillOf(settings),
+              [&](auto& rules) { BeautifyLinesWith(lines, rules, progress, unmatched); });
 }
 
 }  // namespace quillmark

@@ -4,11 +4,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/rule_set.h"
 #include "engine/settings.h"
+#include "engine/unmatched_construct.h"
 
 namespace quillmark {
 
@@ -21,6 +23,12 @@ namespace quillmark {
 /// and the rule set once at the start, the rest where the rule set reads it).
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
                    TBeautifyProgress& progress);
+
+/// BeautifyLines, and the constructs the run found without their pair put in `unmatched`
+/// (counted in `lines` as they were given; none under rules that pair nothing), from its
+/// own scan.
+void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
+                   std::vector<UnmatchedConstruct>* unmatched);
 
 namespace staged_driver {
 
@@ -71,11 +79,21 @@ void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
 }  // namespace staged_driver
 
 /// BeautifyLines by `rules`, a rule set made with settings that outlive the run: for a rule
-/// set the settings cannot choose.
+/// set the settings cannot choose. With `unmatched`, a rule set that pairs constructs puts
+/// there those it found without their pair, counted in `lines` as they were given.
 template <RuleSetClass Rules>
-void BeautifyLinesWith(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
+void BeautifyLinesWith(TLineList& lines, Rules& rules, TBeautifyProgress& progress,
+                       std::vector<UnmatchedConstruct>* unmatched = nullptr) {
   progress.SetBusy(true);
+  if constexpr (FindsUnmatched<Rules>) {
+    if (unmatched != nullptr) rules.KeepPlaces();
+  }
   staged_driver::RunStages(lines, rules, progress);
+  if constexpr (FindsUnmatched<Rules>) {
+    if (unmatched != nullptr) *unmatched = rules.Unmatched();
+  } else if (unmatched != nullptr) {
+    unmatched->clear();
+  }
   progress.SetBarVisible(false);
   progress.SetBusy(false);
 }

@@ -12,7 +12,7 @@
 #include "engine/rule_set_choice.h"
 #include "engine/rule_set_traits.h"
 #include "engine/streaming_run.h"
-#include "engine/text_unit.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 
@@ -53,8 +53,7 @@ TextRun::TextRun(std::string_view text, const TBeautifySettings& settings,
 TextRun::TextRun(const TextBytes& bytes, const TBeautifySettings& settings,
                  std::string_view line_break, const TaskRunner* tasks, bool find_unmatched)
     : text_(bytes.text) {
-  const LevelFill fill = FillOf(settings, bytes.text, tasks);
-  run_ = WithRuleSet(settings, fill, [&](auto& rules) -> std::unique_ptr<const Run> {
+  run_ = WithRuleSet(settings, FillOf(settings), [&](auto& rules) -> std::unique_ptr<const Run> {
     using Rules = std::remove_reference_t<decltype(rules)>;
     return std::make_unique<streaming_run::RunOf<Rules>>(bytes, std::move(rules), line_break, tasks,
                                                          find_unmatched);

@@ -15,6 +15,7 @@
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/settings.h"
+#include "engine/text_bytes.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {

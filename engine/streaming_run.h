@@ -12,6 +12,7 @@
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/streaming_driver.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 

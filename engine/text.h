@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,13 +48,13 @@ namespace text_detail {
 // letters whose capital the code page holds (š œ ž ÿ and à to þ except ÷).
 constexpr std::array<unsigned char, 256> MakeUpperTable() {
   std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
+  for (std::size_t c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (std::size_t c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
   table[0x9A] = 0x8A;
   table[0x9C] = 0x8C;
   table[0x9E] = 0x8E;
   table[0xFF] = 0x9F;
-  for (int c = 0xE0; c <= 0xFE; ++c) {
+  for (std::size_t c = 0xE0; c <= 0xFE; ++c) {
     if (c != 0xF7) table[c] = static_cast<unsigned char>(c - 32);
   }
   return table;

@@ -24,7 +24,7 @@
 #include "commands/banner.h"
 #include "commands/beautify_bytes.h"
 #include "commands/encoding.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/result_check.h"
 #include "engine/earlier_banner.h"
 #include "engine/file_bytes.h"
@@ -33,6 +33,7 @@
 #include "engine/staged_driver.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -90,10 +91,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   std::optional<std::tm> moment;
   if (banner) {
-    std::tm fixed{};
-    fixed.tm_year = 126;
-    fixed.tm_mon = 11;
-    fixed.tm_mday = 22;
+    std::tm fixed = fixed_moment::Moment();
     fixed.tm_hour = data[1] >> 3;
     moment = fixed;
   }

@@ -9,7 +9,8 @@
 // the scan and for the writing) and how large the blocks are; the rest is the text.
 //
 // What must hold for every input: the same bytes from every way, for every line break; with
-// each line's own break, the same lines.
+// each line's own break, the same lines; and the same unmatched constructs from every run
+// asked for them.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -26,11 +27,15 @@
 #include "engine/line_cut.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
+#include "engine/rule_set_traits.h"
 #include "engine/staged_driver.h"
 #include "engine/streaming_driver.h"
+#include "engine/text_bytes.h"
+#include "engine/unmatched_construct.h"
 #include "fuzz/every_lines.h"
 #include "fuzz/expect.h"
 #include "fuzz/reference_model.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -68,14 +73,7 @@ std::string InStretches(const TextRun& run, const std::vector<std::size_t>& star
   return sink.text;
 }
 
-std::tm FixedMoment() {
-  std::tm moment{};
-  moment.tm_year = 2026 - 1900;
-  moment.tm_mon = 4;
-  moment.tm_mday = 17;
-  moment.tm_hour = 9;
-  return moment;
-}
+std::tm FixedMoment() { return fixed_moment::Moment(); }
 
 }  // namespace
 
@@ -92,10 +90,15 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   TLineList lines;
   lines.SetText(text);
   SilentProgress progress;
-  BeautifyLines(lines, settings, progress);
+  std::vector<UnmatchedConstruct> unmatched;
+  BeautifyLines(lines, settings, progress, &unmatched);
   const std::string staged = lines.Text();
 
-  const TextRun run(text, settings);
+  // Asked for its unmatched constructs, as --warn asks: the same bytes, and the same
+  // constructs as the staged run's.
+  const char marked_byte = TraitsOf(settings.rules).marked_byte;
+  const TextRun run(LookAtBytes(text, nullptr, marked_byte), settings, "\r\n", nullptr, true);
+  Expect(run.Unmatched() == unmatched, "the line-by-line run's unmatched constructs differ");
   const std::size_t block_bytes = std::size_t{1} << (shape & 15);
   StringSink whole;
   run.WriteAll(whole, block_bytes);
@@ -110,6 +113,12 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     StringSink sink;
     cut.WriteAll(sink, block_bytes);
     Expect(sink.text == staged, "the run scanned in stretches differs from the staged run");
+    const TextRun placed(LookAtBytes(text, &tasks, marked_byte), settings, "\r\n", &tasks, true);
+    StringSink placed_sink;
+    placed.WriteAll(placed_sink, block_bytes);
+    Expect(placed_sink.text == staged, "the run that keeps places differs from the staged run");
+    Expect(placed.Unmatched() == unmatched,
+           "the unmatched constructs of the scan in stretches differ");
   }
 
   if (run.CutsIntoStretches()) {

@@ -1,6 +1,6 @@
 // The structured rules on any bytes with any settings. The first byte picks the toggles and
-// the unit as in beautify_lines_fuzz, and with its three high bits the conventions; the rest
-// is the text.
+// the unit as in beautify_lines_fuzz, and with its three high bits the three conventions (each
+// of auto, on and off in some row); the rest is the text.
 //
 // What must hold for every input, line by line (input line = as the list took it in):
 //   - no exception, the number of lines unchanged, no CR, LF or NUL in any line;
@@ -12,16 +12,20 @@
 //     every margin taken off gives the same result, except on lines that keep their bytes;
 //     with a convention on auto, the result is the one of that convention set on or off;
 //   - stable: a second run changes nothing;
+//   - a line whose margin is content (a kept line: pre, textarea, comments, the lines of a
+//     client /* */ comment after its first, kept regions) keeps every byte;
 //   - matching: a closer pairs with an earlier opener of its kind, each opener with one
-//     closer at most (a block container's none, when it is closed in another file), and the
-//     level never goes below 0 and ends at the number of containers left open;
+//     closer at most (a block container's none, when it is closed in another file, or an
+//     outer closer or the next row or cell counts it among those it ends), and the level never goes
+//     below 0 and ends at the number of containers left open;
 //   - the report of unmatched constructs names places inside the text, in order, and the
 //     result has the same unmatched constructs on the same lines;
 //   - regions: after a first line that turns the rules off ("' quillmark: off" in a text of
 //     VBScript alone, "<!-- quillmark: off -->" in a page), no line changes, run after run,
 //     unless one turns them on again; and so between such a line and one that turns them on,
 //     put where the text's second and last thirds begin, each in front of a line that
-//     begins in markup or in a VBScript statement of its own.
+//     begins in markup or in a VBScript statement of its own; with the conventions set, every
+//     other line stands as it does without the region.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +95,7 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
   MatchConstructs(events);
 
   std::vector<int> closers(events.size(), 0);
+  std::vector<int> ended(events.size(), 0);  // containers each closer ends besides its own
   std::int64_t outer = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ConstructEvent& event = events[i];
@@ -119,12 +124,32 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
   std::int64_t left_open = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (events[i].role != ConstructRole::kOpen) continue;
+    if (events[i].opener >= 0) {
+      const auto closer = static_cast<std::size_t>(events[i].opener);
+      // Ended by an outer closer, or by the opener of the row or cell after it.
+      Expect(events[i].matched && (events[i].traits & kTraitContainer) != 0 && closer > i &&
+                 closer < events.size() &&
+                 ((events[closer].role == ConstructRole::kClose && events[closer].matched) ||
+                  events[closer].role == ConstructRole::kOpen) &&
+                 closers[i] == 0,
+             "an opener ended by no later matched closer or row or cell");
+      ++ended[closer];
+      continue;
+    }
     if (events[i].matched && closers[i] == 0) {
       Expect((events[i].traits & kTraitContainer) != 0, "an opener without a closer counts");
       ++left_open;
       continue;
     }
     Expect(closers[i] == (events[i].matched ? 1 : 0), "an opener without exactly one closer");
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].role == ConstructRole::kClose) {
+      Expect(ended[i] == (events[i].matched ? events[i].pops : 0),
+             "a closer ends other than the containers that count it");
+    } else if (events[i].role == ConstructRole::kOpen) {
+      Expect(ended[i] == events[i].pops, "an opener ends other than the containers that count it");
+    }
   }
   std::int64_t depth = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
@@ -133,6 +158,21 @@ void ExpectMatching(const model::Lines& input, const TBeautifySettings& settings
     Expect(level >= 0 && depth >= 0, "a level below 0");
   }
   Expect(depth == left_open, "the text ends inside a construct that is not left open");
+}
+
+// Lines whose margin is content (inside pre, textarea, comments, template strings, after the
+// first line of a client /* */ comment, in kept regions) keep every byte.
+void ExpectVerbatimKept(const model::Lines& input, const model::Lines& output,
+                        const TBeautifySettings& settings) {
+  TLineList list;
+  for (const std::string& line : input) list.Add(line);
+  std::vector<ConstructEvent> events;
+  StructuredScan scan(settings, IsScriptOnly(list), events);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (scan.Next(input[i]) == kLineVerbatim) {
+      Expect(output[i] == input[i], "a line whose margin is content changed");
+    }
+  }
 }
 
 std::string Joined(const model::Lines& lines) {
@@ -160,6 +200,11 @@ void ExpectReport(const model::Lines& input, const model::Lines& output,
              "the result has other unmatched constructs");
     }
   }
+}
+
+bool ConventionsSet(const TBeautifySettings& settings) {
+  return settings.body_children != Convention::kAuto && settings.block_code != Convention::kAuto &&
+         settings.script_content != Convention::kAuto;
 }
 
 // Where a directive may stand in front of line `index` of the scan that is in `state`: its
@@ -205,6 +250,13 @@ void ExpectKeptMiddle(const model::Lines& input, const TBeautifySettings& settin
     Expect(output[i] == fenced[i], "a line of a kept region changed");
   }
   Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
+  if (!ConventionsSet(settings)) return;
+  const model::Lines plain = Run(input, settings);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (i >= from && i < to) continue;
+    const std::size_t at = i < from ? i : i + 2;
+    Expect(output[at] == plain[i], "a kept region moved a line around it");
+  }
 }
 
 void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settings) {
@@ -224,9 +276,23 @@ void ExpectKeptRegion(const model::Lines& input, const TBeautifySettings& settin
   Expect(Run(output, settings) == output, "a second run changed a text with a kept region");
 }
 
-TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block) {
+// The unit the text's own margins show: a result that changes nothing but margins, and that
+// a second run, which reads the unit again off the result, leaves as it is.
+void ExpectFollowedUnit(const model::Lines& input, TBeautifySettings settings) {
+  settings.IndentUnit = TIndentUnit::iuAuto;
+  const model::Lines output = Run(input, settings);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    Expect(output[i] == input[i] || Unmargined(output[i]) == Unmargined(input[i]),
+           "the text's unit changed a line other than in its margin");
+  }
+  Expect(Run(output, settings) == output, "a second run with the text's unit changed the result");
+}
+
+TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block,
+                                  Convention script) {
   settings.body_children = body;
   settings.block_code = block;
+  settings.script_content = script;
   return settings;
 }
 
@@ -239,11 +305,12 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   static constexpr Convention kA = Convention::kAuto;
   static constexpr Convention kOn = Convention::kIndent;
   static constexpr Convention kOff = Convention::kFlat;
-  static constexpr Convention kConventions[8][2] = {{kA, kA},     {kOn, kA},  {kOff, kA},
-                                                    {kA, kOn},    {kA, kOff}, {kOn, kOn},
-                                                    {kOff, kOff}, {kOn, kOff}};
+  static constexpr Convention kConventions[8][3] = {
+      {kA, kA, kA},    {kOn, kA, kOff},  {kOff, kA, kOn},    {kA, kOn, kA},
+      {kA, kOff, kOn}, {kOn, kOn, kOff}, {kOff, kOff, kOff}, {kOn, kOff, kOn}};
   settings.body_children = kConventions[data[0] >> 5][0];
   settings.block_code = kConventions[data[0] >> 5][1];
+  settings.script_content = kConventions[data[0] >> 5][2];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const model::Lines input = model::SplitText(text);
 
@@ -270,24 +337,29 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   bool chosen = false;
   for (const Convention body : {kOn, kOff}) {
     for (const Convention block : {kOn, kOff}) {
-      if (settings.body_children != kA && settings.body_children != body) continue;
-      if (settings.block_code != kA && settings.block_code != block) continue;
-      const TBeautifySettings set = WithConventions(settings, body, block);
-      const model::Lines from_set = Run(input, set);
-      chosen = chosen || from_set == output;
-      const model::Lines from_unmargined = Run(unmargined, set);
-      for (std::size_t i = 0; i < input.size(); ++i) {
-        if (from_unmargined[i] == from_set[i]) continue;
-        Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
-               "an old margin moved another line");
+      for (const Convention script : {kOn, kOff}) {
+        if (settings.body_children != kA && settings.body_children != body) continue;
+        if (settings.block_code != kA && settings.block_code != block) continue;
+        if (settings.script_content != kA && settings.script_content != script) continue;
+        const TBeautifySettings set = WithConventions(settings, body, block, script);
+        const model::Lines from_set = Run(input, set);
+        chosen = chosen || from_set == output;
+        const model::Lines from_unmargined = Run(unmargined, set);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+          if (from_unmargined[i] == from_set[i]) continue;
+          Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
+                 "an old margin moved another line");
+        }
       }
     }
   }
   Expect(chosen, "auto made a choice that no setting makes");
 
   ExpectMatching(input, settings);
+  ExpectVerbatimKept(input, output, settings);
   ExpectReport(input, output, settings);
   ExpectKeptRegion(input, settings);
+  ExpectFollowedUnit(input, settings);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/editor_config.h"
 #include "cli/settings_lookup.h"
 
 namespace quillmark {
@@ -74,7 +75,11 @@ DocumentSettings SettingsOfDocument(std::string_view uri,
   SettingsLookup lookup({ValueOf("banner", "no"), ValueOf("eol", "keep")},
                         {path ? SettingsSource::Kind::kNearest : SettingsSource::Kind::kNone, {}},
                         defaults);
-  const SettingsLookup::Found found = lookup.For(path.value_or("-"));
+  // A site's .editorconfig says its indent beneath its .quillmark, as for the command line.
+  EditorConfigFound beneath;
+  if (path) beneath = EditorConfigOf(*path);
+  if (!beneath.error.empty()) return {{}, beneath.error};
+  const SettingsLookup::Found found = lookup.For(path.value_or("-"), beneath.values);
   if (found.format == nullptr) return {{}, found.error};
   return {*found.format, {}};
 }

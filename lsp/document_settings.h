@@ -23,16 +23,17 @@ struct EditorIndent {
 /// A document's settings, or why it has none.
 struct DocumentSettings {
   FormatSettings format;
-  std::string error;  ///< the settings file's message when it is refused
+  std::string error;  ///< the settings file's (or .editorconfig's) message when it is refused
 };
 
 /// The settings of the document `uri`. Where its settings file (the nearest `.quillmark` at
-/// or above its folder; none for a document without a path) names nothing, the structured
-/// rules with HTML indentation and both conventions `auto`; the unit that `indent` gives
-/// (one tab a level for tabs, else as many blanks as a tab is wide, up to the widest blank
-/// unit), or two blanks without it. A result keeps each line's own break and gets no banner
-/// whatever the file says, since the editor owns its line breaks and a banner would change
-/// with every run.
+/// or above its folder; none for a document without a path) and, beneath it, its
+/// `.editorconfig` files name nothing, the structured
+/// rules with HTML indentation and both conventions `auto`, and the unit `indent` gives: one
+/// tab a level for tabs, else as many blanks as a tab is wide, up to the widest blank unit,
+/// named so that the structured rules keep it rather than follow the text (without `indent`,
+/// two blanks). A result keeps each line's own break and gets no banner whatever the file
+/// says, since the editor owns its line breaks and a banner would change with every run.
 [[nodiscard]] DocumentSettings SettingsOfDocument(std::string_view uri,
                                                   const std::optional<EditorIndent>& indent);
 

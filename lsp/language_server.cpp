@@ -8,6 +8,7 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/line_ranges.h"
+#include "commands/result_stream.h"
 #include "commands/version.h"
 #include "engine/error.h"
 #include "lsp/diagnostics.h"

@@ -24,6 +24,7 @@ enum class ErrorCode : int {
   kServerNotInitialized = -32002,
   kRequestFailed = -32803,
   kRequestCancelled = -32800,
+  kContentModified = -32801,
 };
 
 /// One server's state between messages. Everything it sends goes through the function it

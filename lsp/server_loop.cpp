@@ -28,6 +28,14 @@ struct Pending {
   json message;
 };
 
+// The method a message names; empty when it names none, or names it by anything but a
+// string (json::value would throw then, and nothing here may throw on what a client sends).
+std::string MethodOf(const json& message) {
+  if (!message.is_object()) return {};
+  const auto method = message.find("method");
+  return method != message.end() && method->is_string() ? method->get<std::string>() : "";
+}
+
 bool IsCancelOf(const Pending& pending, const json& id) {
   if (!pending.parsed || !pending.message.is_object()) return false;
   const auto method = pending.message.find("method");
@@ -36,6 +44,28 @@ bool IsCancelOf(const Pending& pending, const json& id) {
   if (params == pending.message.end() || !params->is_object()) return false;
   const auto cancelled = params->find("id");
   return cancelled != params->end() && *cancelled == id;
+}
+
+// True for a change of the document that the formatting request `request` is about: edits
+// made for the text before it would land in the wrong places of the text after it.
+bool IsChangeFor(const Pending& pending, const json& request) {
+  if (!pending.parsed || !pending.message.is_object()) return false;
+  if (MethodOf(pending.message) != "textDocument/didChange") return false;
+  const std::string method = MethodOf(request);
+  if (method != "textDocument/formatting" && method != "textDocument/rangeFormatting") {
+    return false;
+  }
+  const json* changed = &pending.message;
+  const json* asked = &request;
+  for (const char* key : {"params", "textDocument", "uri"}) {
+    if (!changed->is_object() || !asked->is_object() || !changed->contains(key) ||
+        !asked->contains(key)) {
+      return false;
+    }
+    changed = &(*changed)[key];
+    asked = &(*asked)[key];
+  }
+  return *changed == *asked;
 }
 
 class Loop {
@@ -52,7 +82,7 @@ class Loop {
         // right after it is seen in time.
         while (ReadMore(0) && readable_) {
         }
-        if (!at_end_ || !pending_.empty()) HandleFront();
+        HandleFront();
       }
       server_.SendDueDiagnostics(Clock::now());
       if (at_end_ && pending_.empty()) break;
@@ -127,8 +157,13 @@ class Loop {
         server_.Refuse(id, ErrorCode::kRequestCancelled, "cancelled");
         return;
       }
+      if (std::any_of(pending_.begin(), pending_.end(),
+                      [&](const Pending& p) { return IsChangeFor(p, message); })) {
+        server_.Refuse(id, ErrorCode::kContentModified, "the document changed since");
+        return;
+      }
     }
-    if (message.is_object() && message.value("method", "") == "$/cancelRequest") return;
+    if (MethodOf(message) == "$/cancelRequest") return;
     server_.Handle(message);
   }
 

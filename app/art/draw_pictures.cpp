@@ -1,6 +1,6 @@
 // Draws Quillmark's pictures: a quill over a page of indented lines, as the program icon
-// (PNG and Windows ICO) and as the about box's picture. Run by hand when the drawing
-// changes; its output is kept in the repository.
+// (PNG at the sizes desktops ask for, SVG, and Windows ICO) and as the about box's picture.
+// Run by hand when the drawing changes; its output is kept in the repository.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 namespace quillmark {
 
@@ -113,6 +114,25 @@ QImage Draw(int width, int height, QColor background) {
   return image;
 }
 
+// The icon as a scalable picture, drawn on the board's own 100 x 100 units.
+bool SaveSvg(const QString& name) {
+  QSvgGenerator svg;
+  svg.setFileName(name);
+  svg.setSize(QSize(100, 100));
+  svg.setViewBox(QRect(0, 0, 100, 100));
+  svg.setTitle(QStringLiteral("Quillmark"));
+  svg.setDescription(QStringLiteral("A quill over a page of indented lines"));
+  QPainter p;
+  if (!p.begin(&svg)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+    return false;
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawPage(p);
+  DrawQuill(p);
+  return p.end();
+}
+
 bool Save(const QImage& image, const QString& name) {
   if (!image.save(name, "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
@@ -156,15 +176,18 @@ bool SaveIco(const QImage& image, const QString& name) {
 int Main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  bool ok = true;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    ok = ok && Save(Draw(size, size, Qt::transparent),
+                    folder + QStringLiteral("/quillmark-%1.png").arg(size));
+  }
   const QImage icon32 = Draw(32, 32, Qt::transparent);
-  const QImage icon128 = Draw(128, 128, Qt::transparent);
   // The about box's picture: 200 x 181 on white, in 256 colours.
   const QImage splash =
       Draw(200, 181, Qt::white)
           .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-  const bool ok =
-      Save(icon32, folder + "/quillmark-32.png") && Save(icon128, folder + "/quillmark-128.png") &&
-      Save(splash, folder + "/splash.png") && SaveIco(icon32, folder + "/quillmark.ico");
+  ok = ok && SaveSvg(folder + "/quillmark.svg") && Save(splash, folder + "/splash.png") &&
+       SaveIco(icon32, folder + "/quillmark.ico");
   return ok ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 // batch_bench: quillmark-cli --save over a generated site of 2,000 pages, at one job and at one
-// job per core, beside the engine's own in-memory throughput on the same pages.
+// job per core, beside the engine's own in-memory throughput on the same pages; and --check
+// over 20,000 small pages at the default jobs and at the most, 4096.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -15,10 +16,11 @@
 
 #include "bench/corpus.h"
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "commands/ordered_delivery.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -57,6 +59,41 @@ double TimeCli(const std::string& cli, const fs::path& site, unsigned jobs) {
   return Seconds(stop - start);
 }
 
+// Seconds of the best of kRounds runs of quillmark-cli --check --structured -r over `site`
+// with `jobs` jobs.
+double TimeCheck(const std::string& cli, const fs::path& site, unsigned jobs) {
+  const std::string command = "'" + cli + "' --check --structured -r -j " + std::to_string(jobs) +
+                              " '" + site.string() + "' 2>/dev/null";
+  double best = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    const Clock::time_point start = Clock::now();
+    static_cast<void>(std::system(command.c_str()));
+    best = std::min(best, Seconds(Clock::now() - start));
+  }
+  return best;
+}
+
+// The most jobs against the default over many small pages: the threads that wait for their
+// turn must not all be woken for every page.
+void ManySmallPages(const std::string& cli, const fs::path& site, unsigned cores) {
+  constexpr int kSmallPages = 20000;
+  for (int i = 0; i < kSmallPages; ++i) {
+    const fs::path folder = site / ("part" + std::to_string(i % 200));
+    if (i < 200) fs::create_directories(folder);
+    std::FILE* page = std::fopen((folder / ("page" + std::to_string(i) + ".asp")).c_str(), "wb");
+    if (page == nullptr) return;
+    std::fputs("<% If a Then %>\r\nb\r\n<% End If %>\r\n", page);
+    std::fclose(page);
+  }
+  const double usual = TimeCheck(cli, site, cores);
+  const double most = TimeCheck(cli, site, 4096);
+  std::printf(
+      "--check -r over %d small pages: -j %u %.3f s, -j 4096 %.3f s (%.2f x; target "
+      "within 2 x)\n",
+      kSmallPages, cores, usual, most, most / usual);
+  fs::remove_all(site);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -83,7 +120,7 @@ int Main(int argc, char** argv) {
   // thread per core through the batch runner, which tells the machine's own limit apart from
   // the files'.
   const TBeautifySettings settings;
-  const std::optional<std::tm> moment = std::tm{};
+  const std::optional<std::tm> moment = fixed_moment::Moment();
   std::vector<std::size_t> sizes_out(pages.size(), 0);
   auto engine_run = [&](unsigned jobs) {
     const Clock::time_point start = Clock::now();
@@ -128,6 +165,7 @@ int Main(int argc, char** argv) {
   std::printf("speed-up at %u cores: %.2f (%.2f x cores; target 0.7 x cores from 4 cores)\n", cores,
               speedup, speedup / cores);
   fs::remove_all(site);
+  ManySmallPages(cli, site, cores);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/rule_set.h"
 #include "engine/settings.h"
 #include "engine/text.h"
+#include "engine/text_bytes.h"
 
 namespace quillmark {
 

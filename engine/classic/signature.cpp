@@ -29,7 +29,7 @@ using WordCodes = std::array<WordCode, 256>;
 // characters and must not read as marks.
 constexpr WordCodes MakeWordCodes(bool mark_brackets, TextEncoding encoding) {
   WordCodes codes{};
-  for (int c = 0; c < 256; ++c) codes[c] = {UpperChar(static_cast<char>(c)), 0, 1, false};
+  for (std::size_t c = 0; c < 256; ++c) codes[c] = {UpperChar(static_cast<char>(c)), 0, 1, false};
   if (encoding == TextEncoding::kUtf8) {
     codes[static_cast<unsigned char>(WordMark)] = {WordMarkInCharacter, 0, 1, false};
   }

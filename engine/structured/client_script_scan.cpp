@@ -12,6 +12,15 @@ namespace quillmark {
 using scan_chars::IsBlank;
 using scan_chars::IsLetter;
 
+namespace {
+
+// Words after which an expression begins, so that a "/" begins a regular expression.
+constexpr std::string_view kBeforeOperand[] = {"return", "typeof", "case",  "do",        "else",
+                                               "in",     "of",     "new",   "delete",    "void",
+                                               "throw",  "yield",  "await", "instanceof"};
+
+}  // namespace
+
 // Client-side script or a style sheet: braces nest outside strings and comments.
 std::size_t LineScanner::ClientCode(std::size_t at, std::string_view element, ConstructKind kind,
                                     bool script) {
@@ -21,6 +30,11 @@ std::size_t LineScanner::ClientCode(std::size_t at, std::string_view element, Co
     if (c == '<') {
       if (BlockOpensAt(line_, at)) return OpenBlock(at);
       if (tag_scan::ClosingTagAt(line_, at, element)) return CloseRaw(at, kind, element.size());
+      if (script && sink_.faults != nullptr && !state_.line_comment &&
+          state_.script_comment == ScriptComment::kNone && state_.script_quote == 0 &&
+          tag_scan::OpeningTagAt(line_, at, "script")) {
+        sink_.Fault(FaultKind::kScriptInScript, line_.data() + at);
+      }
     }
     if (state_.line_comment || state_.script_comment != ScriptComment::kNone ||
         state_.script_quote != 0) {
@@ -55,6 +69,7 @@ std::size_t LineScanner::ClientQuotedOrComment(std::size_t at) {
   if (c == end) {
     state_.script_comment = ScriptComment::kNone;
     state_.script_quote = 0;
+    regex_next_ = false;
   }
   return at + 1;
 }
@@ -68,7 +83,16 @@ std::size_t LineScanner::ClientMark(std::size_t at, bool script) {
   const bool comment = c == '/' && (next == '/' || next == '*');
   if (script && !comment) {
     if (IsLetter(c) || c == '_' || c == '$') return ScriptWord(at);
+    const bool regex = c == '/' && regex_next_;
     ScriptMark(c);
+    if (regex) {
+      // A regular expression's quotes and brackets pair with nothing.
+      const std::size_t end = RegexEnd(at);
+      if (end != std::string_view::npos) {
+        regex_next_ = false;
+        return end;
+      }
+    }
   }
   if (c == '"' || c == '\'') {
     state_.script_quote = c;
@@ -96,6 +120,30 @@ void LineScanner::Brace(bool open) {
   header_word_ = false;
   header_parens_ = -1;
   body_next_ = false;
+  regex_next_ = true;
+}
+
+// The end of the regular expression literal whose "/" stands at `at`, its flags included;
+// npos when the line ends first or the script or a script block does, as it would inside the
+// literal too: the "/" is then a division.
+std::size_t LineScanner::RegexEnd(std::size_t at) const {
+  bool in_class = false;
+  for (std::size_t i = at + 1; i < line_.size(); ++i) {
+    const char c = line_[i];
+    if (c == '<' && (BlockOpensAt(line_, i) || tag_scan::ClosingTagAt(line_, i, "script"))) break;
+    if (c == '\\') {
+      ++i;
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == ']') {
+      in_class = false;
+    } else if (c == '/' && !in_class) {
+      ++i;
+      while (i < line_.size() && IsLetter(line_[i])) ++i;
+      return i;
+    }
+  }
+  return std::string_view::npos;
 }
 
 // A word of client script from `at`: "if", "for" and "while" begin a header, "else" may
@@ -111,6 +159,10 @@ std::size_t LineScanner::ScriptWord(std::size_t at) {
   header_word_ = word == "if" || word == "for" || word == "while";
   body_next_ = word == "else";
   after_dot_ = false;
+  regex_next_ = false;
+  for (const std::string_view keyword : kBeforeOperand) {
+    if (word == keyword) regex_next_ = true;
+  }
   return at;
 }
 
@@ -120,6 +172,8 @@ void LineScanner::ScriptMark(char c) {
   header_word_ = false;
   body_next_ = false;
   after_dot_ = c == '.';
+  // After a value a "/" divides; after an operator or an opening mark it begins a literal.
+  regex_next_ = !(c == ')' || c == ']' || c == '.' || scan_chars::IsDigit(c));
   if (c == '(' || c == '[') {
     if (header && c == '(') header_parens_ = state_.script_parens;
     if (state_.script_parens < 255) ++state_.script_parens;

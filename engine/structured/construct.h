@@ -2,6 +2,7 @@
 // in the order they stand, and how the line itself begins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,8 +51,8 @@ enum class ConstructRole : std::uint8_t {
   /// constructs that the text closes and another file opened.
   kLift,
   /// Pairs with nothing and moves no line: the author's margins show a convention on its
-  /// line (`kind` 1: one level in from the line before, 0: not), for the convention of the
-  /// event `opener` on the line before, which counts only when that event is matched.
+  /// line (`kind` VoteBits), for the convention of the event `opener` on the line before,
+  /// which counts only when that event is matched.
   kVote,
   /// Pairs with nothing and moves no line: its line, whose first event is `opener`, gets a
   /// margin when a construct that counts encloses it. A convention comes out against the
@@ -67,6 +68,14 @@ enum class ConstructRole : std::uint8_t {
   kAlignNext,
 };
 
+/// What a kVote says, as bits of its `kind`.
+enum VoteBits : std::uint8_t {
+  kVoteIn = 1,  ///< its line stands one level in from the line before; else at its level
+  /// Its two lines keep their bytes (a kept region): it counts even in a text without other
+  /// margins, since no run moves them to agree with its choice.
+  kVoteKept = 2,
+};
+
 /// What else the pairing needs to know of an event, as bits.
 enum EventTrait : std::uint8_t {
   /// The opener or closer of a block container (a table, a cell, a division, a form, ...):
@@ -79,13 +88,21 @@ enum EventTrait : std::uint8_t {
   /// Counts for a level only when the convention on the code inside multi-line blocks comes
   /// out as one level in.
   kTraitBlockCode = 4,
+  /// Counts for a level only when the convention on the content of <script> and <style>
+  /// comes out as one level in.
+  kTraitScriptContent = 8,
 };
+
+/// The traits of the events whose convention may come out flat.
+inline constexpr std::uint8_t kConventionTraits =
+    kTraitBodyChildren | kTraitBlockCode | kTraitScriptContent;
 
 /// How the text's first event tells the pairing the conventions' settings: two bits each,
 /// 0 auto, 1 one level in, 2 none.
 enum ConventionBits : std::uint8_t {
   kBodyChildrenShift = 0,
   kBlockCodeShift = 2,
+  kScriptContentShift = 6,
   /// A line outside kept regions has a margin: the votes count (a text without any margin
   /// shows no choice of its own).
   kTextHasMargins = 16,
@@ -93,20 +110,30 @@ enum ConventionBits : std::uint8_t {
   kTextContinues = 32,
 };
 
+/// The bits of ConstructEvent::pops: a closer ends at most this many containers besides its
+/// own construct's.
+inline constexpr unsigned kPopsBits = 6;
+inline constexpr unsigned kMostPops = (1u << kPopsBits) - 1;
+
 /// One construct event of a line, in the order of the line.
 struct ConstructEvent {
   ConstructKind kind = 0;
   ConstructRole role = ConstructRole::kOpen;
   /// Nothing but blanks, script brackets and other leading closers stand before it on its
   /// line: a closer here takes its line out to the level of its opener.
-  bool leading = false;
+  bool leading : 1 = false;
   /// Set by matching: an opener whose closer was found, a closer or middle that found its
   /// opener (for a middle, one whose opener was then closed too).
-  bool matched = false;
+  bool matched : 1 = false;
+  /// Set by matching for a closer: the number of containers opened inside its construct and
+  /// left open there that it ends too, as an outer closer ends what an include left open; for
+  /// the opener of a row or a cell, matched or not, those it ends (the row or cell before it,
+  /// whose end tag the author left out, and what is open inside that).
+  std::uint8_t pops : kPopsBits = 0;
   /// EventTrait bits.
   std::uint8_t traits = 0;
-  /// Set by matching for middles: the index of the opener's event. For kLift: the number of
-  /// levels.
+  /// Set by matching for closers and middles: the index of the opener's event; for an opener
+  /// that an outer closer ends, that closer's. For kLift: the number of levels.
   std::int32_t opener = -1;
 };
 
@@ -129,6 +156,22 @@ struct EventPlace {
   bool operator==(const EventPlace&) const = default;
 };
 
+/// A fault of a page that the scan sees where it stands, and no pairing would find.
+enum class FaultKind : std::uint8_t {
+  kBlockInBlock,    ///< a "<%" inside an open "<% %>": its "%>" is missing
+  kScriptInScript,  ///< a "<script" tag inside script content: its "</script>" is missing
+};
+
+/// One fault, where it stands: a line of the text (0-based) and a column of it (0-based, in
+/// bytes, the margin counted).
+struct ScanFault {
+  FaultKind kind = FaultKind::kBlockInBlock;
+  std::size_t line = 0;
+  std::uint32_t column = 0;
+
+  bool operator==(const ScanFault&) const = default;
+};
+
 /// Where a line's scanners put its events: they learn from it whether anything that is not
 /// a closer stands before a construct on the line, and which families nest at all.
 struct EventSink {
@@ -142,6 +185,13 @@ struct EventSink {
   std::vector<EventPlace>* places = nullptr;
   const char* line = nullptr;  ///< the line being scanned, margin included, when places are
   EventPlace place;            ///< where the next event's construct begins
+  /// When set (with places), the faults the scan sees, their lines left for the caller.
+  std::vector<ScanFault>* faults = nullptr;
+
+  /// A fault at `where` on the line being scanned, when faults are kept.
+  void Fault(FaultKind kind, const char* where) const {
+    if (faults != nullptr) faults->push_back({kind, 0, PlaceOf(where).column});
+  }
 
   /// The place of the byte at `where` on the line being scanned.
   [[nodiscard]] EventPlace PlaceOf(const char* where) const {

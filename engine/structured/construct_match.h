@@ -17,6 +17,11 @@ namespace quillmark {
 /// and elements nest apart. Time per event is constant, amortised.
 class ConstructMatcher {
  public:
+  /// Before the first Feed, when the whole text's events are at hand: which closers follow,
+  /// so that a form's closer can tell whether the rows it crosses close later. Without it,
+  /// none are taken to.
+  void LookAhead(const std::vector<ConstructEvent>& events);
+
   /// Takes `events[index]`, the next event of the text, and sets `matched` and `opener` of
   /// it and of the earlier events it pairs with.
   void Feed(std::vector<ConstructEvent>& events, std::int32_t index);
@@ -36,12 +41,17 @@ class ConstructMatcher {
   /// Finish.
   void FinishPairs(std::vector<ConstructEvent>& events);
 
+  /// Whether event `index` is a form or its closer that crossed rows and cells closed later,
+  /// and so pairs with nothing without being missing. After FinishPairs.
+  [[nodiscard]] bool Crossed(std::int32_t index) const;
+
  private:
   struct Frame {
     std::int32_t event;  // index of the opener
     ConstructKind kind;
     std::int32_t below_same;  // the next frame of the same kind below it; -1 for none
     bool container;
+    bool removed = false;  // taken out from under the frames above it
   };
 
   struct Stack {
@@ -53,7 +63,16 @@ class ConstructMatcher {
     void Push(std::int32_t event, ConstructKind kind, bool container);
     /// Drops every frame above `frame`, and `frame` too unless `keep`.
     void PopTo(std::int32_t frame, bool keep);
+    /// Takes `frame` out and leaves the frames above it.
+    void Remove(std::int32_t frame);
   };
+
+  // The containers from frame `from` up end with event `index`, which counts them.
+  void EndAbove(std::vector<ConstructEvent>& events, std::int32_t index, std::int32_t from);
+  // The row or cell that the row or cell opened by event `index` ends.
+  void EndImplied(std::vector<ConstructEvent>& events, std::int32_t index);
+  // Whether every frame above `frame` is a container that a later closer of its kind ends.
+  [[nodiscard]] bool ClosedLater(const Stack& stack, std::int32_t frame) const;
 
   Stack script_;
   Stack html_;
@@ -62,6 +81,13 @@ class ConstructMatcher {
   std::vector<std::int32_t> votes_;
   std::vector<std::int32_t> witnesses_;
   std::vector<std::int32_t> outer_closers_;  // closers of containers opened in another file
+  std::unordered_map<ConstructKind, std::int32_t> closers_after_;  // containers' closers to come
+  struct EndedInside {
+    std::int32_t opener;
+    std::int32_t closer;
+  };
+  std::vector<EndedInside> ended_inside_;  // containers an outer closer ended
+  std::vector<std::int32_t> crossed_;      // forms and their closers that crossed rows
 };
 
 /// Matches all of `events` at once. With `unpaired`, first the indexes, ascending, of the

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <optional>
 
+#include "engine/earlier_banner.h"
 #include "engine/line_cut.h"
-#include "engine/structured/structured_rules.h"
 #include "engine/text.h"
 
 namespace quillmark {
@@ -21,7 +21,8 @@ bool ScriptOnlyLines(EachLine&& each_line) {
   bool script_only = true;
   std::size_t index = 0;
   each_line([&](std::string_view line) {
-    if (IsStampLine(line, index++)) return true;
+    // An earlier banner, which a run puts its own over, says nothing.
+    if (index++ == 0 && IsEarlierBanner(line)) return true;
     // VBScript never begins with a tag, a closing tag, a comment or a declaration: a text
     // with such a line is a page without script blocks (plain HTML, or a server-side script
     // element), whatever its first line says.
@@ -109,7 +110,8 @@ std::size_t MarginWidth(std::string_view line) {
 StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_only,
                                std::vector<ConstructEvent>& events)
     : conventions_(ConventionBitsOf(settings.body_children, kBodyChildrenShift) |
-                   ConventionBitsOf(settings.block_code, kBlockCodeShift)) {
+                   ConventionBitsOf(settings.block_code, kBlockCodeShift) |
+                   ConventionBitsOf(settings.script_content, kScriptContentShift)) {
   state_.page = PageStart(script_only);
   sink_.events = &events;
   sink_.script_nests = settings.ScriptIndention;
@@ -167,8 +169,9 @@ bool StructuredScan::Alike(const State& a, const std::vector<ConstructEvent>& a_
   }
   if (!a.last.any) return true;
   // The next lines look back at the events from the last line that said anything on.
-  if (a.last.start != b.last.start || a.last.margin != b.last.margin ||
-      a_end - a.last.first != b_end - b.last.first || a_end - a.last.end != b_end - b.last.end) {
+  if (a.last.start != b.last.start || a.last.kept != b.last.kept ||
+      a.last.margin != b.last.margin || a_end - a.last.first != b_end - b.last.first ||
+      a_end - a.last.end != b_end - b.last.end) {
     return false;
   }
   for (std::size_t i = 0; i < a_end - a.last.first; ++i) {
@@ -182,19 +185,19 @@ bool StructuredScan::Alike(const State& a, const std::vector<ConstructEvent>& a_
 // A convention shows where the line before opened nothing but the construct it is about and
 // this line closes nothing: its margin is then one level deeper or the same.
 void StructuredScan::Vote(const Said& line) {
+  // A kept line beside one that moves would show the next run another margin.
   if (!state_.last.any || state_.last.start != kLineCode || line.start != kLineCode ||
-      state_.last.end != state_.last.first + 1) {
+      state_.last.kept != line.kept || state_.last.end != state_.last.first + 1) {
     return;
   }
   const std::vector<ConstructEvent>& events = *sink_.events;
   const ConstructEvent& opener = events[state_.last.first];
-  const auto trait =
-      static_cast<std::uint8_t>(opener.traits & (kTraitBodyChildren | kTraitBlockCode));
+  const auto trait = static_cast<std::uint8_t>(opener.traits & kConventionTraits);
   if (opener.role != ConstructRole::kOpen || trait == 0 || line.margin < state_.last.margin) return;
   if (!StandsAtItsStart(events, line.first, line.end)) return;
   ConstructEvent vote;
   vote.role = ConstructRole::kVote;
-  vote.kind = line.margin > state_.last.margin ? 1 : 0;
+  vote.kind = (line.margin > state_.last.margin ? kVoteIn : 0) | (line.kept ? kVoteKept : 0);
   vote.traits = trait;
   vote.opener = static_cast<std::int32_t>(state_.last.first);
   sink_.events->push_back(vote);
@@ -285,7 +288,10 @@ void SettleAlignments(std::vector<ConstructEvent>& events,
 // choice, run after run.
 void StructuredScan::Witness(const Said& line) {
   constexpr std::size_t kWitnesses = 16;
-  if (state_.witnesses == kWitnesses || !state_.last.any || line.start == kLineVerbatim) return;
+  if (state_.witnesses == kWitnesses || !state_.last.any || line.start == kLineVerbatim ||
+      line.kept) {
+    return;
+  }
   std::vector<ConstructEvent>& events = *sink_.events;
   bool opens = false;
   for (std::size_t i = state_.last.first; i < state_.last.end; ++i) {
@@ -304,8 +310,21 @@ LineStart StructuredScan::Next(std::string_view line) {
   if (state_.line < 2) ++state_.line;
   const std::string_view text = WithoutMargin(line);
   LineStart start = LineBeginning(state_.page, sink_, text);
+  // A kept region's margins are its author's own: they show the conventions as the lines
+  // outside do, so that wrapping a region around indented lines moves none around it. They
+  // stay what they are, so they stand witness to nothing.
+  bool kept = false;
+  LineStart shows = start;
+  if (start == kLineVerbatim && state_.page.kept_region) {
+    ScanState open = state_.page;
+    open.kept_region = false;
+    shows = LineBeginning(open, sink_, text);
+    kept = true;
+  }
   const bool starts_in_block = state_.page.in_block && state_.page.block_code;
-  const bool stamp = IsStampLine(line, index);
+  // An earlier banner counts for nothing: a run over a stamped result then sees what the run
+  // that stamped it saw.
+  const bool stamp = index == 0 && IsEarlierBanner(line);
   // An old banner, and the first line after it, keep their margins when their text begins
   // with a byte-order mark: without it the mark could come first in a result, and the next
   // run would take it for one.
@@ -321,7 +340,8 @@ LineStart StructuredScan::Next(std::string_view line) {
   // A continued line's first words are never the first of a statement.
   sink_.content = start == kLineContinued;
   Said said;
-  said.start = start;
+  said.start = kept ? shows : start;
+  said.kept = kept;
   said.first = sink_.events->size();
   if (sink_.places != nullptr) sink_.line = line.data();
   if (!stamp) ScanLine(text, state_.page, sink_);
@@ -340,7 +360,7 @@ LineStart StructuredScan::Next(std::string_view line) {
   if (!text.empty() && !stamp) {
     said.any = true;
     said.margin = MarginWidth(line);
-    if (said.margin > 0 && start != kLineVerbatim) facts_ |= kTextHasMargins;
+    if (said.margin > 0 && said.start != kLineVerbatim) facts_ |= kTextHasMargins;
     if (start == kLineContinued) facts_ |= kTextContinues;
     if (holds_first_event_) (*sink_.events)[0].kind |= facts_;
     Vote(said);
@@ -361,6 +381,11 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
       if (event.matched) level = std::min(level, depth + AlignmentStep(event));
       continue;
     }
+    if (event.role == ConstructRole::kOpen && event.pops != 0) {
+      // A row or cell whose opener ends the one before it stands where that one did.
+      depth -= event.pops;
+      if (event.leading) level = std::min(level, depth);
+    }
     if (!event.matched) continue;
     switch (event.role) {
       case ConstructRole::kOpen:
@@ -368,7 +393,7 @@ std::int64_t LineLevel(const ConstructEvent* events, std::size_t count, LineStar
         break;
       case ConstructRole::kClose:
       case ConstructRole::kArmClose:
-        --depth;
+        depth -= 1 + event.pops;
         if (event.leading) {
           level = std::min(level, depth);
         } else if (event.kind == construct::kBlock) {

@@ -33,14 +33,19 @@ class StructuredScan {
   /// unmatched constructs).
   void KeepPlaces(std::vector<EventPlace>& places) { sink_.places = &places; }
 
+  /// After KeepPlaces: from now on, the faults the scan sees go to `faults`, their lines as
+  /// the caller counts them (ScanFault::line is left 0).
+  void KeepFaults(std::vector<ScanFault>& faults) { sink_.faults = &faults; }
+
   /// Scans the text's next line as it stands, margin included; returns how it begins.
   LineStart Next(std::string_view line);
 
   // The last line that held anything, for the votes on the conventions.
   struct Said {
     bool any = false;
-    LineStart start = kLineCode;
-    std::size_t first = 0;  // its events
+    LineStart start = kLineCode;  // as it would begin outside a kept region
+    bool kept = false;            // it keeps its bytes in a kept region
+    std::size_t first = 0;        // its events
     std::size_t end = 0;
     std::size_t margin = 0;
   };

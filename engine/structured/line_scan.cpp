@@ -60,6 +60,8 @@ void LineScanner::Run() {
     if (sink_.places != nullptr) sink_.place = state_.block_place;
     sink_.Emit(construct::kBlock, ConstructRole::kOpen, kTraitBlockCode);
   }
+  // A tag over several lines opens on a line it did not begin.
+  state_.tag_leading = false;
   if (sink_.places != nullptr) {
     if (state_.in_block) ++state_.block_place.lines_back;
     if (state_.mode == PageMode::kTag) ++state_.tag_place.lines_back;
@@ -82,9 +84,13 @@ std::size_t LineScanner::OpenBlock(std::size_t at) {
 }
 
 // A script block runs to the first "%>", wherever it stands: in a string or a comment of
-// its own, it ends the block all the same.
+// its own, it ends the block all the same. A "<%" before it, outside the block's strings and
+// comments, begins another: the "%>" of this one is missing, and it ends there.
 std::size_t LineScanner::Block(std::size_t at) {
-  const std::size_t close = line_.find("%>", at);
+  const std::size_t found = line_.find("%>", at);
+  const std::size_t stray =
+      BlockInBlock(at, found == std::string_view::npos ? line_.size() : found);
+  const std::size_t close = stray != std::string_view::npos ? stray : found;
   const std::size_t end = close == std::string_view::npos ? line_.size() : close;
   const std::string_view code = line_.substr(at, end - at);
   if (state_.block_code) {
@@ -103,7 +109,7 @@ std::size_t LineScanner::Block(std::size_t at) {
   state_.in_block = false;
   state_.block_place = EventPlace();
   opened_block_ = false;
-  return close + 2;
+  return stray != std::string_view::npos ? stray : close + 2;
 }
 
 std::size_t LineScanner::ServerScript(std::size_t at) {
@@ -123,7 +129,7 @@ std::size_t LineScanner::ServerScript(std::size_t at) {
 // The closing tag of a raw element at `at`: reported at its name, its ">" read as a tag.
 std::size_t LineScanner::CloseRaw(std::size_t at, ConstructKind kind, std::size_t name_size) {
   At(at);
-  sink_.Emit(kind, ConstructRole::kClose);
+  sink_.Emit(kind, ConstructRole::kClose, tag_scan::TraitsOf(kind));
   EnterTag(0, TagContent::kMarkup);
   state_.script_comment = ScriptComment::kNone;
   state_.script_quote = 0;
@@ -162,6 +168,26 @@ std::size_t LineScanner::Kept(std::size_t at, std::string_view element, Construc
   return at;
 }
 
+// The first "<%" between `at` and `end` inside an open block, outside its strings and
+// comments (npos for none): the "%>" of the block before it is missing. Only code has
+// comments.
+std::size_t LineScanner::BlockInBlock(std::size_t at, std::size_t end) const {
+  bool quoted = false;
+  for (std::size_t i = line_.find('<', at); i < end; i = line_.find('<', i + 1)) {
+    // The quotes and a comment's mark before it, from where the last "<" was looked at.
+    for (std::size_t j = at; j < i; ++j) {
+      if (line_[j] == '"') quoted = !quoted;
+      if (line_[j] == '\'' && !quoted && state_.block_code) return std::string_view::npos;
+    }
+    at = i;
+    if (!quoted && BlockOpensAt(line_, i)) {
+      sink_.Fault(FaultKind::kBlockInBlock, line_.data() + i);
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // The next event's construct begins at `at`, when the sink takes places.
 void LineScanner::At(std::size_t at) {
   if (sink_.places != nullptr) sink_.place = sink_.PlaceOf(line_.data() + at);
@@ -184,8 +210,14 @@ LineStart LineBeginning(const ScanState& state, const EventSink& sink, std::stri
     case PageMode::kTag:
       if (state.attr_quote != 0) return kLineVerbatim;
       break;
+    case PageMode::kStyle:
+      // The lines of a block comment keep their bytes: its author aligned them with each
+      // other (a list, a " * " column), which a level of their own would undo.
+      if (state.script_comment == ScriptComment::kBlock && !state.in_block) return kLineVerbatim;
+      break;
     case PageMode::kClientScript:
       if (state.script_comment == ScriptComment::kTemplate) return kLineVerbatim;
+      if (state.script_comment == ScriptComment::kBlock && !state.in_block) return kLineVerbatim;
       // A braceless body, and a line inside "(" or "[", stand one level in; a line that
       // begins with the closer or the brace stands with its opener.
       if (!state.in_block && sink.html_nests && state.script_comment == ScriptComment::kNone) {

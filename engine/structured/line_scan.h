@@ -60,6 +60,7 @@ struct ScanState {
   bool tag_slash = false;                        ///< its last character so far is "/"
   bool tag_runat_server = false;                 ///< a script tag with runat="server"
   bool tag_other_language = false;               ///< a script tag whose language is not VBScript
+  bool tag_leading = false;                      ///< it began its line, before anything but closers
   AttrPhase attr_phase = AttrPhase::kName;       ///< of the script tag's attribute being read
   std::uint8_t attr_name_size = 0;
   std::uint8_t attr_value_size = 0;

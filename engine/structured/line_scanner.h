@@ -42,6 +42,7 @@ class LineScanner {
   std::size_t Comment(std::size_t at);
   std::size_t Kept(std::size_t at, std::string_view element, ConstructKind kind);
   void At(std::size_t at);
+  [[nodiscard]] std::size_t BlockInBlock(std::size_t at, std::size_t end) const;
 
   // Markup text, tags and their attributes (tag_scan.cpp).
   void EnterTag(ConstructKind kind, TagContent content);
@@ -59,6 +60,7 @@ class LineScanner {
   void Brace(bool open);
   std::size_t ScriptWord(std::size_t at);
   void ScriptMark(char c);
+  [[nodiscard]] std::size_t RegexEnd(std::size_t at) const;
 
   std::string_view line_;
   ScanState& state_;
@@ -66,11 +68,12 @@ class LineScanner {
   bool opened_block_ = false;  // the script block that is open began on this line
   // Client script on this line: a header word was the last word, the paren level its "("
   // opened at (-1: none), the line so far ends where a braceless body may follow, the last
-  // mark was a ".".
+  // mark was a ".", a "/" would begin a regular expression.
   bool header_word_ = false;
   int header_parens_ = -1;
   bool body_next_ = false;
   bool after_dot_ = false;
+  bool regex_next_ = true;
 };
 
 }  // namespace quillmark

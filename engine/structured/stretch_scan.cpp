@@ -207,7 +207,8 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
     if (keep_places) {
       stretch.event_places.resize(stretch.events.size());
       std::copy(stretch.event_places.begin() + static_cast<std::ptrdiff_t>(stretch.prefix),
-                stretch.event_places.end(), scanned.event_places.begin() + first_event[k]);
+                stretch.event_places.end(),
+                scanned.event_places.begin() + static_cast<std::ptrdiff_t>(first_event[k]));
     }
     for (std::size_t i = 0; i < stretch.first_event.size(); ++i) {
       scanned.first_event[first_line[k] + i] =

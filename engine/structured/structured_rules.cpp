@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/earlier_banner.h"
 #include "engine/line_cut.h"
 #include "engine/structured/construct_match.h"
 #include "engine/structured/unmatched_report.h"
@@ -11,12 +10,8 @@
 
 namespace quillmark {
 
-bool IsStampLine(std::string_view line, std::size_t index) {
-  return index == 0 && IsEarlierBanner(line);
-}
-
 StructuredRules::StructuredRules(const TBeautifySettings& settings, LevelFill fill)
-    : settings_(settings), fill_(fill) {}
+    : settings_(settings), fill_(fill), follows_unit_(settings.IndentUnit == TIndentUnit::iuAuto) {}
 
 void StructuredRules::Look(std::string_view text) {
   text_ = text;
@@ -29,7 +24,10 @@ void StructuredRules::Look(const TLineList& lines) {
   const auto count = static_cast<std::size_t>(lines.Count());
   first_event_.reserve(count + 1);
   starts_.reserve(count);
-  scan_.emplace(settings_, IsScriptOnly(lines), events_);
+  script_only_ = IsScriptOnly(lines);
+  scan_.emplace(settings_, script_only_, events_);
+  lines_ = &lines;
+  if (keep_places_) scan_->KeepPlaces(event_places_);
 }
 
 ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
@@ -43,6 +41,7 @@ ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
   }
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
   starts_.push_back(scan_->Next(line));
+  if (follows_unit_) margins_.push_back(UnitCount::MarginOf(line));
   return {line, false};
 }
 
@@ -60,6 +59,22 @@ void StructuredRules::ScanInStretches(std::string_view text, const std::vector<s
   ends_in_block_ = scanned.end.in_block;
   block_place_ = scanned.end.block_place;
   scanned_in_stretches_ = true;
+  if (follows_unit_) {
+    // The margins of each stretch's lines on the threads too, joined in order.
+    std::vector<std::vector<UnitCount::Margin>> parts(starts.size() - 1);
+    tasks.Run(parts.size(), [&](std::size_t k) {
+      LineCutter cutter(text.substr(0, starts[k + 1]), starts[k]);
+      TextLine line;
+      while (cutter.Next(line)) parts[k].push_back(UnitCount::MarginOf(line.line));
+    });
+    margins_.clear();
+    margins_.reserve(starts_.size());
+    for (const std::vector<UnitCount::Margin>& part : parts) {
+      margins_.insert(margins_.end(), part.begin(), part.end());
+    }
+    tasks_ = &tasks;
+    parts_ = parts.size();
+  }
 }
 
 void StructuredRules::Pair() {
@@ -75,11 +90,13 @@ void StructuredRules::Pair() {
   scan_.reset();
   SetAsideAlignedVotes(events_, first_event_, starts_);
   MatchConstructs(events_, keep_places_ ? &unpaired_ : nullptr);
+  // Told now, while every line is as it was scanned: the staged driver rewrites its list's.
+  if (keep_places_) unmatched_ = Report();
+  lines_ = nullptr;
   SettleAlignments(events_, first_event_, starts_);
 }
 
-std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
-  if (!keep_places_ || text_.data() == nullptr) return {};
+std::vector<UnmatchedConstruct> StructuredRules::Report() const {
   PairedScan scan;
   scan.events = &events_;
   scan.places = &event_places_;
@@ -88,7 +105,12 @@ std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
   scan.lines = starts_.size();
   scan.block_open = ends_in_block_;
   scan.block_place = block_place_;
+  scan.text = text_;
+  scan.line_list = lines_;
+  scan.script_only = script_only_;
+  scan.settings = &settings_;
   scan.line_text = [this](std::size_t index) {
+    if (lines_ != nullptr) return lines_->View(static_cast<int>(index));
     // From the nearest place at or before the line, counting lines.
     auto place =
         std::upper_bound(places_.begin(), places_.end(), index,
@@ -105,7 +127,42 @@ std::vector<UnmatchedConstruct> StructuredRules::Unmatched() const {
   return ReportOf(scan);
 }
 
-void StructuredRules::StartWriting() {}
+void StructuredRules::StartWriting() {
+  if (!follows_unit_) return;
+  UnitCount count;
+  if (margins_.size() == starts_.size()) {
+    // The lines in parts of like size: the depth each part begins at follows from the
+    // events before it alone, and then each part's lines are counted apart.
+    const std::size_t lines = margins_.size();
+    const std::size_t parts = std::max<std::size_t>(1, std::min(parts_, lines));
+    std::vector<Carry> carries(parts);
+    std::vector<UnitCount> counts(parts);
+    for (std::size_t k = 0; k < parts; ++k) carries[k].line = lines / parts * k;
+    for (std::size_t k = 1; k < parts; ++k) {
+      const std::uint32_t first = first_event_[carries[k - 1].line];
+      carries[k].depth = carries[k - 1].depth;
+      static_cast<void>(LineLevel(events_.data() + first, first_event_[carries[k].line] - first,
+                                  kLineCode, carries[k].depth));
+    }
+    const auto count_part = [&](std::size_t k) {
+      const std::size_t end = k + 1 < parts ? carries[k + 1].line : lines;
+      Carry carry = carries[k];
+      while (carry.line < end) {
+        const UnitCount::Margin margin = margins_[carry.line];
+        counts[k].Add(margin, NextLevel(carry));
+      }
+    };
+    if (parts == 1 || tasks_ == nullptr) {
+      for (std::size_t k = 0; k < parts; ++k) count_part(k);
+    } else {
+      tasks_->Run(parts, count_part);
+    }
+    for (const UnitCount& part : counts) count.Join(part);
+  }
+  const TIndentUnit unit = count.Unit();
+  fill_ = {LevelWidth(unit), IndentsWithTabs(unit)};
+  std::vector<UnitCount::Margin>().swap(margins_);
+}
 
 StructuredRules::Carry StructuredRules::StartCarry(std::size_t) const { return Carry(); }
 

@@ -15,14 +15,10 @@
 #include "engine/structured/construct.h"
 #include "engine/structured/level_rules.h"
 #include "engine/structured/stretch_scan.h"
+#include "engine/structured/unit_count.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {
-
-/// Whether a text's line `index` is a banner that a run will put its own banner over (the
-/// first line, when IsEarlierBanner). Such a line counts for nothing here: a run over a
-/// stamped result then sees what the run that stamped it saw.
-[[nodiscard]] bool IsStampLine(std::string_view line, std::size_t index);
 
 /// The structured rules behind the seam of rule_set.h. The scan finds each line's construct
 /// events (its state is the page scanner's, small and copied by value), pairing matches the
@@ -35,8 +31,7 @@ class StructuredRules {
                                          .changes_only_margins = true,
                                          .settles = true,
                                          .reports_unmatched = true,
-                                         .memory_factor = 3,
-                                         .follows_text_unit = true};
+                                         .memory_factor = 3};
 
   static constexpr bool kScansFirst = true;
 
@@ -81,9 +76,9 @@ class StructuredRules {
   /// Pairs the events of every line.
   void Pair();
 
-  /// After Pair, of a run that kept places over the text Look was given: its unmatched
-  /// constructs, as UnmatchedConstructs tells them; empty for any other run.
-  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const;
+  /// After Pair, of a run that kept places: the unmatched constructs of the text or the
+  /// lines Look was given, as UnmatchedConstructs tells them; empty for any other run.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Unmatched() const { return unmatched_; }
 
   void StartWriting();
 
@@ -107,12 +102,22 @@ class StructuredRules {
  private:
   // The level of line `carry.line`, or -1 where the line keeps its bytes; moves the carry on.
   [[nodiscard]] std::int64_t NextLevel(Carry& carry) const;
+  // The unmatched constructs of the paired events, read off the lines as they were scanned.
+  [[nodiscard]] std::vector<UnmatchedConstruct> Report() const;
   // The index of the line that begins at `position`, a line start or the text's end.
   [[nodiscard]] std::size_t LineAt(std::size_t position) const;
   void AppendLine(std::string& out, std::string_view line, std::int64_t level) const;
 
   const TBeautifySettings& settings_;
   LevelFill fill_;
+  // With the unit iuAuto, the fill is the one the text's margins show at the levels the run
+  // gives its lines (UnitCount): each line's margin is kept from the scan to StartWriting.
+  bool follows_unit_ = false;
+  std::vector<UnitCount::Margin> margins_;
+  // The threads of a scan in stretches, and how many stretches it had: the margins are
+  // counted in as many parts on them.
+  const TaskRunner* tasks_ = nullptr;
+  std::size_t parts_ = 1;
   std::vector<ConstructEvent> events_;
   std::vector<std::uint32_t> first_event_;  // one more entry than lines: the end of the last
   std::vector<LineStart> starts_;
@@ -131,6 +136,8 @@ class StructuredRules {
   bool scanned_in_stretches_ = false;
   bool ends_in_block_ = false;
   EventPlace block_place_;
+  std::vector<UnmatchedConstruct> unmatched_;
+  const TLineList* lines_ = nullptr;  // the list Look was given, until Pair
 };
 
 // A rule set that scans first, also in stretches, writes stretches apart from what its

@@ -131,7 +131,8 @@ constexpr auto kBlockKinds = [] {
     const BlockElement& element = kBlockElements[i];
     kinds[i].kind = ElementKind(element.name);
     kinds[i].traits = static_cast<std::uint8_t>((element.container ? kTraitContainer : 0) |
-                                                (element.body_children ? kTraitBodyChildren : 0));
+                                                (element.body_children ? kTraitBodyChildren : 0) |
+                                                (element.script_content ? kTraitScriptContent : 0));
   }
   return kinds;
 }();
@@ -143,6 +144,16 @@ std::uint8_t TraitsOf(ConstructKind kind) {
     if (kind == element.kind) return element.traits;
   }
   return 0;
+}
+
+bool OpeningTagAt(std::string_view line, std::size_t at, std::string_view name) {
+  const std::size_t length = name.size();
+  if (at + 1 + length > line.size() || line[at] != '<') return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (Lower(line[at + 1 + i]) != name[i]) return false;
+  }
+  const std::size_t after = at + 1 + length;
+  return after == line.size() || !IsNameChar(line[after]);
 }
 
 bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name) {
@@ -168,6 +179,7 @@ void LineScanner::EnterTag(ConstructKind kind, TagContent content) {
   state_.attr_name_size = 0;
   state_.attr_value_size = 0;
   state_.attr_quote = 0;
+  state_.tag_leading = false;
 }
 
 std::size_t LineScanner::Text(std::size_t at) {
@@ -214,8 +226,10 @@ std::size_t LineScanner::Text(std::size_t at) {
     }
     if (IsLetter(next)) {
       const TagName name = ReadTagName(line_, at + 1);
+      const bool leading = !sink_.content;
       sink_.content = true;
       EnterTag(IsVoid(name) || IsFlat(name) ? 0 : name.kind, ContentOf(name));
+      state_.tag_leading = leading;
       if (sink_.places != nullptr) state_.tag_place = sink_.PlaceOf(line_.data() + at);
       return name.end;
     }
@@ -326,6 +340,8 @@ void LineScanner::FinishTag() {
   const bool closed = state_.tag_slash;
   if (state_.tag_kind != 0 && !closed) {
     if (sink_.places != nullptr) sink_.place = state_.tag_place;
+    // An opener leads when its tag began the line, before anything but closers.
+    sink_.content = !state_.tag_leading;
     sink_.Emit(state_.tag_kind, ConstructRole::kOpen, TraitsOf(state_.tag_kind));
   }
   state_.tag_place = EventPlace();

@@ -52,6 +52,8 @@ struct BlockElement {
   bool end_optional = false;
   /// Its children stand one level in only when that convention says so (head, body).
   bool body_children = false;
+  /// Its content stands one level in only when that convention says so (script, style).
+  bool script_content = false;
 };
 
 /// The block elements: the containers, and the raw elements, which are no container but
@@ -87,8 +89,8 @@ inline constexpr BlockElement kBlockElements[] = {{"table", true},
                                                   {"menu", true},
                                                   {"map", true},
                                                   {"object", true},
-                                                  {"script"},
-                                                  {"style"},
+                                                  {"script", false, false, false, true},
+                                                  {"style", false, false, false, true},
                                                   {"pre"},
                                                   {"textarea"}};
 
@@ -97,6 +99,9 @@ inline constexpr BlockElement kBlockElements[] = {{"table", true},
 
 /// The event traits of an element of kind `kind` (EventTrait bits).
 [[nodiscard]] std::uint8_t TraitsOf(ConstructKind kind);
+
+/// Whether an opening tag of `name` (lower case) starts at `at` of `line`.
+[[nodiscard]] bool OpeningTagAt(std::string_view line, std::size_t at, std::string_view name);
 
 /// Whether a closing tag of `name` (lower case) starts at `at` of `line`.
 [[nodiscard]] bool ClosingTagAt(std::string_view line, std::size_t at, std::string_view name);

@@ -2,6 +2,7 @@
 #include "engine/structured/unmatched_report.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -114,9 +115,83 @@ std::string MessageOf(const ConstructEvent& event, std::string_view text) {
   }
 }
 
+// Calls `take` with each line of the scan's text, in order.
+template <typename Take>
+void ForEachLineOf(const PairedScan& scan, Take&& take) {
+  if (scan.line_list != nullptr) {
+    const int count = scan.line_list->Count();
+    for (int i = 0; i < count; ++i) take(scan.line_list->View(i));
+    return;
+  }
+  ForEachTextLine(scan.text, [&](const TextLine& cut) { take(cut.line); });
+}
+
+// The faults of the scan's text that only a scan that looks for them sees.
+std::vector<ScanFault> FaultsOf(const PairedScan& scan) {
+  std::vector<ConstructEvent> events;
+  std::vector<EventPlace> places;
+  std::vector<ScanFault> faults;
+  StructuredScan again(*scan.settings, scan.script_only, events);
+  again.KeepPlaces(places);
+  again.KeepFaults(faults);
+  std::size_t line = 0;
+  ForEachLineOf(scan, [&](std::string_view text) {
+    const std::size_t before = faults.size();
+    static_cast<void>(again.Next(text));
+    for (std::size_t i = before; i < faults.size(); ++i) faults[i].line = line;
+    ++line;
+  });
+  return faults;
+}
+
+std::string FaultMessage(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::kBlockInBlock:
+      return "'<%' inside '<% %>': a '%>' is missing before it";
+    case FaultKind::kScriptInScript:
+      return "'<script>' inside '<script>': a '</script>' is missing before it";
+  }
+  return {};
+}
+
+// Whether a line reads as prose: it ends as a sentence or a clause does, which no statement
+// can, it is a heading, a bullet or a table row of a read-me, or it strings six words or more
+// together without an operator, a call or a string.
+bool IsProseLine(std::string_view line) {
+  constexpr std::string_view kSentenceEnds = ".,?!;";
+  constexpr std::string_view kMarkdownStarts = "#|*->";
+  if (kSentenceEnds.find(line.back()) != std::string_view::npos) return true;
+  if (kMarkdownStarts.find(line.front()) != std::string_view::npos) return true;
+  if (line.find_first_of("=(\"&") != std::string_view::npos) return false;
+  std::size_t words = 0;
+  bool in_word = false;
+  for (const char c : line) {
+    const bool blank = scan_chars::IsBlank(c);
+    if (!blank && !in_word) ++words;
+    in_word = !blank;
+  }
+  return words >= 6;
+}
+
+// Whether a text of VBScript alone reads as code rather than prose (a read-me, a licence an
+// include names): not most of its lines besides comments are prose.
+bool ReadsAsCode(const PairedScan& scan) {
+  std::size_t lines = 0;
+  std::size_t prose = 0;
+  ForEachLineOf(scan, [&](std::string_view text) {
+    const std::string_view line = WithoutMargin(text);
+    if (line.empty() || line.starts_with('\'') || StartsWithWord(line, "rem ")) return;
+    ++lines;
+    if (IsProseLine(line)) ++prose;
+  });
+  return 2 * prose <= lines;
+}
+
 }  // namespace
 
 std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
+  // A text of prose says nothing of VBScript blocks.
+  if (scan.script_only && !ReadsAsCode(scan)) return {};
   const std::vector<ConstructEvent>& events = *scan.events;
   const std::vector<std::uint32_t>& first_event = *scan.first_event;
   std::vector<UnmatchedConstruct> report;
@@ -130,7 +205,8 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
     const EventPlace place = (*scan.places)[i];
     // The line the event is on: the last whose first event is at or before it.
     const auto on = static_cast<std::size_t>(
-        std::upper_bound(first_event.begin(), first_event.begin() + scan.lines, index,
+        std::upper_bound(first_event.begin(),
+                         first_event.begin() + static_cast<std::ptrdiff_t>(scan.lines), index,
                          [](std::int32_t at, std::uint32_t first) {
                            return static_cast<std::uint32_t>(at) < first;
                          }) -
@@ -140,6 +216,13 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
     std::string message =
         MessageOf(event, text.substr(std::min<std::size_t>(place.column, text.size())));
     if (!message.empty()) add(line, place, std::move(message));
+  }
+  if (scan.settings != nullptr) {
+    for (const ScanFault& fault : FaultsOf(scan)) {
+      // A script tag is an element's fault, told where elements are paired.
+      if (fault.kind == FaultKind::kScriptInScript && !scan.settings->HtmlIndention) continue;
+      add(fault.line, {fault.column, 0}, FaultMessage(fault.kind));
+    }
   }
   // Script blocks do not nest: only the last one can be left open, and it runs to the end.
   if (scan.block_open) {

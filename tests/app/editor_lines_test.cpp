@@ -10,7 +10,7 @@
 #include <QTextDocument>
 
 #include "app/qt_encoding.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 

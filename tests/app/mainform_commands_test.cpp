@@ -72,7 +72,9 @@ const QByteArray kMixedPage =
     "End Select\r\nfor i = 1 to 3 : n = n + i : next\r\nif z then\r\nw\r\nendif\r\n%>\r\n"
     "</body>\r\n</html>\r\n";
 
-// Menu items and the command line's options that make the same settings.
+// Menu items and the command line's options that make the same settings. The window always
+// has a unit marked (two blanks at the start), where the command line's structured rules
+// would follow the text's own: the rows name it.
 struct SettingsPair {
   const char* name;
   QStringList items;
@@ -83,8 +85,10 @@ const SettingsPair kSettingsPairs[] = {
     {"defaults", {}, {}},
     {"classic named", {}, {"--classic"}},
     {"html on", {"dohtml"}, {"--html"}},
-    {"structured", {"dostructured"}, {"--structured"}},
-    {"structured, html on", {"dostructured", "dohtml"}, {"--structured", "--html"}},
+    {"structured", {"dostructured"}, {"--structured", "--unit", "space2"}},
+    {"structured, html on",
+     {"dostructured", "dohtml"},
+     {"--structured", "--html", "--unit", "space2"}},
     {"structured, html on, one tab",
      {"dostructured", "dohtml", "tab1"},
      {"--structured", "--html", "--unit", "tab1"}},

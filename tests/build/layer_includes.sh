@@ -3,10 +3,10 @@
 # path, so only this check keeps engine/ from reaching into the front ends. engine/ includes
 # nothing from commands/, cli/, lsp/ or app/; commands/ nothing from cli/, lsp/ or app/; the
 # front ends nothing from each other, but the language server (lsp/) takes the settings of
-# cli/ (its settings table, files and lookup) and nothing else of it; and the front ends
-# nothing from a rule set's own folder (engine/classic/, engine/structured/): what a rule set
-# is reaches them through engine/ and commands/. Names each include that breaks the rule, as
-# FILE:LINE.
+# cli/ (its settings table, files, EditorConfig and lookup) and nothing else of it; and the
+# front ends nothing from a rule set's own folder (engine/classic/, engine/structured/): what
+# a rule set is reaches them through engine/ and commands/. Names each include that breaks
+# the rule, as FILE:LINE.
 #   layer_includes.sh ROOT
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: layer_includes.sh ROOT" >&2; exit 2; }
@@ -22,7 +22,7 @@ declare -A forbidden=(
 # What a layer may include of one it may not otherwise: the settings the command line and
 # the language server share.
 declare -A allowed=(
-  [lsp]="cli/settings_table.h cli/settings_file.h cli/settings_lookup.h"
+  [lsp]="cli/settings_table.h cli/settings_file.h cli/settings_lookup.h cli/editor_config.h"
 )
 
 violations=0

@@ -39,9 +39,9 @@ row "engine includes cli in angle brackets, below its own folder" 1 \
 1 include(s) of a higher layer" \
   engine/classic/rules.cpp '#include "engine/text.h"\n\n#include <cli/options.h>\n'
 row "commands climbs up to app" 1 \
-  "commands/file_io.cpp:1: commands/ may include nothing from app/: ../app/mainform.h
+  "commands/file_write.cpp:1: commands/ may include nothing from app/: ../app/mainform.h
 1 include(s) of a higher layer" \
-  commands/file_io.cpp '  #  include "../app/mainform.h"\n'
+  commands/file_write.cpp '  #  include "../app/mainform.h"\n'
 row "commands includes cli" 1 \
   "commands/batch.cpp:2: commands/ may include nothing from cli/: cli/options.h
 1 include(s) of a higher layer" \

@@ -2,7 +2,9 @@
 # The pre-commit hooks of .pre-commit-hooks.yaml, run by pre-commit itself (try-repo, offline:
 # git may fetch from local folders only) in a throwaway git repository with a mis-indented
 # page: the check fails and changes nothing; the in-place hook fails, having re-indented the
-# page and nothing else; once the page is staged again both pass.
+# page and nothing else; once the page is staged again both pass. Then the README's own
+# configuration, its address pointed at a clone of this checkout tagged as scripts/tag-release
+# tags a release: pre-commit finds the rev it names and its hook passes.
 #   pre_commit_hook_test.sh PRE_COMMIT QUILLMARK_CLI REPOSITORY
 set -u
 pre_commit=$1 cli=$2 repository=$3
@@ -58,6 +60,23 @@ git diff --quiet || fail "the second in-place run changed a file"
 hook quillmark-check
 status=$?
 [ "$status" -eq 0 ] || fail "the check on the re-indented pages: exit $status, expected 0"
+
+# Without the repository's own tags, so that the release is tagged here even once it is there.
+release="$work/quillmark"
+export GIT_COMMITTER_NAME=Release GIT_COMMITTER_EMAIL=release@example.invalid
+if git clone -q --no-tags "$repository" "$release" > "$work/out" 2>&1 &&
+   "$release/scripts/tag-release" >> "$work/out" 2>&1; then
+  sed -n '/^```yaml$/,/^```$/p' "$repository/README.md" | sed '/^```/d' |
+    awk '/^repos:/ {on = 1} on' |
+    sed "s#^\(  - repo: \).*#\1$release#" > .pre-commit-config.yaml
+  grep -q 'rev: ' .pre-commit-config.yaml || fail "no configuration with a rev in README.md"
+  git add .pre-commit-config.yaml
+  "$pre_commit" run > "$work/out" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || fail "the README's configuration at the release's tag: exit $status"
+else
+  fail "tagging a clone as a release"
+fi
 
 [ "$failed" -eq 0 ] && echo "pre-commit hooks: the check fails, the fix re-indents, both pass then"
 exit "$failed"

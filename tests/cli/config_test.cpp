@@ -12,8 +12,10 @@
 #include "cli/settings_table.h"
 #include "commands/banner.h"
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -25,17 +27,17 @@ namespace fs = std::filesystem;
 // with another break.
 const std::string kPage =
     "<html>\r\n<body>\r\n<% If a Then %>\r\n<p>x</p>\r\n<% End If %>\r\n<%\r\nIf b Then\r\n"
-    "c\r\nEnd If\r\n%>\r\n</body>\r\n</html>\n";
+    "c\r\nEnd If\r\n%>\r\n<script>\r\nf();\r\n</script>\r\n</body>\r\n</html>\n";
 
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 // What `format` makes of `page`, the banner at SOURCE_DATE_EPOCH 1798000000.
 std::string Result(const FormatSettings& format, const std::string& page = kPage) {
   const std::optional<std::tm> moment =
-      format.banner ? UtcMomentOf("1798000000") : std::optional<std::tm>();
+      format.banner ? UtcMomentOf(fixed_moment::kEpoch) : std::optional<std::tm>();
   return BeautifyStreamed(page, format.settings, moment, format.line_breaks);
 }
 
@@ -85,13 +87,22 @@ TEST(CliSettingsFile, TheCommandLineWinsOverTheFileOverTheDefaults) {
        {"--eol", "lf"},
        With([](FormatSettings& f) { f.line_breaks = LineBreakChoice::kLf; })},
       {"the structured conventions",
-       "structured = yes\nhtml = yes\nbody-indent = off\nblock-indent = on\n",
+       "structured = yes\nhtml = yes\nbody-indent = off\nblock-indent = on\nscript-indent = on\n",
        {"--block-indent", "off"},
        With([](FormatSettings& f) {
          f.settings.rules = RuleSet::kStructured;
          f.settings.HtmlIndention = true;
          f.settings.body_children = Convention::kFlat;
          f.settings.block_code = Convention::kFlat;
+         f.settings.script_content = Convention::kIndent;
+       })},
+      {"the script content convention of the command line",
+       "structured = yes\nhtml = yes\nscript-indent = on\n",
+       {"--script-indent", "off"},
+       With([](FormatSettings& f) {
+         f.settings.rules = RuleSet::kStructured;
+         f.settings.HtmlIndention = true;
+         f.settings.script_content = Convention::kFlat;
        })},
       {"--no-config reads none", "unit = tab1\n", {"--no-config"}, FormatSettings()},
       {"--config reads the one given",
@@ -213,6 +224,12 @@ TEST(CliSettingsFile, ARefusedFileStopsTheRun) {
   const Outcome both = RunIn(folder.Path(), {"--no-config", "--config", ".quillmark"});
   EXPECT_EQ(both.exit_code, 2);
   EXPECT_EQ(both.err, "quillmark-cli: --config excludes --no-config (see --help)\n");
+  // An empty name is no file: not the nearest file instead, which it would silently be.
+  const Outcome empty = RunIn(folder.Path(), {"--config", "", "--no-banner"}, "x\r\n");
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err,
+            "quillmark-cli: --config: takes the name of a settings file, not '' (see --help)\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "commands/result_check.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 // Runs quillmark-cli inside `folder` with `args` and `input` on standard input.
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 // Every file below `folder` and its bytes.
@@ -45,10 +46,10 @@ const std::map<std::string, std::string> kPages = {
 };
 
 const std::string kIfDiff =
-    "--- a/if.asp\n+++ b/if.asp\n@@ -1,3 +1,3 @@\n If a Then\n-b\n+  b\n End If\n";
+    "--- a/if.asp\n+++ b/if.asp\n@@ -1,3 +1,3 @@\n If a Then\r\n-b\r\n+  b\r\n End If\r\n";
 const std::string kOldBannerDiff =
     "--- a/old banner.asp\t\n+++ b/old banner.asp\t\n@@ -1,4 +1,4 @@\n " + kOldBanner +
-    "\n For i = 1 To 2\n-x\n+  x\n Next\n";
+    "\r\n For i = 1 To 2\r\n-x\r\n+  x\r\n Next\r\n";
 
 TEST(CliDiff, ShowsWhatWouldChangeFileByFile) {
   const TempFolder folder;
@@ -84,7 +85,7 @@ TEST(CliDiff, ShowsWhatWouldChangeFileByFile) {
        "",
        1,
        "--- a/lf.asp\n+++ b/lf.asp\n@@ -1,3 +1,3 @@\n-If a Then\n-b\n-End If\n"
-       "\\ No newline at end of file\n+If a Then\n+  b\n+End If\n",
+       "\\ No newline at end of file\n+If a Then\r\n+  b\r\n+End If\r\n",
        ""},
       {"kept line breaks",
        {"--diff", "--eol", "keep", "lf.asp"},
@@ -97,13 +98,14 @@ TEST(CliDiff, ShowsWhatWouldChangeFileByFile) {
        {"--diff", "-r", "site"},
        "",
        1,
-       "--- a/site/inner.inc\n+++ b/site/inner.inc\n@@ -1,3 +1,3 @@\n Do\n-x\n+  x\n Loop\n",
+       "--- a/site/inner.inc\n+++ b/site/inner.inc\n@@ -1,3 +1,3 @@\n Do\r\n-x\r\n+  x\r\n "
+       "Loop\r\n",
        ""},
       {"standard input",
        {"--diff"},
        "If a Then\r\nb\r\n",
        1,
-       "--- standard input\n+++ standard input\n@@ -1,2 +1,2 @@\n If a Then\n-b\n+  b\n",
+       "--- standard input\n+++ standard input\n@@ -1,2 +1,2 @@\n If a Then\r\n-b\r\n+  b\r\n",
        ""},
       {"standard input among files", {"--diff", "stable.asp", "-"}, "x\r\n", 0, "", ""},
       {"a file that cannot be read: the others go on",
@@ -165,6 +167,51 @@ TEST(CliDiff, PatchAppliesItWhereTheBreaksAreLf) {
             0);
 }
 
+// Each line with its own break bytes, each name quoted where it must be: applied by patch and
+// by git apply, the diff of `-r .` gives every file its result byte for byte, whatever its
+// breaks (CR LF, LF, mixed, a lone CR inside a line) and whatever its name holds (a blank,
+// a tab, a line break that would otherwise end the header and start another).
+TEST(CliDiff, PatchAndGitApplyGiveEveryByteBack) {
+  const std::map<std::string, std::string> pages = {
+      {"site/crlf.asp", "<html>\r\n<body>\r\n<% If a Then\r\nb\r\nEnd If %>\r\n</body>\r\n"},
+      {"site/lf.asp", "If a Then\nb\nEnd If"},
+      {"site/mixed.asp", "If a Then\r\nb\nc\rEnd If\r\n"},
+      {"site/lone cr.asp", "If a\rThen\nb\r\nEnd If\n"},
+      {"site/tab\tname.asp", "If a Then\nb\nEnd If\n"},
+      {"site/line\n@@ -1 +1 @@\n-Do\n+Hacked\n.asp", "Do\r\nx\r\nLoop\r\n"},
+  };
+  for (const char* eol : {"keep", "crlf", "lf"}) {
+    SCOPED_TRACE(eol);
+    const TempFolder folder;
+    std::map<std::string, std::string> expected;
+    for (const char* tree : {"patched", "applied"})
+      fs::create_directories(folder.Path() / tree / "site");
+    for (const auto& [name, bytes] : pages) {
+      WriteBytes(folder / ("patched/" + name), bytes);
+      WriteBytes(folder / ("applied/" + name), bytes);
+      const Outcome one =
+          RunIn(folder / "patched", {"--structured", "--html", "--eol", eol, "--no-banner", name});
+      ASSERT_EQ(one.exit_code, 0) << one.err;
+      expected[name] = ComparedResult(bytes, one.out);
+    }
+    const Outcome diff =
+        RunIn(folder / "patched", {"--structured", "--html", "--eol", eol, "--diff", "-r", "."});
+    ASSERT_EQ(diff.exit_code, 1) << diff.err;
+    EXPECT_EQ(diff.out.find("/./"), std::string::npos);
+    WriteBytes(folder / "changes.diff", diff.out);
+    ASSERT_TRUE(Shell("cd '" + folder / "patched" + "' && patch -s -p1 < ../changes.diff"));
+    ASSERT_TRUE(Shell("cd '" + folder / "applied" + "' && git apply ../changes.diff 2>/dev/null"));
+    for (const char* tree : {"patched", "applied"}) {
+      SCOPED_TRACE(tree);
+      std::map<std::string, std::string> got;
+      for (const auto& [name, bytes] : Contents(folder / tree)) {
+        got[fs::path(name).lexically_relative(folder.Path() / tree).string()] = bytes;
+      }
+      EXPECT_TRUE(got == expected);
+    }
+  }
+}
+
 // A long file whose every line would change gives its diff within a small address space.
 TEST(CliDiff, ALongFileChangedThroughout) {
   if (kUnderAddressSanitizer || !CanLimit()) GTEST_SKIP() << "no address-space limit here";
@@ -182,7 +229,7 @@ TEST(CliDiff, ALongFileChangedThroughout) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_TRUE(
       outcome.out.starts_with("--- a/deep.asp\n+++ b/deep.asp\n@@ -1,100004 +1,100004 @@\n"
-                              " <%\n If a Then\n-x = 0\n-x = 1\n"))
+                              " <%\r\n If a Then\r\n-x = 0\r\n-x = 1\r\n"))
       << outcome.out.substr(0, 200);
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -63,7 +64,7 @@ TEST(CliLines, OnlyTheLinesInRangesChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     // A banner moment is set: no banner comes all the same.
-    const Outcome outcome = CliRun(Words(c.args)).Input(c.input).Epoch("1798000000").Run();
+    const Outcome outcome = CliRun(Words(c.args)).Input(c.input).Epoch(fixed_moment::kEpoch).Run();
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, "");
@@ -105,7 +106,8 @@ TEST(CliLines, CheckDiffInPlaceAndSaveTakeTheLinesAlone) {
       {"--check --lines 1:3", 0, "", "", kNested},
       {"--check --lines 6:8", 0, "", "", kNested},
       {"--diff --lines 4:4", 1,
-       "--- a/" + page + "\n+++ b/" + page +
+       // An absolute name's root is the slash of "a/", as git labels one.
+       "--- a" + page + "\n+++ b" + page +
            "\n@@ -1,7 +1,7 @@\n <%\n If a Then\n   If b Then\n-x = 1\n+    x = 1\n y  =  2\n   "
            "End If\n End If\n",
        "", kNested},
@@ -132,7 +134,7 @@ TEST(CliLines, CheckDiffInPlaceAndSaveTakeTheLinesAlone) {
     WriteBytes(page, kNested);
     std::vector<std::string> args = Words(std::string("--structured --eol keep ") + c.args);
     args.push_back(page);
-    const Outcome outcome = CliRun(args).Epoch("1798000000").Run();
+    const Outcome outcome = CliRun(args).Epoch(fixed_moment::kEpoch).Run();
     EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
@@ -191,7 +193,7 @@ TEST(CliStdinFilepath, TheSettingsOfThePathsSiteAndItsName) {
       {{"--diff", "--stdin-filepath", path},
        page,
        1,
-       "--- a/" + path + "\n+++ b/" + path +
+       "--- a" + path + "\n+++ b" + path +
            "\n@@ -1,5 +1,5 @@\n <%\n If a Then\n-x = 1\n+\tx = "
            "1\n End If\n %>\n",
        ""},
@@ -354,6 +356,12 @@ TEST(CliUnits, AutoIsTheStructuredRulesDefaultAlone) {
       {"a unit in the file, structured there too",
        "unit = tab1\nstructured = yes\n",
        {},
+       four,
+       Deep("\t")},
+      {"auto named in the file", "unit = auto\nstructured = yes\n", {}, four, four},
+      {"a unit on the command line over auto in the file",
+       "unit = auto\n",
+       {"--structured", "--unit", "tab1"},
        four,
        Deep("\t")},
       {"the classic rules keep two blanks", nullptr, {}, kDeep, Deep("  ")},

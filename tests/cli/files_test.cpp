@@ -10,6 +10,7 @@
 #include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -32,7 +33,7 @@ std::string Quote(const std::string& word) {
 // at SOURCE_DATE_EPOCH 1798000000.
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 std::string Fixture(const std::string& name) {
@@ -160,7 +161,7 @@ TEST(CliFiles, TargetIsAFolder) {
   WriteBytes(folder / "page.asp", Fixture("lf_only.asp"));
   fs::create_directory(folder / "beautified page.asp");
   WriteBytes(folder / "beautified page.asp/kept", "kept");
-  ExpectSaveFails(folder, "Cannot create file beautified page.asp");
+  ExpectSaveFails(folder, "Cannot create file beautified page.asp: Is a directory");
   EXPECT_EQ(ReadBytes(folder / "beautified page.asp/kept"), "kept");
 }
 
@@ -170,7 +171,7 @@ TEST(CliFiles, ImmutableTarget) {
   WriteBytes(folder / "beautified page.asp", "good earlier target");
   const Immutable frozen(folder / "beautified page.asp");
   if (!frozen.Held()) GTEST_SKIP() << "the file system refuses chattr +i";
-  ExpectSaveFails(folder, "Cannot create file beautified page.asp");
+  ExpectSaveFails(folder, "Cannot create file beautified page.asp: Operation not permitted");
   EXPECT_EQ(ReadBytes(folder / "beautified page.asp"), "good earlier target");
 }
 

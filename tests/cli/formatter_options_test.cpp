@@ -14,6 +14,7 @@
 #include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -22,7 +23,7 @@ namespace {
 // Runs quillmark-cli with `args` and `input` on standard input, SOURCE_DATE_EPOCH at
 // 1798000000.
 Outcome RunCli(const std::vector<std::string>& args, const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).Run();
 }
 
 // What --check says once after the names when the classic rules found files to change.
@@ -47,10 +48,11 @@ void ExpectRefusedLeavingPage(const std::vector<std::string>& args, const TempFo
 }
 
 // What the commands layer makes of `bytes` with `rules`, no banner: the bytes the command
-// line must print for it.
+// line must print for it, in the unit each rule set takes when none is named.
 std::string Beautified(const std::string& bytes, RuleSet rules, bool html = false) {
   TBeautifySettings settings;
   settings.rules = rules;
+  settings.IndentUnit = rules == RuleSet::kStructured ? TIndentUnit::iuAuto : TIndentUnit::iuSpace2;
   settings.HtmlIndention = html;
   SilentProgress progress;
   return BeautifyStaged(bytes, settings, progress, std::nullopt);

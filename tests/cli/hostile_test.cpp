@@ -308,7 +308,7 @@ TEST(CliHostileInput, UnreadableInputIsAnErrorNotAnEmptyResult) {
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "quillmark-cli: Cannot open file -\n");
+  EXPECT_EQ(outcome.err, "quillmark-cli: Cannot open file standard input\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,6 +200,22 @@ TEST(CliInPlaceWriters, AFileBeingWrittenIsLeftAlone) {
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
 }
 
+// How far process `pid` has read the file `path`: the position of its first descriptor open
+// on it (Linux's /proc/PID/fdinfo); -1 while it has none.
+long long ReadPosition(pid_t pid, const std::string& path) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code ignored;
+  for (const auto& fd : fs::directory_iterator(process + "/fd", ignored)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(fd.path(), unreadable) != fs::path(path)) continue;
+    std::ifstream info(process + "/fdinfo/" + fd.path().filename().string());
+    std::string key;
+    long long position = -1;
+    if (info >> key >> position && key == "pos:") return position;
+  }
+  return -1;
+}
+
 // Where no lease can be had (here root without the privilege to lease another user's
 // file), a change while the file is beautified still stops the rename.
 TEST(CliInPlaceWriters, AChangeDuringTheRunStopsTheRename) {
@@ -223,29 +240,97 @@ TEST(CliInPlaceWriters, AChangeDuringTheRunStopsTheRename) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // Once the run has the page open, another program adds a line to it.
-  bool open = false;
-  for (int wait = 0; wait < 20000 && !open; ++wait) {
-    std::error_code ignored;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
-      std::error_code unreadable;
-      if (fs::read_symlink(fd.path(), unreadable) == fs::path(page)) open = true;
-    }
-    if (!open) ::usleep(200);
+  // Once the run has read the page to its end, another program adds a line to it.
+  bool read = false;
+  for (int wait = 0; wait < 50000 && !read; ++wait) {
+    read = ReadPosition(pid, page) >= static_cast<long long>(text.size());
+    if (!read) ::usleep(200);
   }
-  ::usleep(100000);
   const int writer = ::open(page.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "x\r\n", 3), 3);
   ::close(writer);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(open) << "the run was not seen with the page open";
+  ASSERT_TRUE(read) << "the run was not seen reading the page to its end";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadBytes(err),
             "quillmark-cli: " + page + " changed while it was being beautified; left as it is\n");
   EXPECT_TRUE(ReadBytes(page) == text + "x\r\n") << "the added line was lost";
+}
+
+// An editor that saves by rename in the very moment between the run's last look at the file
+// and its rename (widened here by a preloaded library that saves just before the rename)
+// keeps its save: the names are swapped, the run sees that what came out is not the file it
+// read, and puts the editor's file back.
+TEST(CliInPlaceWriters, ASaveByRenameJustBeforeTheRenameIsKept) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no library can be preloaded before the sanitizer";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* saved;  ///< the file the editor saves, below the folder
+  } cases[] = {
+      {"a file named", {"-i", "page.asp"}, "page.asp"},
+      {"a page below a folder", {"-i", "-r", "site"}, "site/page.asp"},
+      {"through a link", {"-i", "alias.asp"}, "page.asp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    fs::create_directory(folder / "site");
+    WriteBytes(folder / "page.asp", kPage);
+    WriteBytes(folder / "site/page.asp", kPage);
+    fs::create_symlink("page.asp", folder / "alias.asp");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--no-banner");
+    ::setenv("LD_PRELOAD", QUILLMARK_RENAME_RACE_SHIM, 1);
+    ::setenv("QUILLMARK_TEST_SAVED_BY_RENAME", (folder / c.saved).c_str(), 1);
+    const Outcome outcome = CliRun(args).In(folder.Path()).Run();
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("QUILLMARK_TEST_SAVED_BY_RENAME");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_NE(outcome.err.find("changed while it was being beautified; left as it is\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(ReadBytes(folder / c.saved), "the editor's save\r\n") << "the save was lost";
+    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"alias.asp", "page.asp", "site"}));
+    EXPECT_EQ(EntriesOf(folder / "site"), std::set<std::string>{"page.asp"});
+  }
+  // Without the editor the same run replaces the file.
+  const TempFolder folder;
+  WriteBytes(folder / "page.asp", kPage);
+  ::setenv("LD_PRELOAD", QUILLMARK_RENAME_RACE_SHIM, 1);
+  const Outcome outcome = CliRun({"--no-banner", "-i", "page.asp"}).In(folder.Path()).Run();
+  ::unsetenv("LD_PRELOAD");
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(ReadBytes(folder / "page.asp"), kOnce);
+}
+
+// In a process namespace that shares another one's /proc, /proc tells nothing of the runs
+// beside it: a live run's temporary file there must stay when another run writes into the
+// folder (widened: the first run waits before its rename, its temporary name standing).
+TEST(CliTemporaries, ALiveRunInAProcessNamespaceKeepsItsTemporary) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no library can be preloaded before the sanitizer";
+  if (::geteuid() != 0 || !Shell("unshare --pid --fork true 2>/dev/null")) {
+    GTEST_SKIP() << "needs root and unshare to make a process namespace";
+  }
+  const TempFolder folder;
+  WriteBytes(folder / "a.asp", kPage);
+  WriteBytes(folder / "beautified a.asp", "an earlier result\r\n");
+  WriteBytes(folder / "b.asp", kPage);
+  const std::string cli = QUILLMARK_CLI;
+  const std::string script =
+      "QUILLMARK_TEST_PAUSE_BEFORE_RENAME=1500 LD_PRELOAD='" QUILLMARK_RENAME_RACE_SHIM "' '" +
+      cli + "' --no-banner --save a.asp & sleep 0.5; '" + cli +
+      "' --no-banner --save b.asp; wait $!; echo $? > first.status";
+  ASSERT_TRUE(Shell("cd '" + folder.Path().string() + "' && unshare --pid --fork sh -c \"" +
+                    script + "\""));
+  EXPECT_EQ(ReadBytes(folder / "first.status"), "0\n") << "the first run's temporary was taken";
+  EXPECT_EQ(ReadBytes(folder / "beautified a.asp"), kOnce);
+  EXPECT_EQ(ReadBytes(folder / "beautified b.asp"), kOnce);
+  EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"a.asp", "b.asp", "beautified a.asp",
+                                                             "beautified b.asp", "first.status"}));
 }
 
 // A temporary file that a killed run left is removed by the next run that writes into its

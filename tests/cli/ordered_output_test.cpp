@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
 

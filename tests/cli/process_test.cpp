@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "commands/beautify_bytes.h"
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 #include "engine/progress.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
@@ -59,8 +59,8 @@ TEST(CliProcess, ClosedStandardDescriptorsNeverReachATarget) {
       {"standard output closed, standard input among the files",
        {1},
        "-j 1 --no-banner --save p1.asp - p2.asp",
-       0},
-      {"standard input closed", {0}, "-j 1 --no-banner --save p1.asp - p2.asp", 0},
+       1},
+      {"standard input closed", {0}, "-j 1 --no-banner --save p1.asp - p2.asp", 1},
       {"all three closed", {0, 1, 2}, "-j 2 --no-banner --save p1.asp - missing.asp p2.asp", 1},
   };
   for (const Case& c : cases) {
@@ -79,6 +79,42 @@ TEST(CliProcess, ClosedStandardDescriptorsNeverReachATarget) {
     EXPECT_EQ(
         EntriesOf(folder.Path()),
         (std::set<std::string>{"p1.asp", "p2.asp", "beautified p1.asp", "beautified p2.asp"}));
+  }
+}
+
+// A closed standard input is no empty text, and a result meant for a closed standard output
+// is not lost in silence: each is its job's failure, the other jobs go on.
+TEST(CliProcess, AClosedStreamFailsTheJobsThatNeedIt) {
+  const struct {
+    const char* name;
+    int closed;
+    const char* args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"a result for a closed standard output", 1, "--no-banner p1.asp", 1,
+       "quillmark-cli: standard output is closed, so the result of p1.asp is not written\n"},
+      {"a diff too", 1, "--diff p1.asp", 1,
+       "quillmark-cli: standard output is closed, so the result of p1.asp is not written\n"},
+      {"standard input's result under --save", 1, "--no-banner --save p1.asp -", 1,
+       "quillmark-cli: standard output is closed, so the result of standard input is not "
+       "written\n"},
+      {"nothing meant for it: --check", 1, "--check --structured p1.asp", 1,
+       "p1.asp would change\n"},
+      {"nothing meant for it: --save", 1, "--save p1.asp", 0, ""},
+      {"the help", 1, "--help", 1, "quillmark-cli: standard output is closed\n"},
+      {"a closed standard input", 0, "--no-banner", 1, "quillmark-cli: standard input is closed\n"},
+      {"a closed standard input among files", 0, "--no-banner --check --structured - p1.asp", 1,
+       "quillmark-cli: standard input is closed\np1.asp would change\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    WriteBytes(folder / "p1.asp", kPage);
+    const Outcome outcome = CliRun(Words(c.args)).In(folder.Path()).Closed(c.closed).Run();
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.err, c.err);
   }
 }
 
@@ -392,6 +428,7 @@ void AwaitFirstTarget(const TempFolder& folder) {
     }
     ::usleep(100);
   }
+  ADD_FAILURE() << "the run wrote no first target in ten seconds";
 }
 
 // What an interrupted run may leave: sources as they were, and each target either the old
@@ -470,6 +507,7 @@ void AwaitProgress(const TempFolder& folder, bool in_place) {
     }
     ::usleep(100);
   }
+  ADD_FAILURE() << "the run replaced no page in ten seconds";
 }
 
 // What a run killed during -i may leave: each page as it was or as its whole result; any

@@ -137,6 +137,31 @@ TEST(CliSettings, TheHelpAndTheManualPageNameEveryValue) {
   }
 }
 
+// Whatever a settings file turns on, the command line can turn off: each flag has both
+// forms, and the off form wins over a file that says yes.
+TEST(CliSettings, EveryFlagHasItsNoForm) {
+  for (const Setting& setting : Settings()) {
+    if (setting.flags.empty()) continue;
+    SCOPED_TRACE(setting.name);
+    const std::string flags(setting.flags);
+    const std::size_t off = flags.find(",!--");
+    ASSERT_NE(off, std::string::npos) << flags;
+    const std::string off_flag = flags.substr(off + 2);
+    const CliParse parse = Parse({off_flag});
+    ASSERT_TRUE(parse.run) << parse.message;
+    const SettingValue yes{&setting, 1};
+    const FormatSettings on = Applied(FormatSettings(), std::span(&yes, 1));
+    const FormatSettings switched_off = Applied(on, parse.options.given);
+    EXPECT_EQ(switched_off.warn, FormatSettings().warn);
+    EXPECT_EQ(switched_off.fail_on_warning, FormatSettings().fail_on_warning);
+    EXPECT_EQ(switched_off.banner, on.banner && setting.name != "banner");
+    EXPECT_EQ(switched_off.settings.HtmlIndention, false);
+    EXPECT_EQ(switched_off.settings.ScriptIndention,
+              on.settings.ScriptIndention && setting.name != "script");
+    EXPECT_EQ(switched_off.settings.rules, RuleSet::kClassic);
+  }
+}
+
 // Adding a row to the table needs its name in what tells of the settings file.
 TEST(CliSettings, TheSettingsFileIsToldOfEverySetting) {
   const std::string help(UsageText());

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/editor_config.h"
 #include "cli/settings_table.h"
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -28,7 +29,7 @@ const std::string kDone = "<% x %>\r\n";
 
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
-  return CliRun(args).Input(input).Epoch("1798000000").In(folder).Run();
+  return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
 }
 
 // What `format` makes of `page` without a banner.
@@ -108,6 +109,8 @@ TEST(CliSite, IgnoreFilesAndExcludeLeavePagesOut) {
                              "site/sub/draft.asp", "site/vendor/jq/x.htm"}) {
       WriteBytes(folder / page, kPage);
     }
+    // Git's own ignore file is not read.
+    WriteBytes(folder / "site/.gitignore", "*.asp\nvendor/\n");
     if (c.ignore) WriteBytes(folder / "site/.quillmarkignore", *c.ignore);
     if (c.sub_ignore) WriteBytes(folder / "site/sub/.quillmarkignore", *c.sub_ignore);
     std::vector<std::string> args = {"-l"};

@@ -6,6 +6,7 @@
 
 #include "tests/cli/cli_support.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -52,7 +53,7 @@ TEST(CliStandardInput, ResultsByteForByte) {
 
 TEST(CliStandardInput, BannerAtSourceDateEpoch) {
   const Outcome outcome =
-      CliRun({}).Input(ReadBytes(Fixture("script.vbs"))).Epoch("1798000000").Run();
+      CliRun({}).Input(ReadBytes(Fixture("script.vbs"))).Epoch(fixed_moment::kEpoch).Run();
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.out, ReadBytes(Fixture("script.banner.out")));
   EXPECT_EQ(outcome.err, "");

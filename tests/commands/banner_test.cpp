@@ -8,17 +8,20 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/result_check.h"
+#include "commands/result_stream.h"
 #include "engine/earlier_banner.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
 #include "engine/structured/structured_rules.h"
 #include "engine/text.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -72,6 +75,18 @@ TEST_F(BannerInCLocale, LineHoldsTheMarkerOnOneLine) {
   EXPECT_EQ(std::string_view(line).substr(0, 21), "<!--'Code beautified ");
   EXPECT_GT(TextPos(BannerMarker, line), 0);
   EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+}
+
+// The tests' one moment is what the command line makes of its SOURCE_DATE_EPOCH.
+TEST(UtcMomentOf, TheFixedMomentOfTheTestsIsItsEpochs) {
+  const std::optional<std::tm> read = UtcMomentOf(fixed_moment::kEpoch);
+  ASSERT_TRUE(read.has_value());
+  const std::tm fixed = fixed_moment::Moment();
+  EXPECT_EQ(std::tie(read->tm_year, read->tm_mon, read->tm_mday, read->tm_hour, read->tm_min,
+                     read->tm_sec, read->tm_wday, read->tm_yday),
+            std::tie(fixed.tm_year, fixed.tm_mon, fixed.tm_mday, fixed.tm_hour, fixed.tm_min,
+                     fixed.tm_sec, fixed.tm_wday, fixed.tm_yday));
+  EXPECT_EQ(BannerLine(*read), BannerLine(fixed));
 }
 
 TEST(UtcMomentOf, ACountOfSecondsIsThatMomentInUtc) {
@@ -228,7 +243,7 @@ TEST(IsEarlierBanner, EveryWayToAResultAgrees) {
     SCOPED_TRACE(c.name);
     const std::string text = c.first_line + "\r\nIf a Then\r\nx = 1\r\nEnd If\r\n";
     const std::string kept = c.banner ? "" : c.first_line + "\r\n";
-    EXPECT_EQ(IsStampLine(c.first_line, 0), c.banner);
+    EXPECT_EQ(IsEarlierBanner(c.first_line), c.banner);
     for (const RuleSet rules : {RuleSet::kClassic, RuleSet::kStructured}) {
       SCOPED_TRACE(rules == RuleSet::kClassic ? "classic" : "structured");
       TBeautifySettings settings;

@@ -7,9 +7,11 @@
 #include <stdexcept>
 
 #include "commands/banner.h"
+#include "commands/result_stream.h"
 #include "commands/target_name.h"
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -20,10 +22,7 @@ TEST(SaveBeautifiedFile, WritesTheTargetAndOnlyReadsTheSource) {
   const std::string source = folder / "page.asp";
   const std::string bytes = "\xEF\xBB\xBF<%\nIf a Then\nb\nEnd If\n%>";
   WriteBytes(source, bytes);
-  std::tm moment{};
-  moment.tm_year = 126;
-  moment.tm_mon = 11;
-  moment.tm_mday = 22;
+  const std::tm moment = fixed_moment::Moment();
   EXPECT_EQ(SaveBeautifiedFile(source, TBeautifySettings{}, moment), TargetName(source));
   const std::string expected =
       "\xEF\xBB\xBF" + BannerLine(moment) + "\r\n<%\r\nIf a Then\r\n  b\r\nEnd If\r\n%>\r\n";
@@ -46,10 +45,7 @@ TEST(SaveBeautifiedFile, AMissingSourceWritesNothing) {
 }
 
 TEST(BeautifyStreamed, TheResultWithTheChosenBreaks) {
-  std::tm moment{};
-  moment.tm_year = 126;
-  moment.tm_mon = 11;
-  moment.tm_mday = 22;
+  const std::tm moment = fixed_moment::Moment();
   const std::string banner = BannerLine(moment);
   const TBeautifySettings settings;
   TBeautifySettings structured;

@@ -7,20 +7,13 @@
 #include <string>
 
 #include "commands/banner.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
 namespace {
 
-std::tm Morning() {
-  std::tm moment{};
-  moment.tm_year = 2026 - 1900;
-  moment.tm_mon = 11;
-  moment.tm_mday = 22;
-  moment.tm_hour = 10;
-  moment.tm_min = 40;
-  return moment;
-}
+std::tm Morning() { return fixed_moment::Moment(); }
 
 std::string Bytes(const std::string& bytes, const std::optional<std::tm>& moment,
                   const TBeautifySettings& settings = TBeautifySettings{}) {

@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "engine/error.h"
 #include "tests/commands/temp_folder.h"
 
@@ -225,6 +229,46 @@ TEST(BeautifyInPlace, ExtendedAttributesAndAclsAreKept) {
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"page.asp"});
 }
 
+#ifdef __linux__
+// The flags chattr gives a file (no dump, no access times) are the file's too: the new file
+// takes them, and the flags the old one lacks stay off.
+TEST(BeautifyInPlace, InodeFlagsAreKept) {
+  const struct {
+    const char* name;
+    int flags;
+  } cases[] = {
+      {"no dump", FS_NODUMP_FL},
+      {"no access times", FS_NOATIME_FL},
+      {"both", FS_NODUMP_FL | FS_NOATIME_FL},
+      {"none", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string page = folder / "page.asp";
+    WriteBytes(page, kPage);
+    {
+      const int fd = ::open(page.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      int flags = 0;
+      const bool kept = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags = (flags & ~(FS_NODUMP_FL | FS_NOATIME_FL)) | c.flags,
+                         ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+      ::close(fd);
+      if (!kept) GTEST_SKIP() << "this file system keeps no inode flags";
+    }
+    EXPECT_EQ(InPlaceError(page), "");
+    EXPECT_EQ(ReadBytes(page), "If a Then\r\n  b\r\nEnd If\r\n");
+    const int fd = ::open(page.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    EXPECT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    ::close(fd);
+    EXPECT_EQ(flags & (FS_NODUMP_FL | FS_NOATIME_FL), c.flags);
+  }
+}
+#endif
+
 // A folder's default ACL would give the new file entries the old one did not have.
 TEST(BeautifyInPlace, AFolderDefaultAclAddsNothing) {
   TempFolder folder;
@@ -246,6 +290,16 @@ TEST(BeautifyInPlace, AFolderDefaultAclAddsNothing) {
   EXPECT_EQ(StatOf(page).st_mode & 07777, 0640u);
 }
 
+// Whether this file system lets a read lease be taken on `path`, which nobody has open for
+// writing: where it does, the in-place runs below must take one.
+bool LeasesWork(const std::string& path) {
+  const int probe = ::open(path.c_str(), O_RDONLY);
+  if (probe < 0) return false;
+  const bool leased = ::fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
+  ::close(probe);
+  return leased;
+}
+
 // Another program that has the file open for writing is not overtaken: what it writes
 // later lands in the file that stays.
 TEST(BeautifyInPlace, AFileOpenForWritingElsewhereIsLeftAlone) {
@@ -257,13 +311,7 @@ TEST(BeautifyInPlace, AFileOpenForWritingElsewhereIsLeftAlone) {
   const std::string error = InPlaceError(page);
   ASSERT_EQ(::write(writer, "'", 1), 1);
   ::close(writer);
-  int leases = -1;
-  {
-    const int probe = ::open(page.c_str(), O_RDONLY);
-    leases = ::fcntl(probe, F_SETLEASE, F_RDLCK);
-    ::close(probe);
-  }
-  if (leases != 0) GTEST_SKIP() << "this file system allows no leases";
+  if (!LeasesWork(page)) GTEST_SKIP() << "this file system allows no leases";
   EXPECT_EQ(error, page + " is open for writing in another program; left as it is");
   EXPECT_EQ(ReadBytes(page), "'" + kPage.substr(1));
 }
@@ -276,9 +324,15 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
   std::string big;
   while (big.size() < (48u << 20)) big += "If a Then\r\nb\r\nEnd If\r\n";
   WriteBytes(page, big);
+  if (!LeasesWork(page)) GTEST_SKIP() << "this file system allows no leases";
   const ino_t inode = StatOf(page).st_ino;
   std::string error;
-  std::thread run([&] { error = InPlaceError(page); });
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point run_ended;
+  std::thread run([&] {
+    error = InPlaceError(page);
+    run_ended = Clock::now();
+  });
   // The lease shows in /proc/locks by the file's inode once it is taken.
   bool leased = false;
   for (int wait = 0; wait < 20000 && !leased; ++wait) {
@@ -292,17 +346,22 @@ TEST(BeautifyInPlace, AFileOpenedForWritingMeanwhileIsLeftAlone) {
     }
     if (!leased) ::usleep(100);
   }
+  Clock::time_point asked, opened;
   if (leased) {
-    // Waits until the run lets go of the lease.
+    // The run lets go of the lease as soon as the writer asks, long before it has
+    // beautified the 48 MB; the writer does not wait for it.
+    asked = Clock::now();
     const int writer = ::open(page.c_str(), O_WRONLY | O_APPEND);
+    opened = Clock::now();
     EXPECT_GE(writer, 0);
     EXPECT_EQ(::write(writer, "'", 1), 1);
     ::close(writer);
   }
   run.join();
-  if (!leased) GTEST_SKIP() << "no lease was seen in /proc/locks";
+  ASSERT_TRUE(leased) << "leases work here, yet the run's never showed in /proc/locks";
   EXPECT_EQ(error, page + " was opened for writing while it was being beautified; left as it is");
   EXPECT_EQ(ReadBytes(page), big + "'");
+  EXPECT_LT(opened - asked, run_ended - opened) << "the writer waited for the run";
 }
 #endif
 

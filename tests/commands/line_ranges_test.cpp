@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 
 namespace quillmark {
 

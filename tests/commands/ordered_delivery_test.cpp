@@ -210,8 +210,8 @@ TEST(OrderedOutput, ItemOrderWithinTheBudgetWhateverFinishesFirst) {
 
 TEST(OrderedOutput, AnItemThatFailsLeavesNothingBetweenTheOthers) {
   std::vector<End> ends(30, End::kWhole);
-  for (const std::size_t i : {1, 7, 8, 20}) ends[i] = End::kFailsFirst;
-  for (const std::size_t i : {4, 12, 29}) ends[i] = End::kFailsMidway;
+  for (const std::size_t i : {1U, 7U, 8U, 20U}) ends[i] = End::kFailsFirst;
+  for (const std::size_t i : {4U, 12U, 29U}) ends[i] = End::kFailsMidway;
   for (const unsigned jobs : {1u, 4u, 8u}) {
     for (const std::size_t budget : {std::size_t{0}, std::size_t{2000}, std::size_t{1} << 30}) {
       SCOPED_TRACE(std::to_string(jobs) + " threads, budget " + std::to_string(budget));

@@ -2,6 +2,7 @@
 // wherever a stream stands, and a file that changes while it is read an error that names
 // it, never a crash or a mix of old and new bytes.
 #include "commands/parallel_read.h"
+#include "engine/text_bytes.h"
 
 #include <gtest/gtest.h>
 

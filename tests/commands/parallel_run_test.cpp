@@ -15,6 +15,7 @@
 #include "engine/line_cut.h"
 #include "engine/progress.h"
 #include "engine/staged_driver.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -153,13 +154,8 @@ TEST(WriteTextRun, AFailingSinkEndsTheRunWithItsError) {
   }
 }
 
-// The moment the banners of these tests bear: 3 January 2026, midnight.
-std::tm BannerMoment() {
-  std::tm moment{};
-  moment.tm_year = 2026 - 1900;
-  moment.tm_mday = 3;
-  return moment;
-}
+// The moment the banners of these tests bear.
+std::tm BannerMoment() { return fixed_moment::Moment(); }
 
 TEST(WriteResult, TheBytesOfBeautifyBytesWithEveryBreak) {
   std::setlocale(LC_ALL, "C");

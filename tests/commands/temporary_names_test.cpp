@@ -77,6 +77,7 @@ TEST(RemoveStaleTemporaries, OnlyThoseWhoseMakerIsGone) {
     std::string file_name;
     bool before_boot;
     bool removed;
+    bool another_users = false;  ///< owned by uid 1000 (made only as root)
   };
   const Case cases[] = {
       {"a maker that ended", TemporaryNameOf(ended), false, true},
@@ -84,15 +85,22 @@ TEST(RemoveStaleTemporaries, OnlyThoseWhoseMakerIsGone) {
       {"this process", TemporaryNameOf(self), false, false},
       {"another system's, recent", TemporaryNameOf(elsewhere), false, false},
       {"another system's, from before the boot", TemporaryNameOf(elsewhere), true, true},
-      {"an earlier version's, recent", ".quillmark-12-3-456.tmp", false, false},
-      {"an earlier version's, from before the boot", ".quillmark-12-3-457.tmp", true, true},
+      {"of another form, recent", ".quillmark-12-3-456.tmp", false, false},
+      {"of another form, from before the boot", ".quillmark-12-3-457.tmp", true, false},
+      {"a user's own dated file from before the boot", ".quillmark-2019-01-01.tmp", true, false},
       {"a user's own file", ".quillmark-notes.tmp", true, false},
+      {"another user's, its maker ended", TemporaryNameOf(ended), false, false, true},
+      {"another user's, from before the boot", TemporaryNameOf(elsewhere), true, false, true},
       {"a page", "page.asp", true, false},
   };
   const TempFolder folder;
   std::set<std::string> kept;
   for (const Case& c : cases) {
+    if (c.another_users && ::geteuid() != 0) continue;  // only root gives a file away
     Touch(folder / c.file_name, c.before_boot);
+    if (c.another_users) {
+      ASSERT_EQ(::chown((folder / c.file_name).c_str(), 1000, 1000), 0);
+    }
     if (!c.removed) kept.insert(c.file_name);
   }
   // A folder and a link under a stale name are no temporary files.
@@ -110,6 +118,7 @@ TEST(RemoveStaleTemporaries, OnlyThoseWhoseMakerIsGone) {
   const std::set<std::string> left = EntriesOf(folder.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.another_users && ::geteuid() != 0) continue;
     EXPECT_EQ(left.count(c.file_name) == 0, c.removed);
   }
   EXPECT_EQ(left, kept);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/diff_label.h"
 #include "commands/line_diff.h"
 #include "tests/commands/temp_folder.h"
 
@@ -73,18 +74,21 @@ TEST(UnifiedDiff, HunksAndContext) {
 
 TEST(UnifiedDiff, LineBreaks) {
   const Case cases[] = {
-      {"CR LF lines are shown without their breaks", "a\r\nb\r\nc\r\n", "a\r\n  b\r\nc\r\n",
-       "@@ -1,3 +1,3 @@\n a\n-b\n+  b\n c\n"},
-      {"lone CR breaks cut lines too", "a\rb\rc\r", "a\r  b\rc\r",
-       "@@ -1,3 +1,3 @@\n a\n-b\n+  b\n c\n"},
+      {"CR LF lines are shown with their breaks", "a\r\nb\r\nc\r\n", "a\r\n  b\r\nc\r\n",
+       "@@ -1,3 +1,3 @@\n a\r\n-b\r\n+  b\r\n c\r\n"},
+      {"a lone CR is a byte of its line, as diff reads it", "a\rb\rc\r", "a\r  b\rc\r",
+       "@@ -1 +1 @@\n-a\rb\rc\r\n\\ No newline at end of file\n+a\r  b\rc\r\n"
+       "\\ No newline at end of file\n"},
+      {"a lone CR inside an LF line", "a\rb\nc\n", "a\r\n  b\r\nc\n",
+       "@@ -1,2 +1,3 @@\n-a\rb\n+a\r\n+  b\r\n c\n"},
       {"a line whose break alone changes differs", "a\nb\n", "a\r\nb\n",
-       "@@ -1,2 +1,2 @@\n-a\n+a\n b\n"},
+       "@@ -1,2 +1,2 @@\n-a\n+a\r\n b\n"},
       {"a last line without a break is marked", "a\nb", "a\nb\n",
        "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+b\n"},
       {"on both sides too", "a\nb", "A\nb",
        "@@ -1,2 +1,2 @@\n-a\n+A\n b\n\\ No newline at end of file\n"},
       {"added at the end after a line without a break", "a", "a\r\nb\r\n",
-       "@@ -1 +1,2 @@\n-a\n\\ No newline at end of file\n+a\n+b\n"},
+       "@@ -1 +1,2 @@\n-a\n\\ No newline at end of file\n+a\r\n+b\r\n"},
       {"empty lines count", "\n\nx\n", "\nx\n", "@@ -1,3 +1,2 @@\n \n-\n x\n"},
   };
   for (const Case& c : cases) {
@@ -98,6 +102,37 @@ TEST(UnifiedDiff, LabelsAsGiven) {
             "--- a/site/old page.asp\n+++ b/site/old page.asp\n@@ -1 +1 @@\n-a\n+b\n");
   EXPECT_EQ(UnifiedDiff("a\n", "b\n", "standard input", "standard input"),
             "--- standard input\n+++ standard input\n@@ -1 +1 @@\n-a\n+b\n");
+}
+
+// A file's name as a diff's header gives it: plain, with "/" alone between its folders, and
+// quoted as git quotes it when a byte of it would end the header or be misread.
+TEST(DiffLabel, NamesAsGitWritesThem) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::string label;
+  } cases[] = {
+      {"a plain name", "site/page.asp", "a/site/page.asp"},
+      {"a blank: a tab ends it", "site/old page.asp", "a/site/old page.asp\t"},
+      {"no . step", "./site/./x.asp", "a/site/x.asp"},
+      {"no doubled slash", "site//x.asp", "a/site/x.asp"},
+      {"an absolute name", "/srv/site/x.asp", "a/srv/site/x.asp"},
+      {"a line break is quoted", "x\n+++ b/etc/passwd", "\"a/x\\n+++ b/etc/passwd\""},
+      {"a tab is quoted", "x\ty.asp", "\"a/x\\ty.asp\""},
+      {"a CR and a quote", "a\r\"b", "\"a/a\\r\\\"b\""},
+#ifndef _WIN32  // where a backslash is no separator, but a byte of the name
+      {"a backslash", "a\\b", "\"a/a\\\\b\""},
+#endif
+      {"other control bytes and high ones in octal", "x\x01\xC3\xA9", "\"a/x\\001\\303\\251\""},
+      {"quoted with a blank: no tab", "x y\n", "\"a/x y\\n\""},
+#ifdef _WIN32
+      {"the system's separators as /", ".\\site\\x.asp", "a/site/x.asp"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DiffLabel("a/", c.file), c.label);
+  }
 }
 
 // What `program` prints on standard output, run through the shell.
@@ -153,15 +188,14 @@ TEST(UnifiedDiff, AgreesWithDiffItself) {
   const std::string labels = " --label a/x --label b/x '" + before + "' '" + after + "'";
   std::mt19937 random(20261222);
   for (int i = 0; i < 300; ++i) {
-    // CR LF texts against diff's own reading of them without the CR.
+    // CR LF texts too, their CRs bytes of the lines as diff shows them.
     const bool cr_lf = i % 3 == 0;
     const Generated texts = DistinctLines(random, cr_lf ? "\r\n" : "\n");
     SCOPED_TRACE(texts.before + "=>\n" + texts.after);
     WriteBytes(before, texts.before);
     WriteBytes(after, texts.after);
-    const std::string options = cr_lf ? "diff -u --strip-trailing-cr" : "diff -u";
     EXPECT_EQ(UnifiedDiff(texts.before, texts.after, "a/x", "b/x"),
-              Output(options + labels, folder));
+              Output("diff -u" + labels, folder));
   }
 }
 
@@ -205,8 +239,8 @@ TEST(UnifiedDiff, EveryLineOfALongTextChanged) {
     before += "x = " + std::to_string(i) + "\r\n";
     after += "  x = " + std::to_string(i) + "\r\n";
   }
-  for (int i = 0; i < kLines; ++i) expected += "-x = " + std::to_string(i) + "\n";
-  for (int i = 0; i < kLines; ++i) expected += "+  x = " + std::to_string(i) + "\n";
+  for (int i = 0; i < kLines; ++i) expected += "-x = " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < kLines; ++i) expected += "+  x = " + std::to_string(i) + "\r\n";
   EXPECT_TRUE(UnifiedDiff(before, after, "a", "b") ==
               "--- a\n+++ b\n@@ -1,100000 +1,100000 @@\n" + expected);
 }

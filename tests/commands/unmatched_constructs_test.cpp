@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/banner.h"
+#include "commands/beautify_bytes.h"
 #include "commands/result_stream.h"
+#include "engine/progress.h"
+#include "engine/staged_driver.h"
 #include "engine/streaming_driver.h"
+#include "tests/fixed_moment.h"
 
 namespace quillmark {
 
@@ -24,9 +29,7 @@ TBeautifySettings Structured(bool html) {
 
 std::vector<UnmatchedConstruct> FoundByRun(std::string_view text, const TBeautifySettings& settings,
                                            bool banner, LineBreak line_break, unsigned threads) {
-  std::tm moment{};
-  moment.tm_year = 126;
-  moment.tm_mday = 1;
+  const std::tm moment = fixed_moment::Moment();
   StringSink sink;
   std::vector<UnmatchedConstruct> found = {{9, 9, "left over"}};
   WriteResult(text, settings, banner ? std::optional<std::tm>(moment) : std::nullopt, line_break,
@@ -73,6 +76,47 @@ TEST(RunUnmatched, AsTheTextAloneHasThem) {
           EXPECT_EQ(FoundByRun(c.text, settings, banner, line_break, threads), alone);
         }
       }
+    }
+  }
+}
+
+// The window's way: the staged run over the working text's lines hands back what the text
+// holds, and counted in the result's lines, what the result it shows holds, line by line.
+TEST(RunUnmatched, TheStagedRunsAreTheResultsOwn) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"markup", "<div>\r\n<% If a Then %>\r\n<script>\r\n{\r\n</script>\r\n"},
+      {"an earlier banner in its place",
+       "<!--'Code beautified by Quillmark V1.5-->\r\n  End If\r\n<table>\r\n"},
+      {"a byte-order mark", "\xEF\xBB\xBF  Next\r\n<% For i = 1 To 2\r\n"},
+      {"a tag over lines", "<p>\r\n<table\r\n  class=\"x\">\r\n"},
+  };
+  const TBeautifySettings settings = Structured(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<UnmatchedConstruct> alone = UnmatchedConstructsOf(c.text, settings);
+    EXPECT_FALSE(alone.empty());
+    for (const bool banner : {false, true}) {
+      SCOPED_TRACE(banner ? "with a banner" : "without a banner");
+      WorkingText working = ToWorkingText(c.text);
+      std::vector<UnmatchedConstruct> found = {{9, 9, "left over"}};
+      SilentProgress progress;
+      BeautifyLines(working.lines, settings, progress, &found);
+      EXPECT_EQ(found, alone);
+      const std::optional<std::tm> moment =
+          banner ? std::optional<std::tm>(fixed_moment::Moment()) : std::nullopt;
+      found = InResultLines(std::move(found), working, banner);
+      // The lines and messages of the result; the columns stay the text's own, since the
+      // result's margins differ.
+      const auto lines_and_messages = [](const std::vector<UnmatchedConstruct>& constructs) {
+        std::vector<std::pair<std::size_t, std::string>> shown;
+        for (const UnmatchedConstruct& one : constructs) shown.emplace_back(one.line, one.message);
+        return shown;
+      };
+      EXPECT_EQ(lines_and_messages(found),
+                lines_and_messages(UnmatchedConstructsOf(StampResult(working, moment), settings)));
     }
   }
 }

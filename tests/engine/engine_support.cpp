@@ -44,9 +44,8 @@ Lines Streamed(const Lines& input, const TBeautifySettings& settings) {
 }
 
 void ExpectBeautified(const TBeautifySettings& settings, const Lines& input, const Lines& expected,
-                      std::source_location where) {
-  const testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
-                                   "ExpectBeautified called here");
+                      CallSite where) {
+  const testing::ScopedTrace trace(where.file, where.line, "ExpectBeautified called here");
   const Lines staged = Beautified(input, settings);
   EXPECT_EQ(staged, expected) << "by the staged driver";
   EXPECT_EQ(Streamed(input, settings), expected) << "by the streaming driver";

@@ -2,7 +2,6 @@
 // as it reads, and one call that beautifies a list of lines.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,18 @@
 namespace quillmark {
 
 using Lines = std::vector<std::string>;
+
+/// Where a helper of the tests was called from, for its failure messages: what
+/// std::source_location gives, from the builtins that GCC and Clang share (Clang 14 has no
+/// std::source_location with Debian's libstdc++). As a defaulted parameter, `CallSite where = {}`
+/// names the caller's file and line.
+struct CallSite {
+  // Implicit and defaulted on purpose: `{}` at the call site is the whole use.
+  constexpr CallSite(const char* caller_file = __builtin_FILE(), int caller_line = __builtin_LINE())
+      : file(caller_file), line(caller_line) {}
+  const char* file;
+  int line;
+};
 
 /// `text` with every "³" of the test source (UTF-8 C2 B3) turned into the one byte 0xB3,
 /// so that tables can show word marks the way they read.
@@ -35,7 +46,7 @@ using Lines = std::vector<std::string>;
 /// `expected`; under a rule set that promises it (the structured rules), a second run over
 /// the result must change nothing. A failure names the caller's file and line.
 void ExpectBeautified(const TBeautifySettings& settings, const Lines& input, const Lines& expected,
-                      std::source_location where = std::source_location::current());
+                      CallSite where = {});
 
 /// Fresh settings with the given toggles and unit, default lists.
 [[nodiscard]] TBeautifySettings SettingsWith(bool html, bool script,

@@ -14,6 +14,7 @@
 #include "engine/streaming_driver.h"
 #include "engine/streaming_run.h"
 #include "engine/structured/structured_rules.h"
+#include "engine/text_bytes.h"
 #include "tests/engine/engine_support.h"
 #include "tests/engine/toy_rules.h"
 
@@ -42,8 +43,9 @@ struct CarryTooLarge : BraceRules {
   };
 };
 struct NoScratch {
-  static constexpr RuleSetTraits kTraits{};
-  static constexpr bool kScansFirst = false;
+  // Read by the concepts alone, in unevaluated checks.
+  [[maybe_unused]] static constexpr RuleSetTraits kTraits{};
+  [[maybe_unused]] static constexpr bool kScansFirst = false;
   using Carry = BraceRules::Carry;
 };
 struct WriteNotConst : BraceRules {

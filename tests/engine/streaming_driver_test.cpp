@@ -11,6 +11,7 @@
 #include "engine/line_cut.h"
 #include "engine/rule_set.h"
 #include "engine/text.h"
+#include "engine/text_bytes.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {

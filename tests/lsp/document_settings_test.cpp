@@ -32,8 +32,10 @@ TEST(DocumentSettings, TheEditorsIndentGivesTheUnit) {
     TIndentUnit unit;
   } cases[] = {
       {{2, true}, TIndentUnit::iuSpace2}, {{1, true}, TIndentUnit::iuSpace1},
-      {{3, true}, TIndentUnit::iuSpace3}, {{0, true}, TIndentUnit::iuSpace1},
-      {{4, false}, TIndentUnit::iuTab1},  {{8, false}, TIndentUnit::iuTab1},
+      {{3, true}, TIndentUnit::iuSpace3}, {{4, true}, TIndentUnit::iuSpace4},
+      {{8, true}, TIndentUnit::iuSpace8}, {{12, true}, TIndentUnit::iuSpace8},
+      {{0, true}, TIndentUnit::iuSpace1}, {{4, false}, TIndentUnit::iuTab1},
+      {{8, false}, TIndentUnit::iuTab1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.indent.tab_size);
@@ -72,6 +74,23 @@ TEST(DocumentSettings, TheNearestSettingsFileWinsButNotOverBreaksAndBanner) {
   const DocumentSettings classic = SettingsOfDocument(uri, EditorIndent{3, true});
   EXPECT_EQ(classic.format.settings.rules, RuleSet::kClassic);
   EXPECT_EQ(classic.format.settings.IndentUnit, TIndentUnit::iuSpace3);
+
+  // The structured rules named by the file keep the editor's unit, not their own auto.
+  WriteBytes(folder / "site/.quillmark", "structured = yes\n");
+  EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{4, true}).format.settings.IndentUnit,
+            TIndentUnit::iuSpace4);
+  WriteBytes(folder / "site/.quillmark", "unit = auto\n");
+  EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{4, true}).format.settings.IndentUnit,
+            TIndentUnit::iuAuto);
+
+  // A site's .editorconfig says its indent beneath the .quillmark, over the editor's.
+  WriteBytes(folder / "site/.quillmark", "html = yes\n");
+  WriteBytes(folder / "site/.editorconfig", "[*.asp]\nindent_style = space\nindent_size = 4\n");
+  EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{3, true}).format.settings.IndentUnit,
+            TIndentUnit::iuSpace4);
+  WriteBytes(folder / "site/.quillmark", "unit = tab1\n");
+  EXPECT_EQ(SettingsOfDocument(uri, EditorIndent{3, true}).format.settings.IndentUnit,
+            TIndentUnit::iuTab1);
 
   WriteBytes(folder / "site/.quillmark", "unit = tabs\n");
   EXPECT_NE(SettingsOfDocument(uri, std::nullopt).error.find(".quillmark:1: unit takes"),

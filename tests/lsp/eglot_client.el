@@ -26,13 +26,15 @@
     (insert-file-contents-literally file)
     (buffer-string)))
 
-(defun quillmark-cli-result (file)
-  "quillmark-cli's result for FILE, as an editor's formatter runs it."
+(defun quillmark-cli-result (file &rest options)
+  "quillmark-cli's result for FILE, as an editor's formatter runs it, with OPTIONS, in the
+unit the buffers ask for (two blanks), which the command line would otherwise read off the
+text."
   (with-temp-buffer
     (set-buffer-multibyte nil)
     (let ((coding-system-for-read 'binary) (coding-system-for-write 'binary))
-      (call-process quillmark-cli file t nil "--structured" "--html" "--no-banner" "--eol" "keep"
-                    "--no-config"))
+      (apply #'call-process quillmark-cli file t nil "--structured" "--html" "--no-banner"
+             "--eol" "keep" "--no-config" "--unit" "space2" options))
     (buffer-string)))
 
 (defun quillmark-lines (bytes)
@@ -73,14 +75,11 @@
     (let ((start (point)))
       (forward-line 2)
       (eglot-format start (line-end-position))))
-  (let ((ranged (quillmark-lines (quillmark-save-as buffer "ranged.asp")))
-        (whole (quillmark-lines (quillmark-cli-result orders))))
+  (let* ((ranged-bytes (quillmark-save-as buffer "ranged.asp"))
+         (ranged (quillmark-lines ranged-bytes)))
+    (quillmark-check (equal ranged-bytes (quillmark-cli-result orders "--lines" "11:13"))
+                     "range formatting gives the command line's result with --lines 11:13")
     (quillmark-check (= (length ranged) (length kept)) "range formatting keeps the lines")
-    (dotimes (k (length kept))
-      (let ((expected (if (and (>= k 10) (<= k 12)) (nth k whole) (nth k kept))))
-        (quillmark-check (equal (nth k ranged) expected)
-                         (format "range formatting, line %d: %S, expected %S"
-                                 (1+ k) (nth k ranged) expected))))
     (quillmark-check (string-prefix-p "        Response" (nth 10 ranged))
                      "the range keeps the depth of its context"))
   (let ((before (expand-file-name "ranged.asp" quillmark-work)))
@@ -109,6 +108,18 @@
                            "the diagnostic stands on the If's line")
           (quillmark-check (eq (flymake-diagnostic-type diagnostic) 'eglot-warning)
                            (format "a warning: %S" (flymake-diagnostic-type diagnostic))))))
+    ;; The README's list of the warnings.
+    (flymake-show-buffer-diagnostics)
+    (let ((listing (get-buffer (flymake--diagnostics-buffer-name))))
+      (quillmark-check listing "flymake-show-buffer-diagnostics made its list")
+      (when listing
+        (with-current-buffer listing
+          (revert-buffer)
+          (quillmark-check (string-match-p "has no 'End If'" (buffer-string))
+                           (format "the list shows the warning: %S" (buffer-string))))))
+    (goto-char (point-min))
+    (flymake-goto-next-error)
+    (quillmark-check (= (line-number-at-pos) 10) "flymake-goto-next-error goes to the If")
     ;; Typing the End If back clears it.
     (goto-char (point-min))
     (forward-line 13)

@@ -22,10 +22,11 @@ local function read_bytes(path)
   return bytes
 end
 
--- quillmark-cli's result for the file `path`, as an editor's formatter runs it.
+-- quillmark-cli's result for the file `path`, as an editor's formatter runs it, in the unit
+-- the buffers ask for (two blanks), which the command line would otherwise read off the text.
 local function cli_result(path, extra)
   return vim.fn.system({cli, "--structured", "--html", "--no-banner", "--eol", "keep",
-                        "--no-config", unpack(extra or {})}, read_bytes(path))
+                        "--no-config", "--unit", "space2", unpack(extra or {})}, read_bytes(path))
 end
 
 -- The lines of `bytes` cut at CR LF.
@@ -62,15 +63,11 @@ local buffer = open("orders.asp")
 check(vim.bo[buffer].fileformat == "dos", "orders.asp is read with its CR LF breaks")
 check(vim.bo[buffer].filetype == "aspvbs", "orders.asp is typed aspvbs")
 vim.cmd("normal! 11GV13Ggq")
-local ranged = lines_of(save_as(buffer, work .. "/ranged.asp"))
-local whole = lines_of(cli_result(orders))
-local kept = lines_of(original)
-for line = 1, #kept do
-  local expected = (line >= 11 and line <= 13) and whole[line] or kept[line]
-  check(ranged[line] == expected, "range formatting, line " .. line .. ": '" ..
-        tostring(ranged[line]) .. "', expected '" .. tostring(expected) .. "'")
-end
-check(#ranged == #kept, "range formatting keeps the number of lines")
+local ranged_bytes = save_as(buffer, work .. "/ranged.asp")
+check(ranged_bytes == cli_result(orders, {"--lines", "11:13"}),
+      "range formatting gives the command line's result with --lines 11:13")
+local ranged = lines_of(ranged_bytes)
+check(#ranged == #lines_of(original), "range formatting keeps the number of lines")
 check(ranged[11]:match("^        Response") ~= nil, "the range keeps the depth of its context")
 
 -- The whole buffer: bytes equal to the command line's result for the text it held.
@@ -93,6 +90,11 @@ if diagnostics[1] then
         "place: " .. diagnostics[1].lnum .. ":" .. diagnostics[1].col)
   check(diagnostics[1].severity == vim.diagnostic.severity.WARN, "a warning")
 end
+-- The README's list of the warnings.
+vim.diagnostic.setqflist({open = false})
+local listed = vim.fn.getqflist()
+check(#listed == 1 and listed[1].lnum == 10 and listed[1].text:match("'If' has no 'End If'"),
+      "vim.diagnostic.setqflist() lists the warning on line 10")
 -- Typing the End If back clears it.
 vim.api.nvim_buf_set_lines(unmatched, 13, 13, false, {"End If"})
 check(vim.wait(10000, function() return #vim.diagnostic.get(unmatched) == 0 end, 20),

@@ -2,6 +2,9 @@
 // anything else a usage error.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "commands/version.h"
 #include "tests/lsp/lsp_support.h"
 
@@ -23,6 +26,15 @@ TEST(LspProgram, HelpAndVersion) {
   LspProcess version({"--version"});
   EXPECT_EQ(version.RawOutput(), "quillmark-lsp " QUILLMARK_VERSION "\n");
   EXPECT_EQ(version.Finish(), 0);
+}
+
+TEST(LspProgram, TheManualPageNamesEveryOption) {
+  std::ifstream in(QUILLMARK_LSP_MAN_PAGE);
+  const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const char* option : {"\\-\\-stdio", "\\-\\-delay", "\\-\\-help", "\\-\\-version", "\\-h"}) {
+    EXPECT_NE(page.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(page.find("(default: 200)"), std::string::npos);
 }
 
 TEST(LspProgram, OptionsTakenAndRefused) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <limits>
+#include <random>
 
 #include "commands/batch.h"
+#include "commands/result_stream.h"
 #include "lsp/positions.h"
 #include "tests/commands/temp_folder.h"
 #include "tests/lsp/lsp_support.h"
@@ -44,7 +48,7 @@ std::size_t ChangedLines(std::string_view text, std::string_view result) {
   const std::vector<std::size_t> after = LineStarts(result);
   std::size_t changed = 0;
   for (std::size_t line = 0; line < before.size(); ++line) {
-    changed += LineAt(text, before, line) != LineAt(result, after, line) ? 1 : 0;
+    changed += LineAt(text, before, line) != LineAt(result, after, line) ? 1U : 0U;
   }
   return changed;
 }
@@ -109,7 +113,7 @@ TEST(LanguageServer, InitializeTellsWhatItCanDo) {
 
 TEST(LanguageServer, FormattingGivesTheCommandLinesResultAsMarginEdits) {
   for (const auto& [tab_size, spaces, unit] :
-       {std::tuple{2, true, TIndentUnit::iuSpace2}, std::tuple{3, true, TIndentUnit::iuSpace3},
+       {std::tuple{2, true, TIndentUnit::iuSpace2}, std::tuple{4, true, TIndentUnit::iuSpace4},
         std::tuple{4, false, TIndentUnit::iuTab1}}) {
     SCOPED_TRACE(tab_size);
     Session session(kPage);
@@ -260,7 +264,7 @@ TEST(LanguageServer, PositionsInUtf16UnitsOrInBytes) {
   }
 }
 
-TEST(LanguageServer, ARequestCancelledBeforeItsTurnIsNotDone) {
+TEST(LanguageServer, ARequestCancelledOrOvertakenBeforeItsTurnIsNotDone) {
   Session session(kPage);
   json request = {{"jsonrpc", "2.0"},
                   {"id", 7},
@@ -271,6 +275,20 @@ TEST(LanguageServer, ARequestCancelledBeforeItsTurnIsNotDone) {
   const std::optional<json> answer = session.server.NextFor(7);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ((*answer)["error"]["code"], -32800);
+  // A formatting request whose document changes before its turn: its edits would be stale.
+  json change = {{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", session.uri}, {"version", 2}}},
+                   {"contentChanges", {{{"range", Range(0, 0, 0, 0)}, {"text", " "}}}}}}};
+  request["id"] = 9;
+  session.server.SendBytes(Framed(request.dump()) + Framed(change.dump()));
+  const std::optional<json> modified = session.server.NextFor(9);
+  ASSERT_TRUE(modified.has_value());
+  EXPECT_EQ((*modified)["error"]["code"], -32801);
+  change["params"]["contentChanges"][0]["range"] = Range(0, 0, 0, 1);
+  change["params"]["contentChanges"][0]["text"] = "";
+  session.server.Send(change);
   // A cancel of a request already answered, or never made, changes nothing.
   session.server.Notify("$/cancelRequest", {{"id", 7}});
   session.server.Notify("$/cancelRequest", {{"id", "never"}});
@@ -297,6 +315,7 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
       {"a batch, which the protocol does not use", Framed("[]"), nullptr, -32600},
       {"an unknown method", Framed(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover"})"), 3,
        -32601},
+      {"a method that is no string", Framed(R"({"jsonrpc":"2.0","id":3,"method":5})"), 3, -32600},
       {"an id that is neither a number nor a string",
        Framed(R"({"jsonrpc":"2.0","id":[1],"method":"shutdown"})"), nullptr, -32600},
       {"params that do not fit", Framed(format.dump()), 3, -32602},
@@ -361,12 +380,94 @@ TEST(LanguageServer, BadInputIsAnsweredAndTheServerGoesOn) {
     }
     // The document is as it was opened, and the server answers as before.
     const json edits = session.Answer(++id, "textDocument/formatting", Formatting(session.uri));
+    ASSERT_TRUE(edits.contains("result")) << edits.dump();
     EXPECT_EQ(Applied(kPage, edits["result"]), Formatted(kPage));
   }
   EXPECT_EQ(session.Answer(++id, "shutdown", nullptr)["result"], nullptr);
   EXPECT_EQ(
       session.Answer(++id, "textDocument/formatting", Formatting(session.uri))["error"]["code"],
       -32600);
+  session.server.Notify("exit", nullptr);
+  EXPECT_EQ(session.server.Finish(), 0);
+}
+
+// Messages of every method the server takes, each spoiled at random (a byte changed, the body
+// cut short behind its length, a field given a value of another kind): whatever they are, the
+// server goes on, the document it holds stays as it was, and it ends as asked.
+TEST(LanguageServer, SpoiledMessagesLeaveItServing) {
+  Session session(kPage);
+  const std::string other = FileUri(session.folder / "other.asp");
+  session.server.Notify("textDocument/didOpen", Opened(other, Unmatched()));
+  json range_params = Formatting(other);
+  range_params["range"] = Range(2, 0, 4, 0);
+  const std::vector<json> messages = {
+      {{"jsonrpc", "2.0"},
+       {"id", 1},
+       {"method", "textDocument/formatting"},
+       {"params", Formatting(other)}},
+      {{"jsonrpc", "2.0"},
+       {"id", 2},
+       {"method", "textDocument/rangeFormatting"},
+       {"params", range_params}},
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didChange"},
+       {"params",
+        {{"textDocument", {{"uri", other}, {"version", 2}}},
+         {"contentChanges", {{{"range", Range(1, 0, 1, 3)}, {"text", "x\r\n"}}}}}}},
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didSave"},
+       {"params", {{"textDocument", {{"uri", other}}}}}},
+      {{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", 1}}}},
+      {{"jsonrpc", "2.0"}, {"id", 3}, {"method", "textDocument/hover"}, {"params", nullptr}},
+  };
+  const std::vector<json> odd_values = {nullptr,
+                                        -1,
+                                        "x",
+                                        json::array(),
+                                        json::object(),
+                                        1e300,
+                                        std::numeric_limits<std::int64_t>::min(),
+                                        true};
+  int id = 1000;
+  for (const unsigned seed : {25u, 6u, 7u, 9u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    for (int round = 0; round < 300; ++round) {
+      json message = messages[random() % messages.size()];
+      std::string body = message.dump();
+      switch (random() % 3) {
+        case 0:
+          body[random() % body.size()] = static_cast<char>(random() % 256);
+          session.server.SendBytes(Framed(body));
+          break;
+        case 1:
+          session.server.SendBytes("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                   body.substr(0, random() % body.size()) + Framed("{}"));
+          break;
+        default: {
+          // One field, at any depth, another kind of value.
+          json* at = &message;
+          while (at->is_object() && !at->empty() && random() % 3 != 0) {
+            auto member = at->begin();
+            std::advance(member, random() % at->size());
+            at = &member.value();
+          }
+          *at = odd_values[random() % odd_values.size()];
+          session.server.Send(message);
+          break;
+        }
+      }
+      while (session.server.Next(0ms)) {
+      }
+    }
+    // A length longer than its body takes the bytes after it for its own, as framing by length
+    // must; blanks as long as any body here and a header's end close whatever body is open.
+    session.server.SendBytes(std::string(1024, ' ') + "\r\n\r\n");
+    const json edits = session.Answer(++id, "textDocument/formatting", Formatting(session.uri));
+    ASSERT_TRUE(edits.contains("result")) << edits.dump();
+    EXPECT_EQ(Applied(kPage, edits["result"]), Formatted(kPage));
+  }
+  EXPECT_EQ(session.Answer(100, "shutdown", nullptr)["result"], nullptr);
   session.server.Notify("exit", nullptr);
   EXPECT_EQ(session.server.Finish(), 0);
 }

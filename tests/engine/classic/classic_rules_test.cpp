@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,8 @@ std::vector<LineCarry> CarriesAfterEachLine(const Lines& input, const TBeautifyS
   return carries;
 }
 
-void ExpectExample(const Example& example,
-                   std::source_location where = std::source_location::current()) {
-  const testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()), example.name);
+void ExpectExample(const Example& example, CallSite where = {}) {
+  const testing::ScopedTrace trace(where.file, where.line, example.name);
   const TBeautifySettings settings = SettingsWith(example.html, example.script);
   Lines input;
   Lines expected;

@@ -109,6 +109,16 @@ TEST(UnmatchedReport, ScriptBlocksInPages) {
           {"a server-side script element",
            {"<script runat=\"server\">", "Sub S", "</script>"},
            {"2:1: 'Sub' has no 'End Sub'"}},
+          {"a <% inside an open block, where it stands",
+           {"<p>", "<% If a Then", "x = 1", "<% End If %>"},
+           {"4:1: '<%' inside '<% %>': a '%>' is missing before it"}},
+          {"inside an expression too, each one",
+           {"<%= a <% b <%"},
+           {"1:7: '<%' inside '<% %>': a '%>' is missing before it",
+            "1:12: '<%' inside '<% %>': a '%>' is missing before it", "1:12: '<%' has no '%>'"}},
+          {"a <% in a string or a comment of the block is none",
+           {"<%", "x = \"<%\"", "' <% old", "%>"},
+           {}},
       },
       Reporting(false));
 }
@@ -139,6 +149,17 @@ TEST(UnmatchedReport, Elements) {
            {"1:1: '</td>' has no '<td>'", "1:6: '</tr>' has no '<tr>'",
             "1:11: '</table>' has no '<table>'", "2:1: '<table>' has no '</table>'"}},
           {"tags in comments count for nothing", {"<!-- <table> -->", "<!--", "</div>", "-->"}, {}},
+          {"a script tag inside script content, where it stands",
+           {"<script>", "var a = 1;", "<SCRIPT src=\"b.js\"></script>"},
+           {"3:1: '<script>' inside '<script>': a '</script>' is missing before it"}},
+          {"in a string or comment of the script it is none",
+           {"<script>", "document.write('<script src=x></scr' + 'ipt>');", "// <script>",
+            "/* <script> */", "x = /<script>/;", "</script>"},
+           {}},
+          {"a crossed form and the rows it crosses are no fault",
+           {"<table>", "<form>", "<tr><td>a</td></tr>", "<tr><td>", "</form>", "</td></tr>",
+            "</table>"},
+           {}},
       },
       Reporting());
 }
@@ -160,11 +181,32 @@ TEST(UnmatchedReport, Braces) {
       Reporting());
 }
 
+// A text of VBScript alone that reads as prose (a read-me or a licence beside the pages) says
+// nothing of VBScript blocks; one that reads as code does.
+TEST(UnmatchedReport, ProseIsNoVBScript) {
+  ExpectReports(
+      {
+          {"a read-me",
+           {"# Site notes", "With these pages the site", "runs on any server.",
+            "For help, ask the team."},
+           {}},
+          {"a licence",
+           {"Licensed under the terms below; you may not use this file", "except in compliance",
+            "with the License. While it is in force, you must keep it."},
+           {}},
+          {"code with a comment",
+           {"' runs first.", "With o", "For i = 1 To 2", "x = 1"},
+           {"2:1: 'With' has no 'End With'", "3:1: 'For' has no 'Next'"}},
+      },
+      Reporting(false));
+}
+
 TEST(UnmatchedReport, WhatTheSettingsPair) {
-  const Lines page = {"<div>", "<% If a Then %>", "<script>", "{", "</script>"};
+  const Lines page = {"<div>", "<% If a Then %>", "<script>", "{", "<script>", "</script>"};
   EXPECT_EQ(Reported(Joined(page), Reporting(false, true)), (Lines{"2:4: 'If' has no 'End If'"}));
   EXPECT_EQ(Reported(Joined(page), Reporting(true, false)),
-            (Lines{"1:1: '<div>' has no '</div>'", "4:1: '{' has no '}'"}));
+            (Lines{"1:1: '<div>' has no '</div>'", "4:1: '{' has no '}'",
+                   "5:1: '<script>' inside '<script>': a '</script>' is missing before it"}));
   EXPECT_EQ(Reported(Joined(page), Reporting(false, false)), Lines());
 }
 

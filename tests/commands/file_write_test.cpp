@@ -1,5 +1,5 @@
 // Saving files so that a failure never leaves a half-written file.
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Saving a file. A save goes to a temporary file first, so that a failure part-way (a full
 // disk, an immutable target) leaves the old target as it was.
-#include "commands/file_io.h"
+#include "commands/file_write.h"
 
 #include <sys/stat.h>
 #include <atomic>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -18,6 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 #endif
@@ -27,6 +31,10 @@
 #include "engine/error.h"
 
 namespace quillmark {
+
+CreateFileError::CreateFileError(const std::string& file, int error)
+    : QuillmarkError("Cannot create file " + file),
+      reason_(error == 0 ? std::string() : std::generic_category().message(error)) {}
 
 namespace {
 
@@ -64,7 +72,7 @@ class TemporaryFile {
       fd_ = OpenNew(name_);
       if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) throw QuillmarkError("Cannot create file " + target);
+    if (fd_ < 0) throw CreateFileError(target, errno);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -95,7 +103,7 @@ class TemporaryFile {
     // MoveFileEx refuses a read-only target by itself.
     if (MoveFileExA(name_.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-      throw QuillmarkError("Cannot create file " + target);
+      throw CreateFileError(target, EACCES);
     }
     renamed_ = true;
   }
@@ -108,13 +116,14 @@ class TemporaryFile {
 };
 
 // MoveFileEx refuses a read-only target by itself.
-bool RefusesWriting(const std::string&) { return false; }
+int RefusesWriting(const std::string&) { return 0; }
 
 }  // namespace
 
 class ReplacingFile::Temporary {
  public:
-  Temporary(const std::string& target, unsigned, TemporaryKind, const ReplacedFile*)
+  Temporary(const std::string& target, int, const std::string&, unsigned, TemporaryKind,
+            const ReplacedFile*)
       : target_(target), file_(target) {}
   void Write(std::string_view bytes) { file_.WriteAll(bytes); }
   void Commit() {
@@ -143,11 +152,14 @@ struct Descriptor {
   int fd = -1;
 };
 
-// A replaced target keeps the bits its owner gave it. Best effort: a file system without
-// permission bits refuses fchmod, and the save is still good.
+// A replaced target keeps the bits its owner gave it, when that owner is this user: another
+// user's file, made 0666 beforehand, would otherwise open this user's result to everyone.
+// Best effort: a file system without permission bits refuses fchmod, and the save is still
+// good.
 void KeepPermissions(int fd, int folder, const std::string& file_name) {
   struct stat old {};
-  if (::fstatat(folder, file_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(folder, file_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
     static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   }
 }
@@ -166,9 +178,15 @@ bool Link(int fd, int folder, const std::string& name) {
 
 // A read-only target is not replaced, as it would not be when written in place; a rename
 // alone would replace it, since only the folder's rights count for that.
-bool RefusesWriting(const std::string& target) {
-  return ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0;
+// The errno of the refusal; 0 when the target may be written or does not exist.
+int RefusesWriting(int folder, const std::string& file_name) {
+  if (::faccessat(folder, file_name.c_str(), F_OK, 0) != 0 ||
+      ::faccessat(folder, file_name.c_str(), W_OK, 0) == 0) {
+    return 0;
+  }
+  return errno;
 }
+int RefusesWriting(const std::string& target) { return RefusesWriting(AT_FDCWD, target); }
 
 // Where a file system has unnamed files and a way to name them, the bytes go to one.
 bool CanUseUnnamedFiles() {
@@ -244,8 +262,27 @@ void CopyAttributes(int from, int to, const std::string& shown) {
     }
   });
 }
+// The inode flags a user gives a file with chattr and that a new file can take: no dump,
+// no access times, synchronous writes, compression. Immutable and append-only are left
+// out: such a file refuses to be replaced by itself.
+constexpr int kKeptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL;
+
+// The new file gets the old one's kept inode flags; a file system without them has none
+// to keep. The kernel reads and writes them as an int, whatever the request's type says.
+void CopyInodeFlags(int from, int to, const std::string& shown) {
+  int old_flags = 0;
+  if (::ioctl(from, FS_IOC_GETFLAGS, &old_flags) != 0) return;
+  int new_flags = 0;
+  if (::ioctl(to, FS_IOC_GETFLAGS, &new_flags) != 0) new_flags = 0;
+  const int wanted = (new_flags & ~kKeptFlags) | (old_flags & kKeptFlags);
+  if (wanted == new_flags) return;
+  if (::ioctl(to, FS_IOC_SETFLAGS, &wanted) != 0) {
+    LeftAsItIs(shown, " has inode flags that cannot be kept (chattr)");
+  }
+}
 #else
 void CopyAttributes(int, int, const std::string&) {}
+void CopyInodeFlags(int, int, const std::string&) {}
 #endif
 
 // The new file becomes what the old one was to its users: owner and group first (a change
@@ -254,7 +291,7 @@ void TakeOver(int fd, const ReplacedFile& replaced) {
   struct stat old {};
   struct stat now {};
   if (::fstat(replaced.descriptor, &old) != 0 || ::fstat(fd, &now) != 0) {
-    throw QuillmarkError("Cannot create file " + replaced.shown);
+    throw CreateFileError(replaced.shown, errno);
   }
   if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -263,6 +300,18 @@ void TakeOver(int fd, const ReplacedFile& replaced) {
   }
   static_cast<void>(::fchmod(fd, old.st_mode & 07777));
   CopyAttributes(replaced.descriptor, fd, replaced.shown);
+  CopyInodeFlags(replaced.descriptor, fd, replaced.shown);
+}
+
+// True when `file_name` of `folder` is the very file that was read, as it was.
+bool StandsAsRead(int folder, const std::string& file_name, const ReplacedFile& replaced) {
+  struct stat now {};
+  return ::fstatat(folder, file_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         static_cast<unsigned long long>(now.st_dev) == replaced.device &&
+         static_cast<unsigned long long>(now.st_ino) == replaced.inode &&
+         static_cast<unsigned long long>(now.st_size) == replaced.size &&
+         static_cast<long long>(now.st_mtim.tv_sec) == replaced.modified_seconds &&
+         static_cast<long long>(now.st_mtim.tv_nsec) == replaced.modified_nanoseconds;
 }
 
 // Just before the rename: the name still stands for the file as it was read, and no other
@@ -273,14 +322,9 @@ void ExpectUnchanged(int folder, const std::string& file_name, const ReplacedFil
     LeftAsItIs(replaced.shown, " was opened for writing while it was being beautified");
   }
 #endif
-  struct stat now {};
-  const bool same = ::fstatat(folder, file_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    static_cast<unsigned long long>(now.st_dev) == replaced.device &&
-                    static_cast<unsigned long long>(now.st_ino) == replaced.inode &&
-                    static_cast<unsigned long long>(now.st_size) == replaced.size &&
-                    static_cast<long long>(now.st_mtim.tv_sec) == replaced.modified_seconds &&
-                    static_cast<long long>(now.st_mtim.tv_nsec) == replaced.modified_nanoseconds;
-  if (!same) LeftAsItIs(replaced.shown, " changed while it was being beautified");
+  if (!StandsAsRead(folder, file_name, replaced)) {
+    LeftAsItIs(replaced.shown, " changed while it was being beautified");
+  }
 }
 
 }  // namespace
@@ -291,16 +335,19 @@ void ExpectUnchanged(int folder, const std::string& file_name, const ReplacedFil
 // long as the file may stand under it.
 class ReplacingFile::Temporary {
  public:
-  Temporary(const std::string& target, unsigned permissions, TemporaryKind kind,
-            const ReplacedFile* replaced)
-      : target_(target), file_name_(FileNamePart(target)), replaced_(replaced) {
+  // `folder`: the open folder of `file_name`, or -1 for the folder of the path `target`.
+  Temporary(const std::string& target, int folder, const std::string& file_name,
+            unsigned permissions, TemporaryKind kind, const ReplacedFile* replaced)
+      : target_(target), file_name_(file_name), replaced_(replaced) {
     const std::string folder_name = FolderPart(target);
 #ifdef O_PATH
     constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
     constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-    folder_.fd = ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
+    folder_.fd = folder >= 0
+                     ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0)
+                     : ::open(folder_name.empty() ? "." : folder_name.c_str(), kFolderFlags);
     if (folder_.fd < 0 || file_name_.empty()) Fail();
     RefuseOtherKinds();
     RemoveStaleTemporariesOnce(folder_.fd);
@@ -313,6 +360,7 @@ class ReplacingFile::Temporary {
 #else
     static_cast<void>(kind);
 #endif
+    int error = errno;
     for (int attempt = 0; attempt < 100 && file_.fd < 0; ++attempt) {
       temporary_ = TemporaryNameOf(ThisProcess());
       // In the table before the name exists, so that no moment passes unknown to it.
@@ -323,12 +371,12 @@ class ReplacingFile::Temporary {
             ::openat(folder_.fd, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       }
       if (file_.fd >= 0) break;
-      const int error = errno;
+      error = errno;
       in_flight_.reset();
       temporary_.clear();
       if (error != EEXIST) break;
     }
-    if (file_.fd < 0) Fail();
+    if (file_.fd < 0) Fail(error);
     if (replaced_ == nullptr) KeepPermissions(file_.fd, folder_.fd, file_name_);
   }
   Temporary(const Temporary&) = delete;
@@ -365,7 +413,8 @@ class ReplacingFile::Temporary {
   }
 
  private:
-  [[noreturn]] void Fail() const { throw QuillmarkError("Cannot create file " + Shown()); }
+  // `error`: the errno of the call that failed, read before any other call.
+  [[noreturn]] void Fail(int error = errno) const { throw CreateFileError(Shown(), error); }
 
   [[nodiscard]] const std::string& Shown() const {
     return replaced_ != nullptr ? replaced_->shown : target_;
@@ -383,9 +432,44 @@ class ReplacingFile::Temporary {
   }
 
   void Rename() {
+    if (replaced_ != nullptr && Exchange()) return;
     if (::renameat(folder_.fd, temporary_.c_str(), folder_.fd, file_name_.c_str()) != 0) Fail();
     temporary_.clear();
     in_flight_.reset();
+  }
+
+  // Another program may save by rename in the moment between the last look and the rename,
+  // and a plain rename would throw its save away. The names are swapped in one step
+  // instead, and what comes out under the temporary name must be the file that was read:
+  // then it goes; else it is put back and the file is left to the other program. False
+  // where the file system cannot swap names: the plain rename then.
+  bool Exchange() {
+#ifdef RENAME_EXCHANGE
+    const char* temporary = temporary_.c_str();
+    const char* name = file_name_.c_str();
+    if (::renameat2(folder_.fd, temporary, folder_.fd, name, RENAME_EXCHANGE) != 0) {
+      if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return false;
+      Fail();
+    }
+    if (!StandsAsRead(folder_.fd, temporary_, *replaced_)) {
+      if (::renameat2(folder_.fd, temporary, folder_.fd, name, RENAME_EXCHANGE) != 0) {
+        // The other program's file stands under the temporary name: it must not be removed.
+        const std::string kept = std::exchange(temporary_, std::string());
+        in_flight_.reset();
+        LeftAsItIs(replaced_->shown,
+                   " changed while it was being beautified, and its new file "
+                   "could not be put back; it is " +
+                       kept);
+      }
+      LeftAsItIs(replaced_->shown, " changed while it was being beautified");
+    }
+    static_cast<void>(::unlinkat(folder_.fd, temporary, 0));
+    temporary_.clear();
+    in_flight_.reset();
+    return true;
+#else
+    return false;
+#endif
   }
 
 #ifdef O_TMPFILE
@@ -396,6 +480,7 @@ class ReplacingFile::Temporary {
     struct stat old {};
     const bool exists = ::fstatat(folder_.fd, file_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     bool named = !exists && Link(file_.fd, folder_.fd, file_name_);
+    int error = errno;
     for (int attempt = 0; attempt < 100 && !named; ++attempt) {
       const std::string temporary = TemporaryNameOf(ThisProcess());
       in_flight_.emplace(folder_.fd, temporary);
@@ -410,13 +495,13 @@ class ReplacingFile::Temporary {
         }
       }
       if (!linked) {
-        const int error = errno;
+        error = errno;
         in_flight_.reset();
         if (error == EEXIST) continue;
         break;
       }
     }
-    if (!named) Fail();
+    if (!named) Fail(error);
     if (!file_.Close()) throw StreamWriteError(Shown());
   }
 #else
@@ -436,16 +521,35 @@ class ReplacingFile::Temporary {
 
 ReplacingFile::ReplacingFile(const std::string& name, unsigned new_permissions, TemporaryKind kind)
     : name_(name) {
-  if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + name);
-  temporary_ = std::make_unique<Temporary>(name, new_permissions & 0777u, kind, nullptr);
+  if (const int refused = RefusesWriting(name)) throw CreateFileError(name, refused);
+  temporary_ = std::make_unique<Temporary>(name, -1, FileNamePart(name), new_permissions & 0777u,
+                                           kind, nullptr);
 }
 
 #ifndef _WIN32
 ReplacingFile::ReplacingFile(const std::string& name, const ReplacedFile& replaced,
                              TemporaryKind kind)
     : name_(name), replaced_(std::make_unique<ReplacedFile>(replaced)) {
-  if (RefusesWriting(name)) throw QuillmarkError("Cannot create file " + replaced.shown);
-  temporary_ = std::make_unique<Temporary>(name, 0600u, kind, replaced_.get());
+  if (const int refused = RefusesWriting(name)) throw CreateFileError(replaced.shown, refused);
+  temporary_ =
+      std::make_unique<Temporary>(name, -1, FileNamePart(name), 0600u, kind, replaced_.get());
+}
+
+ReplacingFile::ReplacingFile(int folder, const std::string& file_name, const std::string& shown,
+                             unsigned new_permissions)
+    : name_(shown) {
+  if (const int refused = RefusesWriting(folder, file_name)) throw CreateFileError(shown, refused);
+  temporary_ = std::make_unique<Temporary>(shown, folder, file_name, new_permissions & 0777u,
+                                           TemporaryKind::kUnnamedFirst, nullptr);
+}
+
+ReplacingFile::ReplacingFile(int folder, const std::string& file_name, const ReplacedFile& replaced)
+    : name_(replaced.shown), replaced_(std::make_unique<ReplacedFile>(replaced)) {
+  if (const int refused = RefusesWriting(folder, file_name)) {
+    throw CreateFileError(replaced.shown, refused);
+  }
+  temporary_ = std::make_unique<Temporary>(replaced.shown, folder, file_name, 0600u,
+                                           TemporaryKind::kUnnamedFirst, replaced_.get());
 }
 #endif
 

@@ -31,6 +31,19 @@ class StreamWriteError : public QuillmarkError {
   std::string file_;
 };
 
+/// "Cannot create file NAME": the text stays the one the window shows, and the command line
+/// gives the system's reason with it.
+class CreateFileError : public QuillmarkError {
+ public:
+  /// `error`: the errno value of the call that failed.
+  CreateFileError(const std::string& file, int error);
+  /// The system's words for why, such as "Permission denied"; empty when it gave none.
+  [[nodiscard]] const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 /// The file an in-place save puts a new file in place of, as it stood when it was read.
 /// The new file takes its owner and group, its permission bits and its extended
 /// attributes (POSIX ACLs among them) before it takes the name, and it takes the name only
@@ -50,13 +63,15 @@ struct ReplacedFile {
 /// (an old file at the name that is a device, a FIFO or a socket) or StreamWriteError.
 ///
 /// An old file that the user may not write is left alone ("Cannot create file NAME"). The new
-/// file takes the old file's permission bits; a new name gets `new_permissions` (of 0777)
-/// less the umask. Where the file system has unnamed files (Linux's O_TMPFILE) the bytes go
-/// to one, named only once complete: a new name at once, an old file through a temporary
-/// name held for an instant. Elsewhere, or with TemporaryKind::kNamed, the temporary file
-/// has its name from the start. Either name is TemporaryNameOf this process, and
-/// RemoveTemporariesOnSignals removes it on a terminating signal; a name a killed run left
-/// is removed by the first later save into its folder (RemoveStaleTemporaries).
+/// file takes the old file's permission bits when the old file is this user's; a new name,
+/// or one whose old file belongs to another user (who must not widen what this user's
+/// result shows), gets `new_permissions` (of 0777) less the umask. Where the file system has
+/// unnamed files (Linux's O_TMPFILE) the bytes go to one, named only once complete: a new name at
+/// once, an old file through a temporary name held for an instant. Elsewhere, or with
+/// TemporaryKind::kNamed, the temporary file has its name from the start. Either name is
+/// TemporaryNameOf this process, and RemoveTemporariesOnSignals removes it on a terminating signal;
+/// a name a killed run left is removed by the first later save into its folder
+/// (RemoveStaleTemporaries).
 void WriteFileAtomically(const std::string& name, std::string_view bytes,
                          unsigned new_permissions = 0666,
                          TemporaryKind kind = TemporaryKind::kUnnamedFirst);
@@ -85,6 +100,12 @@ class ReplacingFile final : public ByteSink {
   /// was read; NAME is `replaced.shown`. Not on Windows.
   ReplacingFile(const std::string& name, const ReplacedFile& replaced,
                 TemporaryKind kind = TemporaryKind::kUnnamedFirst);
+  /// The two above for the file `file_name` (no "/" in it) of the open folder `folder`,
+  /// which it keeps a descriptor of, so that the file stays in that very folder whatever
+  /// becomes of its path; `shown` names it in messages. Not on Windows.
+  ReplacingFile(int folder, const std::string& file_name, const std::string& shown,
+                unsigned new_permissions = 0666);
+  ReplacingFile(int folder, const std::string& file_name, const ReplacedFile& replaced);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   /// Removes the temporary file unless Commit renamed it.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ TBeautifySettings Structured(bool html = true, TIndentUnit unit = TIndentUnit::i
 }
 
 void ExpectTable(const std::vector<Case>& cases, const TBeautifySettings& settings,
-                 std::source_location where = std::source_location::current()) {
+                 CallSite where = {}) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectBeautified(settings, c.input, c.expected, where);
@@ -306,6 +305,12 @@ TEST(StructuredPage, ScriptBlocksAndHtmlInterleave) {
           {"tags in script strings are script",
            {"<%", "Response.Write \"<div>\"", "x", "%>"},
            {"<%", "Response.Write \"<div>\"", "x", "%>"}},
+          {"a <% inside an open block begins another: the %> before it is missing",
+           {"<div>", "<% If a Then", "<p>", "<% End If %>", "</div>"},
+           {"<div>", "  <% If a Then", "    <p>", "  <% End If %>", "</div>"}},
+          {"but not in the block's strings or comments",
+           {"<% If a Then", "x = \"<%\" ' <%", "End If %>"},
+           {"<% If a Then", "  x = \"<%\" ' <%", "End If %>"}},
       },
       Structured());
 }
@@ -319,9 +324,9 @@ TEST(StructuredPage, TextWithoutScriptBlocks) {
           {"a text that begins with a tag is a page",
            {"<div>", "If a Then", "</div>"},
            {"<div>", "  If a Then", "</div>"}},
-          {"a first line that holds the banner's marker counts for nothing",
+          {"a first line that holds the banner's marker but is no comment line is no banner",
            {"<% If a Then ' Quillmark V", "b", "<% End If %>"},
-           {"<% If a Then ' Quillmark V", "b", "<% End If %>"}},
+           {"<% If a Then ' Quillmark V", "  b", "<% End If %>"}},
           {"a first line that holds the marker but is no banner is text: its tag makes a page",
            {"<b> Quillmark V", "If a Then", "x", "End If"},
            {"<b> Quillmark V", "If a Then", "x", "End If"}},
@@ -513,6 +518,54 @@ TEST(StructuredConventions, SetTheyHoldWhateverTheMargins) {
       WithConventions(Convention::kAuto, Convention::kFlat));
 }
 
+TBeautifySettings WithScriptContent(Convention content) {
+  TBeautifySettings settings = Structured();
+  settings.script_content = content;
+  return settings;
+}
+
+// The content of <script> and <style> at its tag's level or one in, as the author keeps it.
+TEST(StructuredConventions, ScriptAndStyleContent) {
+  ExpectTable(
+      {
+          {"a text without margins: one level in",
+           {"<script>", "f();", "</script>", "<style>", "p {}", "</style>"},
+           {"<script>", "  f();", "</script>", "<style>", "  p {}", "</style>"}},
+          {"content kept at its tag's level",
+           {"<script>", "if (a) {", "  b();", "}", "</script>", "<style>", "p {}", "</style>"},
+           {"<script>", "if (a) {", "  b();", "}", "</script>", "<style>", "p {}", "</style>"}},
+          {"content one in, in any unit",
+           {"<div>", "\t<script>", "\t\tf();", "\t</script>", "</div>"},
+           {"<div>", "  <script>", "    f();", "  </script>", "</div>"}},
+          {"the majority decides, for style sheets too",
+           {"<style>", "@import a;", "</style>", "<style>", "@import b;", "</style>", "<script>",
+            "  f();", "</script>", "<div>", "  x", "</div>"},
+           {"<style>", "@import a;", "</style>", "<style>", "@import b;", "</style>", "<script>",
+            "f();", "</script>", "<div>", "  x", "</div>"}},
+          {"a choice that would leave no margin anywhere is not taken",
+           {"<script>", "f();", "</script>", "   y"},
+           {"<script>", "  f();", "</script>", "y"}},
+          {"a server-side script element too",
+           {"<script runat=\"server\">", "If a Then", "  b", "End If", "</script>"},
+           {"<script runat=\"server\">", "If a Then", "  b", "End If", "</script>"}},
+      },
+      Structured());
+  ExpectTable(
+      {
+          {"set in, whatever the margins",
+           {"<script>", "if (a) {", "  b();", "}", "</script>"},
+           {"<script>", "  if (a) {", "    b();", "  }", "</script>"}},
+      },
+      WithScriptContent(Convention::kIndent));
+  ExpectTable(
+      {
+          {"set flat, whatever the margins",
+           {"<script>", "  f();", "</script>", "<style>", "    p {}", "</style>"},
+           {"<script>", "f();", "</script>", "<style>", "p {}", "</style>"}},
+      },
+      WithScriptContent(Convention::kFlat));
+}
+
 TEST(StructuredHtml, OffMeansNoElementNests) {
   ExpectTable(
       {
@@ -587,8 +640,8 @@ TEST(StructuredRegions, LinesBetweenOffAndOnKeepTheirBytes) {
            {"<div>", "  <%", "  ' quillmark: off", "  x =   1", "  ' quillmark: on", "  %>",
             "</div>"}},
           {"a client script region",
-           {"<script>", "function f() {", "// quillmark: off", "var m = [1, 0,", "         0, 1];",
-            "// quillmark: on", "g();", "}", "</script>"},
+           {"<script>", "  function f() {", "// quillmark: off", "var m = [1, 0,",
+            "         0, 1];", "// quillmark: on", "g();", "}", "</script>"},
            {"<script>", "  function f() {", "    // quillmark: off", "var m = [1, 0,",
             "         0, 1];", "    // quillmark: on", "    g();", "  }", "</script>"}},
           {"a vbscript directive in markup is text",
@@ -597,6 +650,41 @@ TEST(StructuredRegions, LinesBetweenOffAndOnKeepTheirBytes) {
           {"a markup directive inside a comment is none",
            {"<div>", "<!--", "<!-- quillmark: off -->", "-->", "<p>x</p>", "</div>"},
            {"<div>", "  <!--", "<!-- quillmark: off -->", "  -->", "  <p>x</p>", "</div>"}},
+      },
+      Structured());
+}
+
+// A region's margins are its author's: they vote as the lines outside do, so wrapping a
+// region around indented lines moves nothing around it.
+TEST(StructuredRegions, KeptLinesShowTheConventions) {
+  const Lines outside = {"<script>", "f();", "</script>", "<script>", "g();", "</script>"};
+  const Lines inside = {"<!-- quillmark: off -->",
+                        "<script>",
+                        "  a();",
+                        "</script>",
+                        "<script>",
+                        "  b();",
+                        "</script>",
+                        "<script>",
+                        "  c();",
+                        "</script>",
+                        "<!-- quillmark: on -->"};
+  Lines page = outside;
+  page.insert(page.end(), inside.begin(), inside.end());
+  ExpectTable(
+      {
+          {"the lines in the region outvote those outside", page,
+           [&] {
+             Lines expected = {"<script>", "  f();", "</script>",
+                               "<script>", "  g();", "</script>"};
+             expected.insert(expected.end(), inside.begin(), inside.end());
+             return expected;
+           }()},
+          {"a region's own openers and their next lines vote",
+           {"<!-- quillmark: off -->", "<head>", "<meta a>", "</head>", "<body>", "<hr>", "</body>",
+            "<!-- quillmark: on -->", "<body>", "  <hr>", "</body>", "<div>", "x", "</div>"},
+           {"<!-- quillmark: off -->", "<head>", "<meta a>", "</head>", "<body>", "<hr>", "</body>",
+            "<!-- quillmark: on -->", "<body>", "<hr>", "</body>", "<div>", "  x", "</div>"}},
       },
       Structured());
 }
@@ -682,6 +770,80 @@ TEST(StructuredHtml, ClientScriptBodiesAndBracketsOneLevelIn) {
       Structured());
 }
 
+// A block comment's first line is indented as code; the lines after it keep their bytes,
+// so that what its author aligned stays aligned.
+TEST(StructuredHtml, BlockCommentLinesKeepTheirBytes) {
+  ExpectTable(
+      {
+          {"a header comment with sub-lists",
+           {"<script>", "/* changes", "    - one", "        - two", "*/", "f();", "</script>"},
+           {"<script>", "  /* changes", "    - one", "        - two", "*/", "  f();", "</script>"}},
+          {"a JSDoc comment inside a function keeps its column",
+           {"<script>", "  function f() {", "    /**", "     * x", "     */", "    g();", "  }",
+            "</script>"},
+           {"<script>", "  function f() {", "    /**", "     * x", "     */", "    g();", "  }",
+            "</script>"}},
+          {"lines after the first stay where they are when the first moves",
+           {"<script>", "function f() {", "/**", " * x", " */", "g();", "}", "</script>"},
+           {"<script>", "  function f() {", "    /**", " * x", " */", "    g();", "  }",
+            "</script>"}},
+          {"a brace after the comment's end still counts",
+           {"<script>", "if (a) { /* open", " still */ }", "b();", "</script>"},
+           {"<script>", "  if (a) { /* open", " still */ }", "  b();", "</script>"}},
+          {"a style sheet's comment",
+           {"<style>", "/* colours", "     red", "*/", "p {", "color: red;", "}", "</style>"},
+           {"<style>", "  /* colours", "     red", "*/", "  p {", "    color: red;", "  }",
+            "</style>"}},
+          {"a one-line comment is a line as any",
+           {"<style>", "  /* x */", "p {}", "</style>"},
+           {"<style>", "  /* x */", "  p {}", "</style>"}},
+          {"a script block inside a comment is read as VBScript",
+           {"<script>", "/* <%", "If a Then", "b", "End If", "%> */", "</script>"},
+           {"<script>", "  /* <%", "  If a Then", "    b", "  End If", "  %> */", "</script>"}},
+      },
+      Structured());
+}
+
+// A "/" where an operand may begin starts a regular expression: its quotes, brackets and
+// braces pair with nothing. Where a value ends, it divides.
+TEST(StructuredHtml, RegularExpressionLiterals) {
+  ExpectTable(
+      {
+          {"quotes and a character class",
+           {"<script>", "function f(s) {", "var re = /\\\"[^\\\"]*\\\"/g;", "return s;", "}",
+            "</script>"},
+           {"<script>", "  function f(s) {", "    var re = /\\\"[^\\\"]*\\\"/g;", "    return s;",
+            "  }", "</script>"}},
+          {"braces and brackets inside, after ( , = : [ ! & | ? ; and return",
+           {"<script>", "if (s.match(/[{(]/)) {", "x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];",
+            "y = /\\//; return /}/;", "}", "z();", "</script>"},
+           {"<script>", "  if (s.match(/[{(]/)) {",
+            "    x = [/}/, !/]/ && /{/ || a ? /(/ : /\\[/];", "    y = /\\//; return /}/;", "  }",
+            "  z();", "</script>"}},
+          {"a class holds a slash",
+           {"<script>", "if (a) {", "b = /[/{]/;", "}", "c();", "</script>"},
+           {"<script>", "  if (a) {", "    b = /[/{]/;", "  }", "  c();", "</script>"}},
+          {"at a line's start, and after a brace",
+           {"<script>", "{ /}/.test(a);", "/{/.test(b);", "}", "c();", "</script>"},
+           {"<script>", "  { /}/.test(a);", "    /{/.test(b);", "  }", "  c();", "</script>"}},
+          {"division after a name, a number, ) and ]",
+           {"<script>", "if (a) {", "x = a / b / c;", "y = 10 / 2 + f() / 3 + m[0] / 4;", "}",
+            "z();", "</script>"},
+           {"<script>", "  if (a) {", "    x = a / b / c;", "    y = 10 / 2 + f() / 3 + m[0] / 4;",
+            "  }", "  z();", "</script>"}},
+          {"a slash whose literal the line does not end divides",
+           {"<script>", "x = (a", "/ b);", "</script>"},
+           {"<script>", "  x = (a", "    / b);", "</script>"}},
+          {"the script's end inside one ends the script, and its line stands with it",
+           {"<script>", "x = /a</script>", "<div>", "y", "</div>"},
+           {"<script>", "x = /a</script>", "<div>", "  y", "</div>"}},
+          {"style sheets have none",
+           {"<style>", "p { /* / */ }", "a {", "b: 1", "}", "</style>"},
+           {"<style>", "  p { /* / */ }", "  a {", "    b: 1", "  }", "</style>"}},
+      },
+      Structured());
+}
+
 TEST(StructuredMatching, OnlyMatchedPairsIndent) {
   ExpectTable(
       {
@@ -730,6 +892,55 @@ TEST(StructuredMatching, ContainersOpenOrCloseInAnotherFile) {
            {"<div>", "<table>", "</div>", "x"},
            {"<div>", "  <table>", "</div>", "x"}},
           {"inline elements are no containers", {"</span>", "x", "</b>"}, {"</span>", "x", "</b>"}},
+      },
+      Structured());
+}
+
+// An outer closer ends the containers left open inside it; a form that crosses rows closed
+// later is their sibling.
+TEST(StructuredMatching, ContainersClosedByAnOuterCloserAndCrossedForms) {
+  ExpectTable(
+      {
+          {"containers an outer closer ends indent up to it",
+           {"<div>", "<table>", "<tr>", "<td>", "x", "</div>", "y"},
+           {"<div>", "  <table>", "    <tr>", "      <td>", "        x", "</div>", "y"}},
+          {"nested tables an include leaves open for its footer",
+           {"<table>", "<tr>", "<td>", "<table>", "<tr>", "<td>", "x", "</table>", "</td>", "</tr>",
+            "</table>"},
+           {"<table>", "  <tr>", "    <td>", "      <table>", "        <tr>", "          <td>",
+            "            x", "      </table>", "    </td>", "  </tr>", "</table>"}},
+          {"several outer closers on one line",
+           {"<div><div>", "<ul>", "<table>", "x", "</div></div>", "y"},
+           {"<div><div>", "    <ul>", "      <table>", "        x", "</div></div>", "y"}},
+          {"a closer whose level a convention may take ends nothing more",
+           {"<body>", "<div>", "x", "</body>", "y"},
+           {"<body>", "  <div>", "  x", "</body>", "y"}},
+          {"a form across rows that close later pairs with nothing",
+           {"<table>", "<form>", "<tr>", "<td>x</td>", "</tr>", "<tr>", "<td>", "</form>", "</td>",
+            "</tr>", "</table>", "<p>"},
+           {"<table>", "  <form>", "  <tr>", "    <td>x</td>", "  </tr>", "  <tr>", "    <td>",
+            "      </form>", "    </td>", "  </tr>", "</table>", "<p>"}},
+          {"a row ends the row before it, a cell the cell before it, as their end tags may be left "
+           "out",
+           {"<table>", "<tr><td>a", "<tr><td>b", "<td>c", "</table>", "<table>", "<tr>", "<td>",
+            "x", "<th>", "y", "<tr>", "z", "</table>"},
+           {"<table>", "  <tr><td>a", "  <tr><td>b", "    <td>c", "</table>", "<table>", "  <tr>",
+            "    <td>", "      x", "    <th>", "      y", "  <tr>", "    z", "</table>"}},
+          {"but not one of a table inside it; after text on its line, the line stays in the cell",
+           {"<table><tr><td>", "<table>", "<tr><td>a", "</table>", "x <td>", "b", "</table>"},
+           {"<table><tr><td>", "      <table>", "        <tr><td>a", "      </table>",
+            "      x <td>", "      b", "</table>"}},
+          {"a crossed form in a table an include leaves open opens nothing to the end",
+           {"<table>", "<form>", "<tr><td>a</td></tr>", "<tr><td>", "</form>", "</td></tr>", "x"},
+           {"<table>", "  <form>", "  <tr><td>a</td></tr>", "  <tr><td>", "      </form>",
+            "  </td></tr>", "  x"}},
+          {"a form around whole rows pairs as any",
+           {"<table>", "<form>", "<tr>", "<td>x</td>", "</tr>", "</form>", "</table>"},
+           {"<table>", "  <form>", "    <tr>", "      <td>x</td>", "    </tr>", "  </form>",
+            "</table>"}},
+          {"a form across rows that never close ends them",
+           {"<div>", "<form>", "<table>", "<tr>", "x", "</form>", "</div>"},
+           {"<div>", "  <form>", "    <table>", "      <tr>", "        x", "  </form>", "</div>"}},
       },
       Structured());
   ExpectTable({{"no element nests without html indentation",

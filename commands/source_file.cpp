@@ -1,0 +1,67 @@
+// Opening and reading a file by its name or from its folder.
+#include "commands/source_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "engine/error.h"
+
+namespace quillmark {
+
+OpenFolder::~OpenFolder() {
+#ifndef _WIN32
+  if (descriptor_ >= 0) ::close(descriptor_);
+#endif
+}
+
+int SourceFile::Open(int flags) const {
+#ifdef _WIN32
+  static_cast<void>(flags);
+  errno = ENOSYS;
+  return -1;
+#else
+  if (!folder_) return ::open(name_.c_str(), flags);
+  return ::openat(folder_->Descriptor(), in_folder_.c_str(), flags | O_NOFOLLOW);
+#endif
+}
+
+FileText ReadSource(const SourceFile& source, unsigned threads, char marked_byte,
+                    std::uintmax_t limit) {
+#ifndef _WIN32
+  if (source.Folder() >= 0) {
+    const std::string& name = source.Name();
+    // Without blocking: a FIFO put in the page's place must not hold the run.
+    const int descriptor = source.Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) throw QuillmarkError("Cannot open file " + name);
+    const OpenFolder closer(descriptor);  // closes it, as it closes a folder
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+      throw QuillmarkError("Cannot open file " + name);
+    }
+    if (std::optional<FileText> text =
+            ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
+      return *std::move(text);
+    }
+    const int copy = ::dup(descriptor);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
+        copy >= 0 ? ::fdopen(copy, "rb") : nullptr, &std::fclose);
+    if (!stream && copy >= 0) ::close(copy);
+    std::optional<std::string> bytes;
+    if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
+    if (!bytes) throw QuillmarkError("Cannot open file " + name);
+    return FileText(*std::move(bytes), marked_byte);
+  }
+#endif
+  return ReadFileOnThreads(source.Name(), threads, marked_byte, limit);
+}
+
+}  // namespace quillmark
