@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/settings_table.h"
 
@@ -24,6 +25,7 @@ struct EditorIndent {
 struct DocumentSettings {
   FormatSettings format;
   std::string error;  ///< the settings file's (or .editorconfig's) message when it is refused
+  std::vector<std::string> notes;  ///< what was said of the files, as of one passed over
 };
 
 /// The settings of the document `uri`. Where its settings file (the nearest `.quillmark` at
