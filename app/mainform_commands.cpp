@@ -571,7 +571,12 @@ TForm1::FileOutcome TForm1::BeautifyFileInEditor(const std::string& source, bool
       const int error_number = errno;
       // The editor shows the result that could not be saved, under the source's name.
       setWindowTitle(FileCaption(source));
-      TellFileFailure(error.what(), SaveFailureReason(target, error_number));
+      // The reason the failed call gave, as the command line tells it, else what errno holds.
+      const auto* refused = dynamic_cast<const CreateFileError*>(&error);
+      const std::string reason = refused != nullptr && !refused->Reason().empty()
+                                     ? refused->Reason()
+                                     : SaveFailureReason(target, error_number);
+      TellFileFailure(error.what(), reason);
       SetStatusText("", false);
       return FileOutcome::kNotSaved;
     }
