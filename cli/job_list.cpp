@@ -10,6 +10,7 @@
 
 #include "cli/editor_config.h"
 #include "cli/job_report.h"
+#include "cli/settings_file.h"
 #include "commands/page_beneath.h"
 #include "commands/page_filter.h"
 #include "commands/site_pages.h"
@@ -41,12 +42,21 @@ class SeenFiles {
 #endif
 };
 
+// Whether `folder` is the top of a site: its .quillmark says root = yes. The ignore files
+// above it belong to something else, as its settings files do.
+bool SiteTop(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / kSettingsFileName;
+  std::error_code unknown;
+  return std::filesystem::is_regular_file(file, unknown) &&
+         ReadSettingsFile(file.string(), SettingsTrust::kOwnUserOrRoot).root;
+}
+
 }  // namespace
 
 std::vector<Job> Jobs(const CliOptions& options) {
   std::vector<Job> jobs;
   SeenFiles seen;
-  PageFilter filter(options.excluded, true);
+  PageFilter filter(options.excluded, true, SiteTop);
   const bool once = options.save || options.in_place || options.Compares();
   const auto add_file = [&](std::string name, std::shared_ptr<const OpenFolder> root = nullptr,
                             std::string below = {}) {

@@ -131,9 +131,10 @@ Files:
                         one long file alone, the parts of it
                         (default: the number of cores it may run on)
   Under -r, the files named .quillmarkignore in a page's folder and the folders
-  above it leave out the pages their lines match, as nested .gitignore files do
-  (each from its own folder down, a nearer one winning); a .gitignore is not
-  read. A FILE named here is always taken.
+  above it, up to one whose .quillmark says root = yes, leave out the pages
+  their lines match, as nested .gitignore files do (each from its own folder
+  down, a nearer one winning); a .gitignore is not read. A FILE named here is
+  always taken.
 
 Editors:
       --lines N:M       the whole text is beautified, but only lines N to M

@@ -78,10 +78,10 @@ DocumentSettings SettingsOfDocument(std::string_view uri,
   // A site's .editorconfig says its indent beneath its .quillmark, as for the command line.
   EditorConfigFound beneath;
   if (path) beneath = EditorConfigOf(*path);
-  if (!beneath.error.empty()) return {{}, beneath.error};
+  if (!beneath.error.empty()) return {{}, beneath.error, {}};
   const SettingsLookup::Found found = lookup.For(path.value_or("-"), beneath.values);
-  if (found.format == nullptr) return {{}, found.error};
-  return {*found.format, {}};
+  if (found.format == nullptr) return {{}, found.error, lookup.TakeNotes()};
+  return {*found.format, {}, lookup.TakeNotes()};
 }
 
 }  // namespace quillmark

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/settings_table.h"
 
@@ -24,10 +25,11 @@ struct EditorIndent {
 struct DocumentSettings {
   FormatSettings format;
   std::string error;  ///< the settings file's (or .editorconfig's) message when it is refused
+  std::vector<std::string> notes;  ///< what was said of the files, as of one passed over
 };
 
-/// The settings of the document `uri`. Where its settings file (the nearest `.quillmark` at
-/// or above its folder; none for a document without a path) and, beneath it, its
+/// The settings of the document `uri`. Where its settings files (the `.quillmark` files at
+/// and above its folder; none for a document without a path) and, beneath them, its
 /// `.editorconfig` files name nothing, the structured
 /// rules with HTML indentation and both conventions `auto`, and the unit `indent` gives: one
 /// tab a level for tabs, else as many blanks as a tab is wide, up to the widest blank unit,

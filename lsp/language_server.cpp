@@ -94,6 +94,15 @@ void LanguageServer::Notify(const std::string& method, json params) {
   send_({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
 }
 
+void LanguageServer::LogNotes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) {
+    if (notes_said_.insert(note).second) {
+      Notify("window/logMessage",
+             {{"type", kWarning}, {"message", "quillmark-lsp: note: " + note}});
+    }
+  }
+}
+
 void LanguageServer::Handle(const json& message) {
   if (!message.is_object()) {
     Refuse(nullptr, ErrorCode::kInvalidRequest, "a message is a JSON object");
@@ -201,6 +210,7 @@ json LanguageServer::Formatting(const json& params, bool range) {
   if (range) lines = LinesOfRange(params.at("range"));
 
   const DocumentSettings settings = SettingsOfDocument(uri, indent);
+  LogNotes(settings.notes);
   if (!settings.error.empty()) throw ProtocolError{ErrorCode::kRequestFailed, settings.error};
   if (const std::string refusal = RefusalOf(uri, *text); !refusal.empty()) {
     throw ProtocolError{ErrorCode::kRequestFailed, refusal};
@@ -285,6 +295,7 @@ void LanguageServer::SendDiagnostics(const std::string& uri) {
   const std::string* text = documents_.Text(uri);
   json diagnostics = json::array();
   const DocumentSettings settings = SettingsOfDocument(uri, std::nullopt);
+  LogNotes(settings.notes);
   if (!settings.error.empty()) {
     Notify("window/logMessage",
            {{"type", kWarning}, {"message", "quillmark-lsp: " + settings.error}});

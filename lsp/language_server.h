@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,7 @@ class LanguageServer {
   void DidClose(const nlohmann::ordered_json& params);
   void SendDiagnostics(const std::string& uri);
   void Notify(const std::string& method, nlohmann::ordered_json params);
+  void LogNotes(const std::vector<std::string>& notes);
 
   Send send_;
   Clock::duration delay_;
@@ -74,6 +76,7 @@ class LanguageServer {
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   OpenDocuments documents_;
   std::map<std::string, Clock::time_point> diagnostics_due_;
+  std::set<std::string> notes_said_;  // each note is logged once, not at every request
 };
 
 }  // namespace quillmark

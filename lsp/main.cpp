@@ -21,8 +21,8 @@ constexpr const char* kUsage =
     "  --delay MS     send a document's diagnostics MS milliseconds after its last\n"
     "                 change (default: 200)\n"
     "  -h, --help; --version\n"
-    "Each document takes the settings of the nearest .quillmark at or above its\n"
-    "folder; where that names none, the structured rules with HTML indentation, the\n"
+    "Each document takes the settings of the .quillmark files at and above its\n"
+    "folder; where they name none, the structured rules with HTML indentation, the\n"
     "editor's indent width, each line's own line break and no banner.\n";
 
 }  // namespace

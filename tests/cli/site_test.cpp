@@ -122,6 +122,41 @@ TEST(CliSite, IgnoreFilesAndExcludeLeavePagesOut) {
   }
 }
 
+// A site whose .quillmark says root = yes takes no ignore file from above it.
+TEST(CliSite, IgnoreFilesEndAtTheSitesTop) {
+  const TempFolder folder;
+  fs::create_directories(folder / "site/sub");
+  WriteBytes(folder / ".quillmarkignore", "site/a.asp\nsite/sub/\n");
+  WriteBytes(folder / "site/a.asp", kPage);
+  WriteBytes(folder / "site/sub/b.asp", kPage);
+  const struct {
+    const char* name;
+    std::optional<std::string> quillmark;  // site/.quillmark
+    std::string listed;
+  } cases[] = {
+      {"no settings file", std::nullopt, ""},
+      {"one that goes on up", "banner = no\n", ""},
+      {"the top of the site", "root = yes\n", "site/a.asp\nsite/sub/b.asp\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.quillmark) WriteBytes(folder / "site/.quillmark", *c.quillmark);
+    for (const char* walked : {"site", "site/sub"}) {
+      SCOPED_TRACE(walked);
+      const Outcome outcome = RunIn(folder.Path(), {"-l", "-r", walked});
+      EXPECT_EQ(outcome.err, "");
+      std::string expected;
+      if (std::string_view(walked) == "site") {
+        expected = c.listed;
+      } else if (!c.listed.empty()) {
+        expected = "site/sub/b.asp\n";
+      }
+      EXPECT_EQ(outcome.out, expected);
+      EXPECT_EQ(outcome.exit_code, expected.empty() ? 0 : 1);
+    }
+  }
+}
+
 TEST(CliSite, TheCommandLineOverQuillmarkOverEditorConfigOverTheDefaults) {
   const FormatSettings tab1_lf = With([](FormatSettings& f) {
     f.settings.IndentUnit = TIndentUnit::iuTab1;

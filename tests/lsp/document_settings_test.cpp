@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/commands/temp_folder.h"
 
 namespace quillmark {
@@ -95,6 +98,21 @@ TEST(DocumentSettings, TheNearestSettingsFileWinsButNotOverBreaksAndBanner) {
   WriteBytes(folder / "site/.quillmark", "unit = tabs\n");
   EXPECT_NE(SettingsOfDocument(uri, std::nullopt).error.find(".quillmark:1: unit takes"),
             std::string::npos);
+}
+
+TEST(DocumentSettings, AnotherUsersSettingsFileIsPassedOverWithANote) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+  WriteBytes(folder / ".quillmark", "unit = tab2\n");
+  ASSERT_EQ(::chown((folder / ".quillmark").c_str(), 1000, 1000), 0);
+  const DocumentSettings settings =
+      SettingsOfDocument("file://" + (folder / "page.asp"), EditorIndent{2, true});
+  EXPECT_EQ(settings.format.settings.IndentUnit, TIndentUnit::iuSpace2);
+  ASSERT_EQ(settings.notes.size(), 1u);
+  EXPECT_NE(settings.notes[0].find("belongs to user 1000, neither this user nor root"),
+            std::string::npos)
+      << settings.notes[0];
 }
 
 }  // namespace

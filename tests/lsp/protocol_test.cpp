@@ -7,6 +7,9 @@
 #include <limits>
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "commands/batch.h"
 #include "commands/result_stream.h"
 #include "lsp/positions.h"
@@ -222,6 +225,27 @@ TEST(LanguageServer, SavingReadsTheSettingsFileAgain) {
   const json edits =
       session.Answer(3, "textDocument/formatting", Formatting(session.uri, 4))["result"];
   EXPECT_EQ(Applied(Unmatched(), edits), Formatted(Unmatched(), TIndentUnit::iuTab1));
+}
+
+TEST(LanguageServer, ANotePassingOverASettingsFileIsLoggedOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  Session session(Unmatched());
+  ASSERT_EQ(::chmod(session.folder.Path().c_str(), 01777), 0);
+  WriteBytes(session.folder / ".quillmark", "structured = no\n");
+  ASSERT_EQ(::chown((session.folder / ".quillmark").c_str(), 1000, 1000), 0);
+  for (int id = 2; id < 5; ++id) {
+    session.server.Notify("textDocument/didSave", {{"textDocument", {{"uri", session.uri}}}});
+    EXPECT_EQ(session.Diagnostics().size(), 1u);  // the structured rules still
+  }
+  int notes = 0;
+  for (const json& message : session.server.skipped) {
+    if (message.value("method", "") == "window/logMessage" &&
+        message["params"]["message"].get<std::string>().find("note: ignoring") !=
+            std::string::npos) {
+      ++notes;
+    }
+  }
+  EXPECT_EQ(notes, 1);
 }
 
 TEST(LanguageServer, DiagnosticsWait200MillisecondsByDefault) {
