@@ -210,13 +210,13 @@ TEST(CliJobs, TheDefaultIsTheCoresItMayRunOn) {
   cpu_set_t own;
   ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
   EXPECT_EQ(Parse({"a.asp"}).options.jobs, static_cast<unsigned>(CPU_COUNT(&own)));
-  std::vector<int> cores;
-  for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu) {
+  std::vector<std::size_t> cores;
+  for (std::size_t cpu = 0; cpu < std::size_t{CPU_SETSIZE} && cores.size() < 2; ++cpu) {
     if (CPU_ISSET(cpu, &own)) cores.push_back(cpu);
   }
   cpu_set_t narrowed;
   CPU_ZERO(&narrowed);
-  for (const int cpu : cores) {
+  for (const std::size_t cpu : cores) {
     CPU_SET(cpu, &narrowed);
     ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
     EXPECT_EQ(Parse({"a.asp"}).options.jobs, static_cast<unsigned>(CPU_COUNT(&narrowed)));
