@@ -43,7 +43,8 @@ bool Rewrite(const std::string& path, std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  const bool read = ::fstat(fd, &info) == 0 && ReadAll(fd, static_cast<std::size_t>(info.st_size), bytes);
+  const bool read =
+      ::fstat(fd, &info) == 0 && ReadAll(fd, static_cast<std::size_t>(info.st_size), bytes);
   ::close(fd);
   if (!read) return false;
   const std::string temporary = path + ".rewrite";
