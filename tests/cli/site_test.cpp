@@ -415,6 +415,31 @@ TEST(CliSite, ListDifferentNamesOnStandardOutputAndExitsAsCheck) {
   }
 }
 
+// A name that holds a line break or another control byte is listed quoted, so that the list
+// stays one name a line.
+TEST(CliSite, ListDifferentQuotesNamesThatWouldBreakTheList) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::string listed;
+  } cases[] = {
+      {"a plain name with a blank", "old page.asp", "site/old page.asp\n"},
+      {"a line break", "a\nb.asp", "\"site/a\\nb.asp\"\n"},
+      {"a tab", "a\tb.asp", "\"site/a\\tb.asp\"\n"},
+      {"an escape byte", "a\x1B[2Jb.asp", "\"site/a\\033[2Jb.asp\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    fs::create_directory(folder / "site");
+    WriteBytes(folder.Path() / "site" / c.file, kPage);
+    const Outcome outcome = RunIn(folder.Path(), {"-l", "-r", "site"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, c.listed);
+    EXPECT_EQ(outcome.err, kClassicNote);
+  }
+}
+
 // The README's pipe: what -l lists, -i re-indents, and then -l lists nothing.
 TEST(CliSite, ListDifferentFeedsInPlace) {
   const TempFolder folder;
