@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,10 +30,13 @@
 #include <QUrl>
 
 #include "app/error_display.h"
+#include "app/memo_editor.h"
+#include "app/outcome_label.h"
 #include "app/placement.h"
 #include "app/qt_encoding.h"
 #include "app/splash.h"
 #include "app/unmatched_panel.h"
+#include "commands/unmatched_constructs.h"
 #include "engine/error.h"
 #include "ui_mainform.h"
 
@@ -76,10 +80,8 @@ void FitToText(QPushButton* button) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       ui_(BuildUi(this)),
-      OpenDialog1(new QFileDialog(this)),
       editor_lines_(ui_->Memo1),
-      prompter_(std::make_unique<DialogPrompter>(OpenDialog1)) {
-  OpenDialog1->setObjectName("OpenDialog1");
+      prompter_(std::make_unique<DialogPrompter>()) {
   SetUpMenus();
   setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
   FillList(ui_->indent, DefaultIndent());
@@ -93,7 +95,11 @@ TForm1::TForm1(QWidget* parent)
   ui_->Memo1->viewport()->installEventFilter(this);
   ui_->Memo1->installEventFilter(this);
   // Any change of the text after a command ends its step back, typing included.
-  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] { DropUndo(); });
+  connect(ui_->Memo1->document(), &QTextDocument::contentsChanged, this, [this] {
+    DropUndo();
+    // The panel's rows name lines of the text as the command left it.
+    if (!CommandRunning()) unmatched_->Clear();
+  });
   ui_->Memo1->setTabStopDistance(
       kTabColumns * QFontMetricsF(ui_->Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
 
@@ -101,6 +107,8 @@ TForm1::TForm1(QWidget* parent)
   CentreOnScreen();
   ConnectHandlers();
   FormCreate();
+  // The first key pressed goes into the text, not to a button that beautifies the clipboard.
+  ui_->Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 TForm1::~TForm1() = default;
@@ -112,6 +120,10 @@ void TForm1::SetUpMenus() {
   ui_->IndentusingSpaces1->actions().at(3)->setObjectName("N4");
   ui_->Settings1->actions().at(4)->setObjectName("N5");
   ui_->Edit1->actions().at(4)->setObjectName("N6");
+  ui_->Edit1->actions().at(6)->setObjectName("N7");
+  // The keys other editors give their next and previous difference.
+  ui_->NextChange1->setShortcut(QKeySequence(Qt::Key_F8));
+  ui_->PreviousChange1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
   // Shown in the menu; in the editor, which keeps Ctrl+Z for its own undo, the event filter
   // gives it to "Undo Beautify" while that is offered.
   ui_->UndoBeautify1->setShortcut(QKeySequence::Undo);
@@ -135,16 +147,24 @@ void TForm1::SetUpPanels() {
   const int bar_left = ui_->BitBtn3->geometry().right() + 1 + kButtonGap;
   ui_->PBar->setGeometry(bar_left, ui_->PBar->y(), kClientWidth - kBarRightGap - bar_left,
                          ui_->PBar->height());
-  outcome_ = new QLabel(ui_->Panel1);
-  outcome_->setObjectName("outcome");
-  outcome_->setGeometry(ui_->PBar->geometry());
+  outcome_ = new OutcomeLabel(ui_->Panel1);
   outcome_->hide();
+  FitOutcome();
+  // The outcome stretches with the window; what does not fit is cut, whole in its tooltip.
+  ui_->Panel1->installEventFilter(this);
   unmatched_ = new UnmatchedPanel(ui_->ClientArea);
   ui_->ClientLayout->addWidget(unmatched_);
   for (auto chosen : {&QListWidget::itemActivated, &QListWidget::itemClicked}) {
     connect(unmatched_, chosen, this,
             [this](QListWidgetItem* row) { GoToLine(UnmatchedPanel::LineOf(row)); });
   }
+}
+
+void TForm1::FitOutcome() {
+  const QRect bar = ui_->PBar->geometry();
+  outcome_->setGeometry(bar.left(), bar.top(),
+                        std::max(0, ui_->Panel1->width() - kBarRightGap - bar.left()),
+                        bar.height());
 }
 
 void TForm1::CentreOnScreen() {
@@ -176,7 +196,14 @@ bool TForm1::TakeFileDrag(QDropEvent* event) {
     files << url.toLocalFile();
   }
   if (files.isEmpty()) return false;
-  event->acceptProposedAction();
+  // The window only reads what is dropped: a source that proposes Move must not take the
+  // drop as leave to delete or move its files, nor the editor take their names as a move.
+  if (!(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return true;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
   if (event->type() == QEvent::Drop) {
     // The drag ends first; the batch, with its question, runs from the event loop.
     QTimer::singleShot(0, this, Guarded([this, files] { DropFiles(files); }));
@@ -198,6 +225,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == ui_->Panel1 && type == QEvent::Resize) FitOutcome();
   if (watched == ui_->Memo1 && type == QEvent::KeyPress && UndoOffered() && !CommandRunning() &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
     RunGuarded([this] { UndoBeautify(); });
@@ -208,6 +236,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (TakeFileDrag(static_cast<QDropEvent*>(event))) return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::TakeGivenFiles(const QStringList& given) {
+  if (given.isEmpty()) return;
+  QTimer::singleShot(0, this, Guarded([this, given] { DropFiles(given); }));
 }
 
 void TForm1::DropFiles(const QStringList& dropped) {
@@ -254,6 +287,10 @@ void TForm1::ConnectHandlers() {
   ConnectClick(ui_->Beautify1, &TForm1::dobeautify);
   ConnectClick(ui_->Copy1, &TForm1::copyit);
   ConnectClick(ui_->UndoBeautify1, &TForm1::UndoBeautify);
+  ConnectClick(ui_->NextChange1, &TForm1::NextChange);
+  ConnectClick(ui_->PreviousChange1, &TForm1::PreviousChange);
+  connect(ui_->Memo1, &MemoEditor::ChangesMarked, this,
+          [this](bool marked) { SetChangeItemsEnabled(marked && !CommandRunning()); });
   ConnectClick(ui_->dohtml, &TForm1::dohtmlClick);
   ConnectClick(ui_->doscript, &TForm1::doscriptClick);
   ConnectClick(ui_->dostructured, &TForm1::dostructuredClick);
@@ -301,6 +338,8 @@ void TForm1::doscriptClick() {
 void TForm1::dostructuredClick() {
   ui_->dostructured->setChecked(!ui_->dostructured->isChecked());
   ReadSettings();
+  // What the structured rules found is no finding of the classic ones.
+  if (!ReportsUnmatched(Settings())) unmatched_->Clear();
 }
 
 // Each unit handler changes the marks in its own order; the clicked item ends up marked.
@@ -386,13 +425,16 @@ TForm1::CommandLock::CommandLock(TForm1& form) : form_(form) {
     form_.focus_before_command_ = QApplication::focusWidget();
     form_.command_gave_focus_ = false;
     form_.SetCommandsEnabled(false);
-    form_.outcome_->clear();
+    form_.outcome_->SetOutcome(QString());
     form_.outcome_->hide();
   }
 }
 
 TForm1::CommandLock::~CommandLock() {
   if (--form_.command_depth_ == 0) {
+    // A refused or failed command ends the step back: what it would put back is no longer
+    // what the user last saw the command replace.
+    if (std::uncaught_exceptions() > errors_on_entry_) form_.DropUndo();
     form_.SetCommandsEnabled(true);
     QWidget* before = form_.focus_before_command_;
     if (!form_.command_gave_focus_ && before != nullptr && before != QApplication::focusWidget() &&
@@ -430,6 +472,20 @@ void TForm1::SetCommandsEnabled(bool enabled) {
     item->setEnabled(enabled);
   }
   ui_->UndoBeautify1->setEnabled(enabled && UndoOffered());
+  SetChangeItemsEnabled(enabled && ui_->Memo1->HasChanges());
+}
+
+void TForm1::SetChangeItemsEnabled(bool enabled) {
+  ui_->NextChange1->setEnabled(enabled);
+  ui_->PreviousChange1->setEnabled(enabled);
+}
+
+void TForm1::NextChange() {
+  if (ui_->Memo1->GoToChange(true)) FocusEditor();
+}
+
+void TForm1::PreviousChange() {
+  if (ui_->Memo1->GoToChange(false)) FocusEditor();
 }
 
 void TForm1::SetBusy(bool on) {
@@ -453,7 +509,7 @@ void TForm1::SetBarVisible(bool visible) {
 
 void TForm1::ShowOutcome(std::string_view text) {
   SetStatusText(text, false);
-  outcome_->setText(ShownString(text));
+  outcome_->SetOutcome(ShownString(text));
   outcome_->setVisible(!text.empty() && ui_->PBar->isHidden());
 }
 
@@ -476,7 +532,12 @@ void TForm1::StepBar() {
   ui_->PBar->setValue(next > ui_->PBar->maximum() ? ui_->PBar->minimum() : next);
 }
 
-void TForm1::Pump() { QCoreApplication::processEvents(); }
+void TForm1::Pump() {
+  if (running_lines_ != nullptr && CertainlyTooLarge(*running_lines_)) {
+    throw QuillmarkError("Text exceeds memo capacity");
+  }
+  QCoreApplication::processEvents();
+}
 
 void TForm1::BetweenSteps(std::size_t text_size) {
   // Each step of a command takes time in proportion to its text: past the size the editor
@@ -489,12 +550,16 @@ void TForm1::WatchLargeText(LargeTextStep step) {
     case LargeTextStep::kFilling:
       status_before_fill_ = ui_->info->text();
       SetStatusText(fill_status_, true);
+      SetBarVisible(true);
       break;
     case LargeTextStep::kPause:
-      // The window repaints and answers its menus while the editor works on a large text.
+      // The window repaints and answers its menus while the editor works on a large text,
+      // and the bar shows that it does.
+      StepBar();
       Pump();
       break;
     case LargeTextStep::kFilled:
+      SetBarVisible(false);
       // What the command said last stays its last word.
       ui_->info->setText(status_before_fill_);
       break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -29,6 +32,10 @@ class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
 class QLabel;
+
+namespace quillmark {
+class OutcomeLabel;
+}
 
 namespace quillmark {
 class UnmatchedPanel;
@@ -97,6 +104,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
 
    private:
     TForm1& form_;
+    int errors_on_entry_ = std::uncaught_exceptions();
   };
 
   /// While one lives, the busy cursor shows, whatever the engine's run inside it says; the
@@ -157,10 +165,17 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void BitBtn3Click();
   /// Takes back the last "Beautify", "Beautify Clipboard" or "Paste, Beautify, Copy": the
   /// editor gets its text from before it and, after the clipboard commands, the clipboard
-  /// its text (none when it held none). One step, offered from the end of such a command
-  /// until the editor's text changes otherwise; never for a text of more than the undo
-  /// limit, which the outcome then tells. Ctrl+Z in the editor does the same while offered.
+  /// what it held, every form of it (nothing when it held nothing), but only while it still
+  /// holds the text the command put there; else the outcome says the clipboard was left as
+  /// it is. One step, offered from the end of such a command until the editor's text
+  /// changes otherwise or a command fails; never for a text of more than the undo limit,
+  /// which the outcome then tells, naming whose text it was. Ctrl+Z in the editor does the
+  /// same while offered.
   void UndoBeautify();
+  /// The caret to the start of the next (previous) run of lines the last command changed,
+  /// as the editor's gutter marks them; nothing when there is none that way.
+  void NextChange();
+  void PreviousChange();
   /// True while "Undo Beautify" has a step to take back.
   [[nodiscard]] bool UndoOffered() const { return undo_.has_value(); }
   /// Characters of the largest text a step back keeps; kUndoLimit unless a test sets less.
@@ -169,8 +184,14 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// folder among them refuses the whole drop: "NAME is a folder; only files can be
   /// beautified", before anything is asked or touched.
   void DropFiles(const QStringList& dropped);
+  /// Files given to the program when it starts ("Open with"): taken as a drop of them on
+  /// the window, once the event loop runs.
+  void TakeGivenFiles(const QStringList& given);
   /// The batch over `chosen`, as BitBtn3Click runs it after the open dialog: the autosave
-  /// question, then each file in turn. Nothing when `chosen` is empty.
+  /// question, then each file in turn; a file that cannot be read or saved is told and the
+  /// batch goes on. The outcome says what was saved and what was not ("2 files saved; b.asp
+  /// not read"); the editor is shown again at the end, also after the engine failed. Nothing
+  /// when `chosen` is empty.
   void BeautifyFiles(const QStringList& chosen);
 
  protected:
@@ -187,34 +208,53 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void SetUpMenus();
   /// The top panel's buttons, bar and outcome, and the panel below the editor.
   void SetUpPanels();
+  /// The outcome from the bar's left edge to the top panel's right margin.
+  void FitOutcome();
   void CentreOnScreen();
-  /// Takes a drag of files (accepted, and the batch queued, on the drop); false for what
-  /// is no drag of local files or comes while a command runs.
+  /// Takes a drag of files as a copy (accepted, and the batch queued, on the drop), or
+  /// refuses one that cannot be a copy; false for what is no drag of local files or comes
+  /// while a command runs.
   bool TakeFileDrag(QDropEvent* event);
+  /// What became of one file of a batch.
+  enum class FileOutcome { kSaved, kBeautified, kNotText, kNotRead, kNotSaved };
   /// One file of a batch run: loaded into the editor, beautified there under its banner and,
-  /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) is shown
-  /// to the error display and left alone, the editor unchanged: returns false for it.
-  /// `first` tells the run's first file, whose failed load leaves the editor shown.
-  bool BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
+  /// with `autosave`, saved as its TargetName. A file that is no text (RefusalOf) or cannot
+  /// be read is told to the error display, with the system's reason, and left alone, the
+  /// editor unchanged; a result that cannot be saved is told so and stays in the editor.
+  /// Throws what the engine throws. `first` tells the run's first file, whose failed load
+  /// leaves the editor shown.
+  FileOutcome BeautifyFileInEditor(const std::string& source, bool autosave, bool first);
+  /// `name` as the autosave question shows it: whole when it fits a good part of the
+  /// screen's width, else cut in the middle with an ellipsis.
+  [[nodiscard]] QString FitQuestionName(const QString& name) const;
   /// What "Undo Beautify" puts back.
   struct BeautifyStep {
     EditorLines::Snapshot editor;
-    bool clipboard = false;  // a clipboard command: the clipboard's text goes back too
-    std::optional<QString> clipboard_text;  // none when it held no text
+    bool clipboard = false;  // a clipboard command: the clipboard goes back too
+    QList<std::pair<QString, QByteArray>> clipboard_before;  // each form; none when empty
+    QString clipboard_placed;  // what the command put on the clipboard
+  };
+  /// A step back, or why there is none.
+  struct StepOrReason {
+    std::optional<BeautifyStep> step;
+    std::string why_none;
   };
   /// The step back from a command about to change the editor (and, when `clipboard`, the
-  /// clipboard, whose text before it is `clipboard_text`); none for a text too large.
-  [[nodiscard]] std::optional<BeautifyStep> StepBack(
-      bool clipboard, const std::optional<QString>& clipboard_text) const;
+  /// clipboard as it holds now); none for a text too large, `why_none` naming whose.
+  [[nodiscard]] StepOrReason StepBack(bool clipboard) const;
   /// At a command's good end: `step` offered for "Undo Beautify", or, without one, the
   /// outcome says why there is none.
-  void OfferUndo(std::optional<BeautifyStep> step);
+  void OfferUndo(StepOrReason step);
   /// No step back any more; the menu item follows.
   void DropUndo();
   /// With the structured rules, the constructs the run found without their pair (`found`,
   /// in the lines of the text the editor now holds) go to the panel below the editor, `file`
-  /// naming them in a batch.
-  void ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const QString& file);
+  /// naming them in a batch, where the rows give the file's own lines: `banner_lines` less.
+  void ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const QString& file,
+                       int banner_lines = 0);
+  /// The editor's gutter marks the lines of `result` (the text the editor now holds) that
+  /// the command changed from `before`.
+  void MarkChanges(std::string_view before, std::string_view result);
   /// At a command's end: the outcome tells how many constructs the panel lists, if any.
   void TellUnmatched();
   /// `text` added to what the outcome says already.
@@ -229,6 +269,8 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   void UndoOwnToggle(QAction* action, bool checked);
   void ConnectHandlers();
   void SetCommandsEnabled(bool enabled);
+  /// "Next Change" and "Previous Change" on or off.
+  void SetChangeItemsEnabled(bool enabled);
   /// Makes the indent unit marks' `changes` in their order, then reads the settings.
   void SetUnitMarks(std::initializer_list<std::pair<QAction*, bool>> changes);
   /// Between two steps of a command over a text of `text_size` bytes: pending events are
@@ -237,20 +279,29 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// While a large text goes into the editor in pieces: the status says so, and pending
   /// events are handled between the pieces.
   void WatchLargeText(LargeTextStep step);
+  /// The engine over `lines` with the window's settings and progress display, what it finds
+  /// unmatched to `found`. Between its stages, a result that has grown past what the editor
+  /// can hold stops the run with "Text exceeds memo capacity", before it is built whole (the
+  /// page's lines, the result's bytes and the editor's characters would take several times
+  /// its size at once).
+  void RunEngine(TLineList& lines, std::vector<UnmatchedConstruct>* found);
+  /// True when `lines`, with their breaks, make more characters than the editor holds,
+  /// however their bytes are read.
+  [[nodiscard]] bool CertainlyTooLarge(const TLineList& lines) const;
   /// Reads the marks and the keyword lists into `settings_`.
   void ReadSettings();
 
   std::unique_ptr<Ui::TForm1> ui_;
-  QFileDialog* OpenDialog1;
   EditorLines editor_lines_;
   std::unique_ptr<Prompter> prompter_;
-  QLabel* outcome_ = nullptr;
+  OutcomeLabel* outcome_ = nullptr;
   UnmatchedPanel* unmatched_ = nullptr;
   QActionGroup* units_ = nullptr;
   QAction* unit_before_click_ = nullptr;  // the unit marked when a click marked another
   Clock clock_ = LocalTimeNow;
   TBeautifySettings settings_;
   std::optional<BeautifyStep> undo_;
+  const TLineList* running_lines_ = nullptr;  // the engine's list while RunEngine runs
   std::size_t undo_limit_ = kUndoLimit;
   QString status_before_fill_;
   std::string_view fill_status_ = kShowingStatus;  // what the status says meanwhile

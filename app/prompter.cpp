@@ -1,6 +1,8 @@
 // The real dialogs behind the prompt interface.
 #include "app/prompter.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFileDialog>
 
@@ -18,6 +20,8 @@ struct FilterEntry {
 };
 constexpr FilterEntry kFilters[] = {{"Active Server Pages (*.asp)", "Active Server Pages (*.asp)"},
                                     {"HTML-Files (*.htm, *.html)", "HTML-Files (*.htm *.html)"},
+                                    {"ASP Site Files (*.asp, *.asa, *.inc, *.htm, *.html, *.vbs)",
+                                     "ASP Site Files (*.asp *.asa *.inc *.htm *.html *.vbs)"},
                                     {"All Files", "All Files (*)"}};
 
 constexpr const char* kOpenTitle = "Select one or more files to beautify";
@@ -39,23 +43,28 @@ void ShowFilterTexts(QFileDialog* dialog) {
 
 }  // namespace
 
-DialogPrompter::DialogPrompter(QFileDialog* dialog) : dialog_(dialog) {
+QStringList DialogPrompter::ChooseFiles(QWidget* parent) {
+  // A dialog kept from start-up would list the sizes and files it first read.
+  QFileDialog dialog(parent);
+  dialog.setObjectName("OpenDialog1");
   // A native dialog would show the patterns' texts, and a GTK one hangs a headless run.
-  dialog_->setOption(QFileDialog::DontUseNativeDialog);
-  dialog_->setWindowTitle(QString::fromLatin1(kOpenTitle));
-  dialog_->setNameFilters(DialogFilters());
-  dialog_->setDefaultSuffix(QStringLiteral("asp"));
-  ShowFilterTexts(dialog_);
-}
-
-QStringList DialogPrompter::ChooseFiles(QWidget* /*parent*/) {
-  // Before every opening: several files at once, only existing ones, and nothing else.
-  dialog_->setOptions(QFileDialog::DontUseNativeDialog);
-  dialog_->setFileMode(QFileDialog::ExistingFiles);
-  dialog_->setAcceptMode(QFileDialog::AcceptOpen);
-  ShowFilterTexts(dialog_);
-  if (dialog_->exec() != QDialog::Accepted) return {};
-  return dialog_->selectedFiles();
+  dialog.setOptions(QFileDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(QString::fromLatin1(kOpenTitle));
+  dialog.setNameFilters(DialogFilters());
+  dialog.setDefaultSuffix(QStringLiteral("asp"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!folder_.isEmpty()) dialog.setDirectory(folder_);
+  dialog.selectNameFilter(DialogFilters().value(filter_));
+  ShowFilterTexts(&dialog);
+  const bool chosen = dialog.exec() == QDialog::Accepted;
+  folder_ = dialog.directory().absolutePath();
+  // The list shows the entries' own texts, which the dialog does not know as its filters.
+  if (const auto* list = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    filter_ = std::max(0, list->currentIndex());
+  }
+  if (!chosen) return {};
+  return dialog.selectedFiles();
 }
 
 QMessageBox::StandardButton DialogPrompter::Ask(QWidget* parent, const QString& title,

@@ -21,20 +21,22 @@ class Prompter {
                                           QMessageBox::StandardButtons buttons) = 0;
 };
 
-/// The real dialogs. The open dialog is the window's `OpenDialog1`, so that what it
-/// remembers between runs (the filter last chosen, the folder) stays with the window. It is
-/// Qt's own dialog, titled "Select one or more files to beautify", with the filter entries
-/// "Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)" and "All Files", the first
-/// chosen at first, and the default suffix "asp".
+/// The real dialogs. The open dialog, `OpenDialog1`, is made afresh for each opening, so
+/// that it lists the folder as it is then, and is given what the last one was left at (the
+/// folder, the filter chosen). It is Qt's own dialog, titled "Select one or more files to
+/// beautify", with the filter entries "Active Server Pages (*.asp)", "HTML-Files (*.htm,
+/// *.html)", "ASP Site Files (*.asp, *.asa, *.inc, *.htm, *.html, *.vbs)" (every ending
+/// quillmark-cli -r takes) and "All Files", the first chosen at first, and the default
+/// suffix "asp".
 class DialogPrompter final : public Prompter {
  public:
-  explicit DialogPrompter(QFileDialog* dialog);
   QStringList ChooseFiles(QWidget* parent) override;
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
                                   QMessageBox::StandardButtons buttons) override;
 
  private:
-  QFileDialog* dialog_;
+  QString folder_;  // where the last dialog was left; empty before the first
+  int filter_ = 0;  // the filter entry it was left at
 };
 
 }  // namespace quillmark

@@ -22,6 +22,7 @@ int Main(int argc, char** argv) {
   InitialiseApplication();
   TForm1 form;
   form.show();
+  form.TakeGivenFiles(GivenFiles(QCoreApplication::arguments()));
   // From now on closing the main window ends the program, as Exit does.
   QApplication::setQuitOnLastWindowClosed(true);
   return QApplication::exec();

@@ -27,9 +27,10 @@ namespace quillmark {
 /// The version text each use puts in `Label2`; it ends in one blank.
 inline constexpr const char* kVersionCaption = "Version " QUILLMARK_SHORT_VERSION " ";
 
-/// What "Homepage" says, followed by the address, when no browser could be started.
+/// What "Homepage" says, followed by the address on a line of its own (where no wrap can
+/// break it), when no browser could be started.
 inline constexpr const char* kNoBrowserText =
-    "No web browser could be opened. The home page is at ";
+    "No web browser could be opened. The home page is at\n";
 
 /// How long the splash stays when nobody clicks it.
 inline constexpr int kSplashMilliseconds = 1500;

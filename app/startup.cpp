@@ -2,7 +2,9 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QUrl>
 
 #include "commands/version.h"
 
@@ -10,6 +12,21 @@ namespace quillmark {
 
 void SetApplicationTitle() {
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+}
+
+QStringList GivenFiles(const QStringList& arguments) {
+  QStringList files;
+  bool dashes_seen = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& word = arguments[i];
+    if (word == QLatin1String("--") && !dashes_seen) {
+      dashes_seen = true;
+      continue;
+    }
+    const QUrl address(word);
+    files << QFileInfo(address.isLocalFile() ? address.toLocalFile() : word).absoluteFilePath();
+  }
+  return files;
 }
 
 void InitialiseApplication() {

@@ -26,15 +26,22 @@ void UnmatchedPanel::Clear() {
   hide();
 }
 
-void UnmatchedPanel::Add(const std::vector<UnmatchedConstruct>& found, const QString& file) {
-  for (int i = 0; i < count(); ++i) item(i)->setData(kLineRole, -1);
+void UnmatchedPanel::Add(const std::vector<UnmatchedConstruct>& found, const QString& file,
+                         int banner_lines) {
+  for (int i = 0; i < count(); ++i) {
+    QListWidgetItem* earlier = item(i);
+    if (LineOf(earlier) < 0) continue;
+    earlier->setData(kLineRole, -1);
+    earlier->setFlags(earlier->flags() & ~Qt::ItemIsEnabled);
+    earlier->setToolTip(QStringLiteral("Found in a result the editor no longer holds"));
+  }
   if (left_out_ > 0) delete takeItem(count() - 1);
   for (const UnmatchedConstruct& construct : found) {
     if (count() >= kUnmatchedRows) {
       ++left_out_;
       continue;
     }
-    const QString line = QString::number(construct.line);
+    const QString line = QString::number(static_cast<int>(construct.line) - banner_lines);
     const QString message = QString::fromStdString(construct.message);
     auto* row = new QListWidgetItem(
         file.isEmpty() ? "Line " + line + ": " + message : file + ", line " + line + ": " + message,

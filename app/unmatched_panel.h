@@ -27,9 +27,11 @@ class UnmatchedPanel : public QListWidget {
   void Clear();
 
   /// Adds a row for each of `found`, in their order, and shows the list when it has rows.
-  /// `file`, when not empty, names their file. They lead to their lines of the editor, which
-  /// holds the text they were found in; the rows added before no longer do.
-  void Add(const std::vector<UnmatchedConstruct>& found, const QString& file);
+  /// They lead to their lines of the editor, which holds the text they were found in; the
+  /// rows added before no longer do, and are drawn greyed, their tooltip saying so.
+  /// `file`, when not empty, names their file, and the rows give the lines of that file:
+  /// `banner_lines` less than the text's (the banner a run put in front of them).
+  void Add(const std::vector<UnmatchedConstruct>& found, const QString& file, int banner_lines = 0);
 
   /// Constructs found since the last Clear, the rows left out counted.
   [[nodiscard]] std::size_t Found() const { return found_; }

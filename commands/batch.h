@@ -42,7 +42,8 @@ void WriteBeautifiedFile(const SourceFile& source, const TBeautifySettings& sett
 /// Beautifies `source` and saves the result as its TargetName; returns that name. The source
 /// is only read. The result goes to the disk as it is made, on up to `threads` threads, and
 /// takes the target's name only once it is complete. A new target gets the source's
-/// permission bits less the umask; an old one keeps its own. Throws "Cannot open file
+/// permission bits (PermissionsOf: the owner may write it) less the umask; an old one keeps
+/// its own. Throws "Cannot open file
 /// NAME", "Cannot create file NAME" or "Stream write error".
 std::string SaveBeautifiedFile(const SourceFile& source, const TBeautifySettings& settings,
                                const std::optional<std::tm>& banner_moment,

@@ -76,8 +76,9 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes,
                          unsigned new_permissions = 0666,
                          TemporaryKind kind = TemporaryKind::kUnnamedFirst);
 
-/// The permission bits (of 0777) of the file `name`, for a file made from it; 0666 when they
-/// cannot be read, and always on Windows.
+/// The permission bits (of 0777) of the file `name`, for a file made from it, with the
+/// owner's write bit added: a result of a read-only source must not stop the next run from
+/// replacing it. 0666 when they cannot be read, and always on Windows.
 [[nodiscard]] unsigned PermissionsOf(const std::string& name);
 
 /// WriteFileAtomically for bytes that come in pieces: a file that takes its place under its

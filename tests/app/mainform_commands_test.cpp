@@ -20,9 +20,14 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,7 +35,10 @@
 #include <functional>
 
 #include "app/error_display.h"
+#include "app/memo_editor.h"
+#include "app/outcome_label.h"
 #include "app/startup.h"
+#include "app/unmatched_panel.h"
 #include "commands/banner.h"
 #include "engine/error.h"
 
@@ -126,14 +134,17 @@ class ScriptedPrompter final : public Prompter {
   std::deque<QMessageBox::StandardButton> answers;
   QList<Question> asked;
   int dialogs = 0;
+  int busy_while_asking = 0;  // dialogs and questions shown under the busy cursor
 
   QStringList ChooseFiles(QWidget*) override {
     ++dialogs;
+    if (QApplication::overrideCursor() != nullptr) ++busy_while_asking;
     return files;
   }
   QMessageBox::StandardButton Ask(QWidget*, const QString& title, const QString& text,
                                   QMessageBox::StandardButtons buttons) override {
     asked.append({title, text, buttons});
+    if (QApplication::overrideCursor() != nullptr) ++busy_while_asking;
     if (answers.empty()) return QMessageBox::NoButton;
     const QMessageBox::StandardButton answer = answers.front();
     answers.pop_front();
@@ -246,6 +257,7 @@ class TestCommands : public QObject {
   void BatchSteps();
   void BatchFailures_data();
   void BatchFailures();
+  void BatchEngineFails();
   void BatchFirstFileMissing();
   void BatchPassesOverFilesThatAreNoText();
   void NothingToSave();
@@ -268,6 +280,28 @@ class TestCommands : public QObject {
   void WhatEndsTheStepBack();
   void UnmatchedConstructsListed_data();
   void UnmatchedConstructsListed();
+  void UndoLeavesANewerClipboard_data();
+  void UndoLeavesANewerClipboard();
+  void UndoPutsBackEveryFormOfTheClipboard_data();
+  void UndoPutsBackEveryFormOfTheClipboard();
+  void RefusedCommandEndsTheStepBack_data();
+  void RefusedCommandEndsTheStepBack();
+  void DropIsACopy_data();
+  void DropIsACopy();
+  void NoBusyCursorOverTheQuestions_data();
+  void NoBusyCursorOverTheQuestions();
+  void ResultOfAReadOnlySource();
+  void ChangedLinesMarked_data();
+  void ChangedLinesMarked();
+  void GivenFilesAreADrop();
+  void OutcomeFitsTheWindow_data();
+  void OutcomeFitsTheWindow();
+  void UnmatchedRowsOfABatch();
+  void UnmatchedRowsEndWithTheirText_data();
+  void UnmatchedRowsEndWithTheirText();
+  void ResultTooLargeStopsTheRun_data();
+  void ResultTooLargeStopsTheRun();
+  void LongTargetNameInTheQuestion();
 };
 
 void TestCommands::initTestCase() {
@@ -676,21 +710,33 @@ void TestCommands::EditorFailures() {
 
 void TestCommands::OpenDialog() {
   QTemporaryDir dir;
-  for (const char* name : {"a.asp", "b.htm", "c.html", "d.txt", "e"}) {
+  for (const char* name : {"a.asp", "b.htm", "c.html", "d.txt", "e", "f.inc", "g.asa", "h.vbs"}) {
     WriteBytes(dir.filePath(name), "x");
   }
   TForm1 form;
-  auto* dialog = form.findChild<QFileDialog*>("OpenDialog1");
-  QVERIFY(dialog != nullptr);
+  // Made for each opening, not at start-up.
+  QVERIFY(form.findChild<QFileDialog*>("OpenDialog1") == nullptr);
   QString title, suffix;
   QStringList entries;
   int first_entry = -1;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   bool native = true;
   QList<QStringList> listed;
+  auto shown_names = [](const QFileDialog* box) {
+    const auto* view = box->findChild<QListView*>("listView");
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+      names << view->model()->index(r, 0, root).data().toString();
+    }
+    names.sort();
+    return names;
+  };
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    QVERIFY(box == dialog);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->objectName(), QString("OpenDialog1"));
+    QCOMPARE(box->parentWidget(), &form);
     title = box->windowTitle();
     suffix = box->defaultSuffix();
     mode = box->fileMode();
@@ -699,39 +745,57 @@ void TestCommands::OpenDialog() {
     for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
     first_entry = list->currentIndex();
     box->setDirectory(dir.path());
-    const auto* view = box->findChild<QListView*>("listView");
-    auto shown = [view] {
-      QStringList names;
-      const QModelIndex root = view->rootIndex();
-      for (int r = 0; r < view->model()->rowCount(root); ++r) {
-        names << view->model()->index(r, 0, root).data().toString();
-      }
-      names.sort();
-      return names;
-    };
     const QStringList expected[] = {
-        {"a.asp"}, {"b.htm", "c.html"}, {"a.asp", "b.htm", "c.html", "d.txt", "e"}};
-    for (int i = 0; i < 3; ++i) {
+        {"a.asp"},
+        {"b.htm", "c.html"},
+        {"a.asp", "b.htm", "c.html", "f.inc", "g.asa", "h.vbs"},
+        {"a.asp", "b.htm", "c.html", "d.txt", "e", "f.inc", "g.asa", "h.vbs"}};
+    for (int i = 0; i < 4; ++i) {
       // As the user picks the entry from the list.
       list->setCurrentIndex(i);
       emit list->activated(i);
-      QTRY_COMPARE(shown(), expected[i]);
-      listed << shown();
+      QTRY_COMPARE(shown_names(box), expected[i]);
+      listed << shown_names(box);
     }
+    list->setCurrentIndex(2);
+    emit list->activated(2);
     // A name without its suffix is taken with "asp"; several names at once.
     box->findChild<QLineEdit*>("fileNameEdit")->setText("\"a\" \"c.html\"");
     static_cast<QDialog*>(box)->accept();
   });
   const QStringList chosen = form.Prompts().ChooseFiles(&form);
   QCOMPARE(title, QString("Select one or more files to beautify"));
-  QCOMPARE(entries,
-           QStringList({"Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)", "All Files"}));
+  QCOMPARE(entries, QStringList({"Active Server Pages (*.asp)", "HTML-Files (*.htm, *.html)",
+                                 "ASP Site Files (*.asp, *.asa, *.inc, *.htm, *.html, *.vbs)",
+                                 "All Files"}));
   QCOMPARE(first_entry, 0);
   QCOMPARE(suffix, QString("asp"));
   QCOMPARE(mode, QFileDialog::ExistingFiles);
   QVERIFY(!native);
-  QCOMPARE(listed.size(), 3);
+  QCOMPARE(listed.size(), 4);
   QCOMPARE(chosen, QStringList({dir.filePath("a.asp"), dir.filePath("c.html")}));
+  QVERIFY(form.findChild<QFileDialog*>("OpenDialog1") == nullptr);
+
+  // The next opening lists the folder as it is now, where the last one was left, with the
+  // entry last chosen.
+  WriteBytes(dir.filePath("new.asp"), "x");
+  QVERIFY(QFile::remove(dir.filePath("b.htm")));
+  QString folder;
+  QString entry;
+  QStringList second;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    folder = box->directory().absolutePath();
+    entry = box->findChild<QComboBox*>("fileTypeCombo")->currentText();
+    QTRY_VERIFY(shown_names(box).contains("new.asp"));
+    second = shown_names(box);
+    box->reject();
+  });
+  QVERIFY(form.Prompts().ChooseFiles(&form).isEmpty());
+  QCOMPARE(folder, QDir(dir.path()).absolutePath());
+  QCOMPARE(entry, QString("ASP Site Files (*.asp, *.asa, *.inc, *.htm, *.html, *.vbs)"));
+  QCOMPARE(second, QStringList({"a.asp", "c.html", "f.inc", "g.asa", "h.vbs", "new.asp"}));
 }
 
 namespace {
@@ -1007,91 +1071,121 @@ void TestCommands::BatchSteps() {
 void TestCommands::BatchFailures_data() {
   QTest::addColumn<QString>("failure");
   QTest::addColumn<QString>("message");  // %1: the folder
-  QTest::addColumn<QString>("caption");
-  QTest::addColumn<QString>("status");
-  QTest::addColumn<QByteArray>("editor");
+  QTest::addColumn<QString>("outcome");
+  QTest::addColumn<QByteArray>("b_target");
   QTest::newRow("missing file") << "missing"
-                                << "Cannot open file %1/b.htm."
-                                << "Quillmark: beautified a.asp"
-                                << "Working: Loading from file" << Result(kPages[0]);
-  QTest::newRow("target cannot be created") << "folder in the way"
-                                            << "Cannot create file %1/beautified b.htm."
-                                            << "Quillmark: b.htm"
-                                            << "Working: Step 5" << Result(kPages[1]);
-  // The engine stopped after its second stage: the closing bracket is still guarded.
-  QTest::newRow("engine fails") << "engine"
-                                << "Out of memory."
-                                << "Quillmark: beautified b.htm"
-                                << "Working: Step 2"
-                                << kBanner10_40 +
-                                       "\r\n<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n>>>>%%\r\n";
+                                << "Cannot open file %1/b.htm: No such file or directory."
+                                << "2 files saved; b.htm not read" << QByteArray("<missing>");
+  QTest::newRow("a folder in its place")
+      << "folder"
+      << "Cannot open file %1/b.htm: Is a directory."
+      << "2 files saved; b.htm not read" << QByteArray("<missing>");
+  QTest::newRow("target cannot be created")
+      << "folder in the way"
+      << "Cannot create file %1/beautified b.htm: Is a directory."
+      << "2 files saved; b.htm not saved" << QByteArray("<missing>");
+  QTest::newRow("two files missing")
+      << "two missing"
+      << "Cannot open file %1/b.htm: No such file or directory."
+      << "1 file saved; b.htm, c.html not read" << QByteArray("<missing>");
 }
 
+// A file of a batch that cannot be read or saved is told with the system's reason and
+// passed over; the batch goes on, says what was saved and what was not, and shows the
+// editor again.
 void TestCommands::BatchFailures() {
   QFETCH(QString, failure);
   QFETCH(QString, message);
-  QFETCH(QString, caption);
-  QFETCH(QString, status);
-  QFETCH(QByteArray, editor);
+  QFETCH(QString, outcome);
+  QFETCH(QByteArray, b_target);
   QTemporaryDir dir;
   for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
   TestForm form;
   ShowActive(form);
   for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
   form.prompts->answers = {QMessageBox::Ok};
-  if (failure == "missing") QVERIFY(QFile::remove(dir.filePath("b.htm")));
-  if (failure == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("beautified b.htm"));
-  if (failure == "engine") {
-    form.on_pump = [](int pump) {
-      if (pump == 8) throw QuillmarkError("Out of memory");
-    };
+  if (failure == "missing" || failure == "two missing") {
+    QVERIFY(QFile::remove(dir.filePath("b.htm")));
   }
+  if (failure == "two missing") QVERIFY(QFile::remove(dir.filePath("c.html")));
+  if (failure == "folder") {
+    QVERIFY(QFile::remove(dir.filePath("b.htm")));
+    QVERIFY(QDir(dir.path()).mkdir("b.htm"));
+  }
+  if (failure == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("beautified b.htm"));
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  form.SetBusy(false);  // a failed run leaves the hourglass on
   QVERIFY(QApplication::overrideCursor() == nullptr);
 
-  QCOMPARE(form.errors, QStringList({message.contains("%1") ? message.arg(dir.path()) : message}));
-  QCOMPARE(form.windowTitle(), caption);
-  QCOMPARE(form.Status(), status);
-  QCOMPARE(form.EditorBytes(), editor);
-  QVERIFY(form.Memo()->isHidden());  // left as the failure left it
+  QStringList messages = {message.arg(dir.path())};
+  if (failure == "two missing") {
+    messages << QString("Cannot open file %1/c.html: No such file or directory.").arg(dir.path());
+  }
+  QCOMPARE(form.errors, messages);
+  QCOMPARE(form.findChild<QLabel*>("outcome")->text(), outcome);
+  QVERIFY(form.findChild<QLabel*>("outcome")->isVisible());
+  QCOMPARE(form.Status(), outcome);
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(QApplication::focusWidget(), form.Memo());
   QVERIFY(form.CommandsEnabled());
-  // Earlier files keep their targets; this one and the later ones are left alone.
   QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
   if (failure != "folder in the way") {
-    QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+    QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), b_target);
   }
-  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), QByteArray("<missing>"));
+  const bool c_read = failure != "two missing";
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")),
+           c_read ? Result(kPages[2]) : QByteArray("<missing>"));
+  QCOMPARE(form.EditorBytes(), c_read ? Result(kPages[2]) : Result(kPages[0]));
   QCOMPARE(ReadBytes(dir.filePath("a.asp")), kPages[0].bytes);
-  QCOMPARE(ReadBytes(dir.filePath("c.html")), kPages[2].bytes);
-  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
-           failure == "missing" ? 3 : 4);
-
-  // A later command shows the editor again.
-  form.on_pump = nullptr;
-  form.Item("Beautify1")->trigger();
-  QVERIFY(form.Memo()->isVisible());
 }
 
-// A run that fails on its first file has touched nothing: the editor stays shown with what
-// it held, the caption as it was, and no file is written.
+// The engine failing stops the batch where it is, with what the engine got to in the
+// editor and nothing of that file saved; the editor is shown again.
+void TestCommands::BatchEngineFails() {
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
+  ShowActive(form);
+  for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
+  form.prompts->answers = {QMessageBox::Ok};
+  form.on_pump = [](int pump) {
+    if (pump == 8) throw QuillmarkError("Out of memory");
+  };
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  form.SetBusy(false);  // a failed run leaves the hourglass on
+  QCOMPARE(form.errors, QStringList({"Out of memory."}));
+  QCOMPARE(form.windowTitle(), QString("Quillmark: beautified b.htm"));
+  QCOMPARE(form.Status(), QString("Working: Step 2"));
+  // The engine stopped after its second stage: the closing bracket is still guarded.
+  QCOMPARE(form.EditorBytes(),
+           kBanner10_40 + "\r\n<%\r\nFor i = 1 To 2\r\nx\r\nNext\r\n>>>>%%\r\n");
+  QVERIFY(form.Memo()->isVisible());
+  QVERIFY(form.CommandsEnabled());
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
+  QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), QByteArray("<missing>"));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// A first file that cannot be read has touched nothing: the editor keeps what it held
+// until the next file comes, and the batch goes on.
 void TestCommands::BatchFirstFileMissing() {
   QTemporaryDir dir;
   for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
   TestForm form;
   ShowActive(form);
   form.Memo1Lines().SetText("text before");
-  for (const PageCase& page : kPages) form.prompts->files << dir.filePath(page.name);
-  form.prompts->answers = {QMessageBox::Ok};
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::Yes};
   QVERIFY(QFile::remove(dir.filePath("a.asp")));
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  form.SetBusy(false);
 
-  QCOMPARE(form.errors, QStringList({QString("Cannot open file %1/a.asp.").arg(dir.path())}));
+  QCOMPARE(form.errors,
+           QStringList(
+               {QString("Cannot open file %1/a.asp: No such file or directory.").arg(dir.path())}));
   QVERIFY(form.Memo()->isVisible());
   QCOMPARE(form.EditorBytes(), QByteArray("text before"));
   QCOMPARE(form.windowTitle(), QString(kStartCaption));
-  QCOMPARE(form.Status(), QString("Working: Loading from file"));
+  QCOMPARE(form.Status(), QString("a.asp not read"));
   QVERIFY(form.CommandsEnabled());
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -1179,13 +1273,14 @@ void TestCommands::FullDiskInside() {
   form.prompts->files << disk + "/page.asp";
   form.prompts->answers = {QMessageBox::Yes};
   QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
-  QCOMPARE(form.errors, QStringList({"Stream write error."}));
+  QCOMPARE(form.errors, QStringList({"Stream write error: No space left on device."}));
+  QCOMPARE(form.Status(), QString("page.asp not saved"));
   QCOMPARE(ReadBytes(disk + "/beautified page.asp"), QByteArray("good earlier target"));
   QCOMPARE(ReadBytes(disk + "/page.asp"), source);
   QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
            QStringList({"beautified page.asp", "page.asp"}));
   QCOMPARE(form.windowTitle(), QString("Quillmark: page.asp"));
-  QCOMPARE(form.Status(), QString("Working: Step 5"));
+  QVERIFY(form.Memo()->isVisible());
   QVERIFY(form.EditorBytes().startsWith(kBanner10_40 + "\r\nIf a Then\r\n  b\r\n"));
 }
 
@@ -1380,11 +1475,17 @@ void TestCommands::LargeTextKeepsTheWindowAlive() {
   int loading = 0;
   bool refused = true;
   QString handled_during;
+  const auto* bar = form.findChild<QProgressBar*>("PBar");
+  QSet<int> bar_values;
+  bool bar_shown = true;
   form.on_pump = [&](int) {
     // The file of a batch goes into the editor in pieces too, before its result does.
     loading += form.Status() == "Working: Loading from file";
     if (form.Status() != "Working: Showing the result") return;
     refused = refused && !form.CommandsEnabled() && form.Memo()->isHidden();
+    // The bar moves while the result goes in.
+    bar_shown = bar_shown && bar->isVisible();
+    bar_values << bar->value();
     if (showing++ == 0) {
       QTimer::singleShot(0, &form, [&] { handled_during = form.Status(); });
     }
@@ -1395,6 +1496,9 @@ void TestCommands::LargeTextKeepsTheWindowAlive() {
   QVERIFY(refused);
   QCOMPARE(loading >= 3, command == "BeautifyFiles1");
   QCOMPARE(handled_during, QString("Working: Showing the result"));
+  QVERIFY(bar_shown);
+  QVERIFY2(bar_values.size() >= 2, qPrintable(QString::number(bar_values.size())));
+  QVERIFY(bar->isHidden());
   QCOMPARE(form.Status(), status);
   QVERIFY(form.CommandsEnabled());
   QVERIFY(form.Memo()->isVisible());
@@ -1500,11 +1604,16 @@ void TestCommands::NoUndoForALargeText_data() {
   QTest::addColumn<QString>("command");
   QTest::addColumn<QByteArray>("editor");
   QTest::addColumn<QString>("clipboard");
-  QTest::newRow("Beautify, the editor's text") << "Beautify1" << QByteArray("If a Then b") << "c";
+  QTest::addColumn<QString>("message");
+  const QString editor_text = "No Undo Beautify: the editor's text was above 10 characters";
+  QTest::newRow("Beautify, the editor's text")
+      << "Beautify1" << QByteArray("If a Then b") << "c" << editor_text;
   QTest::newRow("Paste, Beautify, Copy, the clipboard's text")
-      << "PasteandBeautify1" << QByteArray("a") << "If c Then d";
+      << "PasteandBeautify1" << QByteArray("a") << "If c Then d"
+      << "No Undo Beautify: the clipboard's text was above 10 characters";
+  // The text the editor held before the command is the one kept, not the smaller new one.
   QTest::newRow("Beautify Clipboard, the editor's text")
-      << "BitBtn1" << QByteArray("If a Then b") << "c";
+      << "BitBtn1" << QByteArray("If a Then b") << "c" << editor_text;
 }
 
 // Above the limit nothing is kept: the item stays off, the outcome says why, and an older
@@ -1513,6 +1622,7 @@ void TestCommands::NoUndoForALargeText() {
   QFETCH(QString, command);
   QFETCH(QByteArray, editor);
   QFETCH(QString, clipboard);
+  QFETCH(QString, message);
   TestForm form;
   ShowActive(form);
   form.SetUndoLimit(10);
@@ -1531,7 +1641,7 @@ void TestCommands::NoUndoForALargeText() {
   QVERIFY(!form.Item("UndoBeautify1")->isEnabled());
   const auto* outcome = form.findChild<QLabel*>("outcome");
   QVERIFY(outcome->isVisible());
-  QCOMPARE(outcome->text(), QString("No Undo Beautify for a text above 10 characters"));
+  QCOMPARE(outcome->text(), message);
   QCOMPARE(form.Status(), outcome->text());
 }
 
@@ -1587,8 +1697,9 @@ void TestCommands::UnmatchedConstructsListed_data() {
   QTest::newRow("Paste, Beautify, Copy")
       << "PasteandBeautify1" << QStringList({"dostructured", "dohtml"}) << with_html << 5
       << "2 unmatched constructs";
+  // A file's rows give its own lines, as quillmark-cli --warn does; the banner is not one.
   QTest::newRow("a batch") << "BeautifyFiles1" << QStringList({"dostructured"})
-                           << QStringList({"a.asp, line 3: 'If' has no 'End If'"}) << 2
+                           << QStringList({"a.asp, line 2: 'If' has no 'End If'"}) << 2
                            << "1 file saved; 1 unmatched construct";
   // The classic rules check nothing: the window is as it always was.
   QTest::newRow("classic rules") << "Beautify1" << QStringList({"dohtml"}) << QStringList() << -1
@@ -1644,6 +1755,491 @@ void TestCommands::UnmatchedConstructsListed() {
   QCOMPARE(panel->count(), 0);
   QVERIFY(panel->isHidden());
   QVERIFY(!told->isVisible());
+}
+
+void TestCommands::UndoLeavesANewerClipboard_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("copied_since");  // empty: nothing copied since
+  QTest::addColumn<QString>("clipboard_after");
+  QTest::addColumn<QString>("outcome");
+  const QString left = "Undo Beautify left the clipboard as it is: it changed since";
+  QTest::newRow("untouched since") << "BitBtn1" << QString() << "If b Then c" << QString();
+  QTest::newRow("a note copied since") << "BitBtn1"
+                                       << "a note"
+                                       << "a note" << left;
+  QTest::newRow("a note copied since, menu item") << "PasteandBeautify1"
+                                                  << "a note"
+                                                  << "a note" << left;
+  QTest::newRow("emptied since") << "BitBtn1"
+                                 << "<empty>"
+                                 << "<no text>" << left;
+}
+
+// The clipboard goes back only while it holds what the command put there: what was copied
+// since is the user's newer text. The editor goes back in either case.
+void TestCommands::UndoLeavesANewerClipboard() {
+  QFETCH(QString, command);
+  QFETCH(QString, copied_since);
+  QFETCH(QString, clipboard_after);
+  QFETCH(QString, outcome);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("before");
+  SetClipboardText("If b Then c");
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  QVERIFY(form.UndoOffered());
+  if (copied_since == "<empty>") {
+    QGuiApplication::clipboard()->clear();
+  } else if (!copied_since.isEmpty()) {
+    SetClipboardText(copied_since);
+  }
+  form.Item("UndoBeautify1")->trigger();
+  QCOMPARE(form.EditorBytes(), QByteArray("before"));
+  QCOMPARE(ClipboardText(), clipboard_after);
+  const auto* told = form.findChild<QLabel*>("outcome");
+  QCOMPARE(told->isVisible(), !outcome.isEmpty());
+  QCOMPARE(told->text(), outcome);
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::UndoPutsBackEveryFormOfTheClipboard_data() {
+  QTest::addColumn<QStringList>("formats");
+  QTest::addColumn<QList<QByteArray>>("data");
+  QTest::newRow("an image") << QStringList{"image/png"}
+                            << QList<QByteArray>{QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)};
+  QTest::newRow("rich text and its plain text")
+      << QStringList{"text/html", "text/plain"} << QList<QByteArray>{"<b>If</b> a", "If a"};
+  QTest::newRow("a program's own form")
+      << QStringList{"application/x-orven-note"} << QList<QByteArray>{"note"};
+  QTest::newRow("empty") << QStringList{} << QList<QByteArray>{};
+  // What an X11 clipboard lists besides its MIME types is the selection's own, not data.
+  QTest::newRow("a selection target among them")
+      << QStringList{"TARGETS", "text/plain"} << QList<QByteArray>{"image/png", "If a"};
+}
+
+// What the clipboard held before "Beautify Clipboard" comes back whole, whatever its forms.
+void TestCommands::UndoPutsBackEveryFormOfTheClipboard() {
+  QFETCH(QStringList, formats);
+  QFETCH(QList<QByteArray>, data);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText("before");
+  if (formats.isEmpty()) {
+    QGuiApplication::clipboard()->clear();
+  } else {
+    auto* held = new QMimeData;
+    for (qsizetype i = 0; i < formats.size(); ++i) held->setData(formats[i], data[i]);
+    QGuiApplication::clipboard()->setMimeData(held);
+  }
+  QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  QVERIFY(form.UndoOffered());
+  form.Item("UndoBeautify1")->trigger();
+  QCOMPARE(form.EditorBytes(), QByteArray("before"));
+  const QMimeData* back = QGuiApplication::clipboard()->mimeData();
+  QStringList back_formats = back != nullptr ? back->formats() : QStringList();
+  QStringList kept;
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    if (!formats[i].contains('/')) continue;
+    kept << formats[i];
+    QCOMPARE(back->data(formats[i]), data[i]);
+  }
+  QCOMPARE(back_formats, kept);
+  QVERIFY(!form.findChild<QLabel*>("outcome")->isVisible());
+  QVERIFY(form.errors.isEmpty());
+}
+
+void TestCommands::RefusedCommandEndsTheStepBack_data() {
+  QTest::addColumn<QString>("refused");
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1";
+  QTest::newRow("Beautify Clipboard") << "BitBtn1";
+  QTest::newRow("Paste") << "paste1";
+}
+
+// A command refused for a clipboard too large leaves the editor as it was, and ends the step
+// back: taken after it, it would put an old text over the large one on the clipboard.
+void TestCommands::RefusedCommandEndsTheStepBack() {
+  QFETCH(QString, refused);
+  TestForm form;
+  ShowActive(form);
+  SetClipboardText("If a Then b");
+  form.Item("PasteandBeautify1")->trigger();
+  QVERIFY(form.UndoOffered());
+  const QByteArray result = form.EditorBytes();
+  const QString large(100, QLatin1Char('x'));
+  SetClipboardText(large);
+  form.Memo1Lines().SetCapacity(50);
+  if (refused == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(refused))->trigger();
+  }
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QCOMPARE(form.EditorBytes(), result);
+  QVERIFY(!form.UndoOffered());
+  QVERIFY(!form.Item("UndoBeautify1")->isEnabled());
+  QTest::keyClick(form.Memo(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(ClipboardText(), large);
+}
+
+void TestCommands::DropIsACopy_data() {
+  QTest::addColumn<int>("possible");  // Qt::DropActions
+  QTest::addColumn<int>("proposed");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("copy proposed") << int(Qt::CopyAction) << int(Qt::CopyAction) << true;
+  QTest::newRow("move proposed, copy possible")
+      << int(Qt::MoveAction | Qt::CopyAction) << int(Qt::MoveAction) << true;
+  QTest::newRow("link proposed, copy possible")
+      << int(Qt::LinkAction | Qt::CopyAction) << int(Qt::LinkAction) << true;
+  QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::MoveAction) << false;
+}
+
+// The window only reads dropped files: whatever the source proposes, the drop is a copy, so
+// that no file manager takes it as leave to delete or move the originals.
+void TestCommands::DropIsACopy() {
+  QFETCH(int, possible);
+  QFETCH(int, proposed);
+  QFETCH(bool, taken);
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), "If a Then\r\nb\r\nEnd If\r\n");
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::No};
+  QMimeData dragged;
+  dragged.setUrls({QUrl::fromLocalFile(dir.filePath("a.asp"))});
+  for (QWidget* landing : {form.findChild<QWidget*>("Panel1"), form.Memo()->viewport()}) {
+    const QPoint at(landing->width() / 2, landing->height() / 2);
+    QDragEnterEvent enter(at, Qt::DropActions(possible), &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(landing, &enter);
+    QDropEvent drop(at, Qt::DropActions(possible), &dragged, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::DropAction(proposed));
+    QApplication::sendEvent(landing, &drop);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (taken) {
+      QVERIFY(drop.isAccepted());
+      QCOMPARE(enter.dropAction(), Qt::CopyAction);
+      QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
+  }
+  QCoreApplication::processEvents();
+  QTRY_COMPARE(form.prompts->asked.size(), taken ? 2 : 0);
+  QCOMPARE(ReadBytes(dir.filePath("a.asp")), QByteArray("If a Then\r\nb\r\nEnd If\r\n"));
+}
+
+void TestCommands::NoBusyCursorOverTheQuestions_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<int>("answer");
+  QTest::newRow("one file, Yes") << QStringList{"a.asp"} << int(QMessageBox::Yes);
+  QTest::newRow("two files, OK") << QStringList{"a.asp", "b.htm"} << int(QMessageBox::Ok);
+  QTest::newRow("two files, Cancel") << QStringList{"a.asp", "b.htm"} << int(QMessageBox::Cancel);
+}
+
+// The open dialog and the autosave question wait for the user: the busy cursor shows only
+// once the files are worked on.
+void TestCommands::NoBusyCursorOverTheQuestions() {
+  QFETCH(QStringList, files);
+  QFETCH(int, answer);
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  TestForm form;
+  ShowActive(form);
+  for (const QString& name : files) form.prompts->files << dir.filePath(name);
+  form.prompts->answers = {QMessageBox::StandardButton(answer)};
+  bool busy_while_working = false;
+  form.on_pump = [&](int) {
+    busy_while_working = busy_while_working || QApplication::overrideCursor() != nullptr;
+  };
+  QTest::mouseClick(form.Button("BitBtn3"), Qt::LeftButton);
+  QCOMPARE(form.prompts->dialogs, 1);
+  QCOMPARE(form.prompts->asked.size(), 1);
+  QCOMPARE(form.prompts->busy_while_asking, 0);
+  QCOMPARE(busy_while_working, answer != QMessageBox::Cancel);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// A read-only page gives a result its owner may write: the next batch replaces it.
+void TestCommands::ResultOfAReadOnlySource() {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("a.asp");
+  WriteBytes(source, kPages[0].bytes);
+  QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QString target = dir.filePath("beautified a.asp");
+  TestForm form;
+  ShowActive(form);
+  for (int run = 0; run < 2; ++run) {
+    form.prompts->answers = {QMessageBox::Yes};
+    form.BeautifyFiles({source});
+    QVERIFY(form.errors.isEmpty());
+    QCOMPARE(ReadBytes(target), Result(kPages[0]));
+    QVERIFY(QFileInfo(target).permissions() & QFile::WriteOwner);
+    QCOMPARE(QFileInfo(target).permissions() & QFile::ReadOther, QFile::ReadOther);
+  }
+}
+
+void TestCommands::ChangedLinesMarked_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("Beautify") << "Beautify1";
+  QTest::newRow("Beautify Clipboard") << "BitBtn1";
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1";
+  QTest::newRow("a batch") << "BeautifyFiles1";
+}
+
+// After a command the gutter marks the lines it changed, the banner among them; F8 and
+// Shift+F8 go from one run of them to the next, until the text is edited.
+void TestCommands::ChangedLinesMarked() {
+  QFETCH(QString, command);
+  const QByteArray page = "If a Then\nb\nEnd If\nIf c Then\nd\nEnd If\n";
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), page);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText(page.toStdString());
+  SetClipboardText(QString::fromLatin1(page));
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::No};
+  QAction* next = form.Item("NextChange1");
+  QAction* previous = form.Item("PreviousChange1");
+  QVERIFY(!next->isEnabled() && !previous->isEnabled());
+  bool offered_during_run = false;
+  form.on_pump = [&](int) { offered_during_run = offered_during_run || next->isEnabled(); };
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  QVERIFY(form.errors.isEmpty());
+  QVERIFY(!offered_during_run);
+  auto* memo = form.findChild<MemoEditor*>("Memo1");
+  QVERIFY(memo != nullptr);
+  QList<int> marked;
+  for (std::size_t i = 0; i < memo->ChangedLines().size(); ++i) {
+    if (memo->ChangedLines()[i]) marked << static_cast<int>(i);
+  }
+  QCOMPARE(marked, QList<int>({0, 2, 5}));
+  QVERIFY(next->isEnabled() && previous->isEnabled());
+
+  memo->setTextCursor(QTextCursor(memo->document()));
+  const QList<std::pair<bool, int>> steps = {{true, 2},  {true, 5},  {true, 5},
+                                             {false, 2}, {false, 0}, {false, 0}};
+  for (const auto& [forward, line] : steps) {
+    QTest::keyClick(memo, Qt::Key_F8, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QCOMPARE(memo->textCursor().blockNumber(), line);
+    QCOMPARE(QApplication::focusWidget(), memo);
+  }
+  QTest::keyClicks(memo, "x");
+  QVERIFY(!memo->HasChanges());
+  QVERIFY(!next->isEnabled() && !previous->isEnabled());
+  QTest::keyClick(memo, Qt::Key_F8);
+  QCOMPARE(memo->textCursor().blockNumber(), 0);
+}
+
+// Files given at start-up go through the batch as a drop of them does, once the event loop
+// runs: one question, each saved; a folder among them refuses them all.
+void TestCommands::GivenFilesAreADrop() {
+  QTemporaryDir dir;
+  for (const PageCase& page : kPages) WriteBytes(dir.filePath(page.name), page.bytes);
+  QVERIFY(QDir(dir.path()).mkdir("pages"));
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::Ok};
+  form.TakeGivenFiles({dir.filePath("a.asp"), dir.filePath("c.html")});
+  QVERIFY(form.prompts->asked.isEmpty());  // not before the loop runs
+  QTRY_COMPARE(form.prompts->asked.size(), 1);
+  QTRY_VERIFY(form.CommandsEnabled());
+  QCOMPARE(form.prompts->dialogs, 0);
+  QCOMPARE(ReadBytes(dir.filePath("beautified a.asp")), Result(kPages[0]));
+  QCOMPARE(ReadBytes(dir.filePath("beautified c.html")), Result(kPages[2]));
+  QCOMPARE(form.Status(), QString("2 files saved"));
+  QVERIFY(form.errors.isEmpty());
+
+  form.TakeGivenFiles({dir.filePath("b.htm"), dir.filePath("pages")});
+  QTRY_COMPARE(form.errors.size(), 1);
+  QCOMPARE(form.errors.front(),
+           dir.filePath("pages") + " is a folder; only files can be beautified.");
+  QCOMPARE(form.prompts->asked.size(), 1);
+  QCOMPARE(ReadBytes(dir.filePath("beautified b.htm")), QByteArray("<missing>"));
+}
+
+void TestCommands::OutcomeFitsTheWindow_data() {
+  QTest::addColumn<int>("width");  // of the window; 0: as it starts
+  QTest::addColumn<bool>("whole");
+  QTest::newRow("as it starts") << 0 << true;
+  QTest::newRow("wider") << 1200 << true;
+  QTest::newRow("narrow") << 380 << false;
+}
+
+// The outcome reaches from the bar's place to the panel's right margin as the window is
+// resized; what does not fit is cut with an ellipsis, and the tooltip holds the whole text.
+void TestCommands::OutcomeFitsTheWindow() {
+  QFETCH(int, width);
+  QFETCH(bool, whole);
+  QTemporaryDir dir;
+  for (const char* name : {"a.asp", "b.asp", "c.asp", "d.asp"}) WriteBytes(dir.filePath(name), "x");
+  TestForm form;
+  ShowActive(form);
+  if (width > 0) form.resize(width, form.height());
+  QCoreApplication::processEvents();
+  form.prompts->answers = {QMessageBox::Ok};
+  QVERIFY(QFile::remove(dir.filePath("b.asp")));
+  QVERIFY(QFile::remove(dir.filePath("c.asp")));
+  form.BeautifyFiles(
+      {dir.filePath("a.asp"), dir.filePath("b.asp"), dir.filePath("c.asp"), dir.filePath("d.asp")});
+  const QString text = "2 files saved; b.asp, c.asp not read";
+  auto* outcome = form.findChild<OutcomeLabel*>("outcome");
+  QVERIFY(outcome != nullptr);
+  QVERIFY(outcome->isVisible());
+  QCOMPARE(outcome->text(), text);
+  QCOMPARE(outcome->toolTip(), text);
+  const auto* panel = form.findChild<QWidget*>("Panel1");
+  const auto* bar = form.findChild<QWidget*>("PBar");
+  QCOMPARE(outcome->x(), bar->x());
+  QCOMPARE(panel->width() - outcome->geometry().right() - 1, 12);
+  QCOMPARE(outcome->ShownText() == text, whole);
+  if (!whole) QVERIFY(outcome->ShownText().endsWith(QChar(0x2026)));
+}
+
+// In a batch each row gives its file's own lines; the rows of files the editor no longer
+// holds are greyed and lead nowhere, the last file's lead to its lines in the editor.
+void TestCommands::UnmatchedRowsOfABatch() {
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("un1.asp"), "<%\r\nIf a Then\r\nb\r\n%>\r\n");
+  // A page with a banner of an earlier run keeps its line count: the new one takes its place.
+  WriteBytes(dir.filePath("un2.asp"),
+             kBanner10_40 + "\r\n<%\r\nx = 1\r\nFor i = 1 To 3\r\ny\r\n%>\r\n");
+  TestForm form;
+  ShowActive(form);
+  form.Item("dostructured")->trigger();
+  form.prompts->answers = {QMessageBox::Ok};
+  form.BeautifyFiles({dir.filePath("un1.asp"), dir.filePath("un2.asp")});
+  QVERIFY(form.errors.isEmpty());
+  auto* panel = form.findChild<QListWidget*>("Unmatched");
+  QCOMPARE(panel->count(), 2);
+  QCOMPARE(panel->item(0)->text(), QString("un1.asp, line 2: 'If' has no 'End If'"));
+  QCOMPARE(panel->item(1)->text(), QString("un2.asp, line 4: 'For' has no 'Next'"));
+  QVERIFY(!(panel->item(0)->flags() & Qt::ItemIsEnabled));
+  QVERIFY(!panel->item(0)->toolTip().isEmpty());
+  QVERIFY(panel->item(1)->flags() & Qt::ItemIsEnabled);
+  QCOMPARE(UnmatchedPanel::LineOf(panel->item(0)), -1);
+  QCOMPARE(UnmatchedPanel::LineOf(panel->item(1)), 3);
+  form.Memo()->moveCursor(QTextCursor::End);
+  QTest::mouseClick(panel->viewport(), Qt::LeftButton, {},
+                    panel->visualItemRect(panel->item(0)).center());
+  QCOMPARE(form.Memo()->textCursor().blockNumber(), form.Memo()->blockCount() - 1);
+  QTest::mouseClick(panel->viewport(), Qt::LeftButton, {},
+                    panel->visualItemRect(panel->item(1)).center());
+  QCOMPARE(form.Memo()->textCursor().blockNumber(), 3);
+  QCOMPARE(form.Memo()->textCursor().block().text(), QString("For i = 1 To 3"));
+}
+
+void TestCommands::UnmatchedRowsEndWithTheirText_data() {
+  QTest::addColumn<QString>("then");
+  QTest::newRow("a key typed") << "type";
+  QTest::newRow("the structured rules turned off") << "classic";
+  QTest::newRow("Undo Beautify") << "undo";
+}
+
+// The rows name lines of the text as the command left it: an edit, or rules that find
+// nothing unmatched, take them away.
+void TestCommands::UnmatchedRowsEndWithTheirText() {
+  QFETCH(QString, then);
+  TestForm form;
+  ShowActive(form);
+  form.Item("dostructured")->trigger();
+  form.Memo1Lines().SetText("<%\r\nIf a Then\r\nb\r\n%>");
+  form.Item("Beautify1")->trigger();
+  auto* panel = form.findChild<QListWidget*>("Unmatched");
+  QCOMPARE(panel->count(), 1);
+  QVERIFY(panel->isVisible());
+  if (then == "type") QTest::keyClicks(form.Memo(), "x");
+  if (then == "classic") form.Item("dostructured")->trigger();
+  if (then == "undo") form.Item("UndoBeautify1")->trigger();
+  QCOMPARE(panel->count(), 0);
+  QVERIFY(panel->isHidden());
+  // Turned on again, the rules find nothing until the next command runs.
+  if (then == "classic") {
+    form.Item("dostructured")->trigger();
+    QCOMPARE(panel->count(), 0);
+  }
+}
+
+void TestCommands::ResultTooLargeStopsTheRun_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("Beautify") << "Beautify1";
+  QTest::newRow("Paste, Beautify, Copy") << "PasteandBeautify1";
+  QTest::newRow("a batch") << "BeautifyFiles1";
+}
+
+// A page that fits the editor but whose result grows far past it is stopped between the
+// engine's stages, as soon as the result's lines cannot fit, not once the result is built
+// whole: the last status is the fourth stage's. The editor keeps a text it can hold.
+void TestCommands::ResultTooLargeStopsTheRun() {
+  QFETCH(QString, command);
+  // Thirty levels deep at two tabs a level: 576 characters give a result of over 2300.
+  QByteArray page = "<%\r\n";
+  for (int i = 0; i < 30; ++i) page += "If a Then\r\n";
+  for (int i = 0; i < 30; ++i) page += "End If\r\n";
+  page += "%>";
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("deep.asp"), page);
+  TestForm form;
+  ShowActive(form);
+  form.Item("tab2")->trigger();
+  form.Memo1Lines().SetCapacity(700);
+  form.Memo1Lines().SetText(page.toStdString());
+  SetClipboardText(QString::fromLatin1(page));
+  form.prompts->files << dir.filePath("deep.asp");
+  form.prompts->answers = {QMessageBox::Yes};
+  QStringList statuses;
+  form.on_pump = [&](int) { statuses << form.Status(); };
+  form.Item(qPrintable(command))->trigger();
+  form.SetBusy(false);  // a failed run leaves the hourglass on
+  QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
+  QVERIFY(!statuses.isEmpty());
+  QCOMPARE(statuses.back(), QString("Working: Step 4"));
+  QVERIFY(!statuses.contains("Working: Step 5"));
+  QCOMPARE(form.EditorBytes(), page);
+  QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(ReadBytes(dir.filePath("beautified deep.asp")), QByteArray("<missing>"));
+  // A result of exactly the capacity is no reason to stop: it runs to its end and fits.
+  form.Memo1Lines().SetCapacity(kMemoCapacity);
+  form.Item("Beautify1")->trigger();
+  const std::size_t length = form.Memo1Lines().Length();
+  form.errors.clear();
+  form.Memo1Lines().SetText(page.toStdString());
+  form.Memo1Lines().SetCapacity(length);
+  form.Item("Beautify1")->trigger();
+  QVERIFY(form.errors.isEmpty());
+  QCOMPARE(form.Memo1Lines().Length(), length);
+}
+
+// A target name too long for the screen is cut in the middle: its folder's start and the
+// file's own name stay; a name that fits is asked whole (the other tests' questions).
+void TestCommands::LongTargetNameInTheQuestion() {
+  QTemporaryDir dir;
+  QString folder = dir.path();
+  for (int i = 0; i < 8; ++i) {
+    folder += "/" + QString(60, QChar('a' + i));
+    QVERIFY(QDir().mkpath(folder));
+  }
+  const QString source = folder + "/page.asp";
+  WriteBytes(source, "x");
+  TestForm form;
+  ShowActive(form);
+  form.prompts->answers = {QMessageBox::No};
+  form.BeautifyFiles({source});
+  QCOMPARE(form.prompts->asked.size(), 1);
+  const QString text = form.prompts->asked.front().text;
+  const QString start = "\rAutosave file as \"";
+  const QString end = "/beautified page.asp\" when done?!\r ";
+  QVERIFY2(text.startsWith(start + dir.path().left(4)), qPrintable(text));
+  QVERIFY2(text.endsWith(end), qPrintable(text));
+  QVERIFY(text.contains(QChar(0x2026)));
+  const QString name = text.mid(start.size(), text.size() - start.size() - end.size());
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  QVERIFY(metrics.horizontalAdvance(name) <= form.screen()->availableGeometry().width());
 }
 
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QKeySequence>
 #include <QLabel>
@@ -130,6 +131,9 @@ class TestMainForm : public QObject {
   void ProgressAroundTwoRuns();
   void StatusText();
   void FocusRefusedWhileHidden();
+  void EditorHasTheFocusAtStart();
+  void GivenFiles_data();
+  void GivenFiles();
   void CommandsLockedDuringRun();
   void AboutBox();
   void ExitEndsAtOnce();
@@ -347,6 +351,10 @@ void TestMainForm::Menus_data() {
                           << "&About" << -1;
   QTest::newRow("UndoBeautify1") << "UndoBeautify1"
                                  << "&Undo Beautify" << -1;
+  QTest::newRow("NextChange1") << "NextChange1"
+                               << "&Next Change" << -1;
+  QTest::newRow("PreviousChange1") << "PreviousChange1"
+                                   << "Pre&vious Change" << -1;
 }
 
 void TestMainForm::Menus() {
@@ -358,9 +366,13 @@ void TestMainForm::Menus() {
   QCOMPARE(item->text(), caption);
   QCOMPARE(item->isCheckable(), mark >= 0);
   if (mark >= 0) QCOMPARE(item->isChecked(), mark == 1);
-  // No item has a shortcut key but "Undo Beautify", which shows the editor's own.
-  QCOMPARE(item->shortcut(),
-           name == "UndoBeautify1" ? QKeySequence(QKeySequence::Undo) : QKeySequence());
+  // No item has a shortcut key but "Undo Beautify", which shows the editor's own, and the
+  // changes' F8 and Shift+F8.
+  QKeySequence key;
+  if (name == "UndoBeautify1") key = QKeySequence(QKeySequence::Undo);
+  if (name == "NextChange1") key = QKeySequence(Qt::Key_F8);
+  if (name == "PreviousChange1") key = QKeySequence(Qt::SHIFT | Qt::Key_F8);
+  QCOMPARE(item->shortcut(), key);
   // The five indent units are one choice, shown as radio marks; the other marks stand alone.
   const bool unit = std::any_of(std::begin(kUnitItems), std::end(kUnitItems),
                                 [&name](const char* unit_name) { return name == unit_name; });
@@ -387,9 +399,9 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(names(bar), QStringList({"File1", "Edit1", "Settings1", "About1"}));
   QCOMPARE(names(form.findChild<QMenu*>("File1")),
            QStringList({"BeautifyFiles1", "N2", "FileExit"}));
-  QCOMPARE(
-      names(form.findChild<QMenu*>("Edit1")),
-      QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1", "N6", "UndoBeautify1"}));
+  QCOMPARE(names(form.findChild<QMenu*>("Edit1")),
+           QStringList({"PasteandBeautify1", "paste1", "Beautify1", "Copy1", "N6", "UndoBeautify1",
+                        "N7", "NextChange1", "PreviousChange1"}));
   QCOMPARE(names(form.findChild<QMenu*>("Settings1")),
            QStringList({"dohtml", "doscript", "N3", "IndentusingSpaces1", "N5", "dostructured"}));
   QCOMPARE(names(form.findChild<QMenu*>("IndentusingSpaces1")),
@@ -398,7 +410,7 @@ void TestMainForm::MenuOrder() {
   QCOMPARE(form.findChild<QMenu*>("Edit1")->title(), QString("&Edit"));
   QCOMPARE(form.findChild<QMenu*>("Settings1")->title(), QString("&Settings"));
   QCOMPARE(form.findChild<QMenu*>("IndentusingSpaces1")->title(), QString("Indent Using"));
-  for (const char* separator : {"N2", "N3", "N4", "N5", "N6"}) {
+  for (const char* separator : {"N2", "N3", "N4", "N5", "N6", "N7"}) {
     QVERIFY(Item(form, separator)->isSeparator());
   }
 }
@@ -631,6 +643,41 @@ void TestMainForm::FocusRefusedWhileHidden() {
   QCOMPARE(error, QString("Cannot focus a disabled or invisible window"));
   memo->show();
   form.FocusEditor();  // no error once shown
+}
+
+// A key pressed first goes into the text: the focus is not on "Beautify Clipboard", where
+// Space would beautify whatever the clipboard holds.
+void TestMainForm::EditorHasTheFocusAtStart() {
+  TForm1 form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  QCOMPARE(QApplication::focusWidget(), memo);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(memo->toPlainText(), QString(" "));
+}
+
+void TestMainForm::GivenFiles_data() {
+  QTest::addColumn<QStringList>("arguments");  // after the program's name
+  QTest::addColumn<QStringList>("files");      // %1: the working folder
+  QTest::newRow("none") << QStringList() << QStringList();
+  QTest::newRow("absolute paths") << QStringList{"/site/a.asp", "/site/b c.htm"}
+                                  << QStringList{"/site/a.asp", "/site/b c.htm"};
+  QTest::newRow("relative to the working folder")
+      << QStringList{"a.asp", "sub/../b.asp"} << QStringList{"%1/a.asp", "%1/b.asp"};
+  QTest::newRow("file addresses") << QStringList{"file:///site/a%20b.asp"}
+                                  << QStringList{"/site/a b.asp"};
+  QTest::newRow("a name after --")
+      << QStringList{"--", "-x.asp", "--"} << QStringList{"%1/-x.asp", "%1/--"};
+}
+
+// What a file manager's "Open with" puts on the command line, as the window takes it.
+void TestMainForm::GivenFiles() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, files);
+  for (QString& file : files) file = file.arg(QDir::currentPath());
+  QCOMPARE(quillmark::GivenFiles(QStringList{"quillmark"} + arguments), files);
 }
 
 void TestMainForm::CommandsLockedDuringRun() {

@@ -236,11 +236,19 @@ void TestSplash::HomepageWithoutBrowser() {
   box.Timer1()->stop();
   QString told;
   bool box_open_meanwhile = false;
+  bool address_whole = false;
+  const QString address = QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size()));
   QTimer::singleShot(0, [&] {
     QTimer::singleShot(0, [&] {
       auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       QVERIFY(message != nullptr);
       told = message->text();
+      // The address on a line of its own that the label is wide enough for: no wrap in it.
+      const auto* label = message->findChild<QLabel*>("qt_msgbox_label");
+      address_whole =
+          label != nullptr && told.split('\n').back() == address &&
+          label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(address) &&
+          (label->textInteractionFlags() & Qt::TextSelectableByMouse);
       box_open_meanwhile = box.isVisible();
       message->accept();
     });
@@ -249,8 +257,8 @@ void TestSplash::HomepageWithoutBrowser() {
   });
   box.exec();
   QVERIFY(box_open_meanwhile);
-  QCOMPARE(told, QString::fromLatin1(kNoBrowserText) +
-                     QString::fromUtf8(kHomePage.data(), qsizetype(kHomePage.size())));
+  QCOMPARE(told, QString::fromLatin1(kNoBrowserText) + address);
+  QVERIFY(address_whole);
 }
 
 void TestSplash::TextsContrastUnderAnyTheme_data() {

@@ -313,18 +313,16 @@ mode_t ModeOf(const std::string& name) {
 }
 
 // A private source gives a private result: a new target takes the source's bits less the
-// umask, an old target keeps its own, and a file replaced in place keeps its own.
+// umask, with the owner's write bit (a read-only source's result can be replaced by the next
+// run), an old target keeps its own, and a file replaced in place keeps its own.
 TEST(CliProcess, TargetsTakeTheirSourcesPermissionBits) {
   struct Case {
     mode_t source;
     mode_t umask;
     mode_t expected;
   };
-  const Case cases[] = {{0600, 022, 0600},
-                        {0640, 022, 0640},
-                        {0644, 077, 0600},
-                        {0644, 022, 0644},
-                        {0755, 022, 0755}};
+  const Case cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0644, 077, 0600}, {0644, 022, 0644},
+                        {0755, 022, 0755}, {0444, 022, 0644}, {0400, 077, 0600}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.source) + " under " + std::to_string(c.umask));
     const TempFolder folder;

@@ -89,10 +89,19 @@ TEST(WriteFileAtomically, NewFilesTakeTheBitsAskedForLessTheUmask) {
       EXPECT_EQ(ModeOf(folder / "new.asp"), c.expected);
     }
   }
+  // A file made from a source keeps its bits, and its owner may always write it.
+  struct Source {
+    unsigned mode;
+    unsigned made;
+  };
+  const Source sources[] = {{0640, 0640}, {0444, 0644}, {0400, 0600}, {0555, 0755}, {0000, 0200}};
   TempFolder folder;
   WriteBytes(folder / "private.asp", "x");
-  ASSERT_EQ(::chmod((folder / "private.asp").c_str(), 0640), 0);
-  EXPECT_EQ(PermissionsOf(folder / "private.asp"), 0640u);
+  for (const Source& source : sources) {
+    SCOPED_TRACE(std::to_string(source.mode));
+    ASSERT_EQ(::chmod((folder / "private.asp").c_str(), source.mode), 0);
+    EXPECT_EQ(PermissionsOf(folder / "private.asp"), source.made);
+  }
   EXPECT_EQ(PermissionsOf(folder / "missing.asp"), 0666u);
 }
 
