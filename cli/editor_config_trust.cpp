@@ -79,7 +79,8 @@ const std::string& EditorConfigTrust::OfFolder(const fs::path& folder) {
     const std::string ignoring =
         "ignoring the EditorConfig settings of the files below " + below + ", since " + shown;
     if (const std::optional<unsigned long> owner = UntrustedOwner(shown)) {
-      note = ignoring + " belongs to user " + std::to_string(*owner) + ", neither this user nor root";
+      note =
+          ignoring + " belongs to user " + std::to_string(*owner) + ", neither this user nor root";
     } else {
       const OwnedFile read = ReadOwnedFile(shown, kPreambleLimit, FileTrust::kOwnUserOrRoot);
       if (read.error.ends_with(" is not a regular file")) {

@@ -61,7 +61,6 @@ std::optional<SettingValue> SettingOf(std::string_view line, std::string& error)
   return SettingValue{setting, *index};
 }
 
-
 }  // namespace
 
 std::string QuotedText(std::string_view text) {

@@ -70,8 +70,7 @@ OwnedFile ReadOwnedFile(const std::string& name, std::size_t limit, FileTrust tr
   return refused;
 #else
   struct stat info {};
-  if (trust == FileTrust::kOwnUserOrRoot && ::lstat(name.c_str(), &info) == 0 &&
-      !Trusted(info)) {
+  if (trust == FileTrust::kOwnUserOrRoot && ::lstat(name.c_str(), &info) == 0 && !Trusted(info)) {
     refused.note = PassedOver(name, info);
     return refused;
   }

@@ -30,7 +30,6 @@ struct OwnedFile {
 /// refused with "Cannot open file NAME", "NAME is not a regular file" or "NAME is larger
 /// than L KiB". Under kOwnUserOrRoot a file, or a link of that name, that belongs to neither
 /// this user nor root is not read: no bytes and no error then, and `note` says why.
-[[nodiscard]] OwnedFile ReadOwnedFile(const std::string& name, std::size_t limit,
-                                      FileTrust trust);
+[[nodiscard]] OwnedFile ReadOwnedFile(const std::string& name, std::size_t limit, FileTrust trust);
 
 }  // namespace quillmark

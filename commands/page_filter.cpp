@@ -52,8 +52,8 @@ const PageFilter::Stack& PageFilter::StackOf(const fs::path& folder) {
     if (!read.note.empty()) {
       notes_.push_back(std::move(read.note));
     } else {
-      stack.push_back(&files_.try_emplace(folder, IgnoreFile{folder, IgnoreRules(read.bytes)})
-                           .first->second);
+      stack.push_back(
+          &files_.try_emplace(folder, IgnoreFile{folder, IgnoreRules(read.bytes)}).first->second);
     }
   }
   if (folder.has_relative_path() && !(top_ && top_(folder))) {

@@ -204,9 +204,8 @@ TEST(CliSettingsStack, AFileOfAnotherUserIsPassedOver) {
 // many pages lie below it.
 TEST(CliSettingsStack, EveryFileFoundAboveAPageIsTrustedAlike) {
   if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root and setpriv to give files to others";
-  const std::string tab2 = Result(With([](FormatSettings& f) {
-    f.settings.IndentUnit = TIndentUnit::iuTab2;
-  }));
+  const std::string tab2 =
+      Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab2; }));
   const struct {
     const char* name;
     std::string text;    ///< what the file says
@@ -272,9 +271,8 @@ TEST(CliSettingsStack, EveryFileFoundAboveAPageIsTrustedAlike) {
 // nothing, and one below it, or one that is no regular file, stops them all for its pages.
 TEST(CliSettingsStack, EditorConfigFilesAreTrustedUpToTheirRoot) {
   if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root and setpriv to give files to others";
-  const std::string tab1 = Result(With([](FormatSettings& f) {
-    f.settings.IndentUnit = TIndentUnit::iuTab1;
-  }));
+  const std::string tab1 =
+      Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab1; }));
   const std::string plain = Result(With([](FormatSettings&) {}));
   const std::string planted = "[*]\nindent_style = space\nindent_size = 8\n";
   const std::string of_another =
@@ -291,8 +289,8 @@ TEST(CliSettingsStack, EditorConfigFilesAreTrustedUpToTheirRoot) {
        tab1, ""},
       {"in any case, as the library reads it", "ROOT = True\n[*]\nindent_style = tab\n", false,
        tab1, ""},
-      {"a root = true in a section is none", "[*]\nroot = true\nindent_style = tab\n", false,
-       plain, of_another},
+      {"a root = true in a section is none", "[*]\nroot = true\nindent_style = tab\n", false, plain,
+       of_another},
       {"a trusted file below it is passed over too", "[*]\nindent_style = tab\n", false, plain,
        of_another},
       {"a FIFO is no EditorConfig file", "[*]\nindent_style = tab\n", true, plain,
@@ -337,10 +335,11 @@ TEST(CliSettingsStack, AnIgnoreFileIsASmallRegularFile) {
        },
        0, "", ""},
       {"one byte past 64 KiB",
-       [](const std::string& file) { WriteBytes(file, std::string(64 << 10, '#') + "\n"); },
-       1, "", "quillmark-cli: sub/.quillmarkignore is larger than 64 KiB\n"},
-      {"a FIFO is none", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
-       0, Result(With([](FormatSettings&) {})), ""},
+       [](const std::string& file) { WriteBytes(file, std::string(64 << 10, '#') + "\n"); }, 1, "",
+       "quillmark-cli: sub/.quillmarkignore is larger than 64 KiB\n"},
+      {"a FIFO is none",
+       [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, 0,
+       Result(With([](FormatSettings&) {})), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -255,8 +255,7 @@ TEST(LanguageServer, ANotePassingOverAFileOfAnotherUserIsLoggedOnce) {
       if (message.value("method", "") == "window/logMessage" &&
           message["params"]["message"].get<std::string>().find("note: ignoring") !=
               std::string::npos &&
-          message["params"]["message"].get<std::string>().find(file.name) !=
-              std::string::npos) {
+          message["params"]["message"].get<std::string>().find(file.name) != std::string::npos) {
         ++notes;
       }
     }
