@@ -91,7 +91,9 @@ Results:
                         result would differ from it (the classic rules move
                         their own results again: check with --structured)
   -l, --list-different  write nothing; list on standard output each file whose
-                        result would differ from it, one a line
+                        result would differ from it, one a line, a name with a
+                        control byte quoted as --diff quotes it (the classic
+                        rules move their own results again, as for --check)
       --diff            write nothing; show how each file's result would differ
                         from it, as a unified diff on standard output (as
                         diff -u, a/FILE and b/FILE), each line with its own
@@ -152,13 +154,16 @@ Settings file:
   Settings files stack: each input takes every file named .quillmark in its
   folder and the folders above it (standard input: from the working folder up,
   or from the folder of --stdin-filepath), a nearer one winning, up to one that
-  says root = yes; the options given here win over them all. A file (or a link)
-  of neither this user nor root is ignored, with a note; only a regular file of
-  at most 64 KiB is read. One setting a line, "name = value", "#" for a comment;
-  the names are those of the options above without their dashes, with their
-  values, yes or no for a flag: html, script, structured, unit, body-indent,
-  block-indent, script-indent, banner, eol, warn, fail-on-warning. An unknown
-  name or value is a usage error that names the file and the line.
+  says root = yes; the options given here win over them all. A .quillmark,
+  .quillmarkignore or .editorconfig (or a link of that name) of neither this
+  user nor root is not used, with a note naming it (another user's, or no
+  regular, .editorconfig leaves out all of a file's); only a regular .quillmark
+  or .quillmarkignore of at most 64 KiB is read. One setting a line,
+  "name = value", "#" for a comment; the names are those of the options above
+  without their dashes, with their values, yes or no for a flag: html, script,
+  structured, unit, body-indent, block-indent, script-indent, banner, eol, warn,
+  fail-on-warning. An unknown name or value is a usage error that names the file
+  and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
   Beneath both, the .editorconfig files of a FILE's folder and the folders above
