@@ -185,12 +185,13 @@ struct EventSink {
   std::vector<EventPlace>* places = nullptr;
   const char* line = nullptr;  ///< the line being scanned, margin included, when places are
   EventPlace place;            ///< where the next event's construct begins
-  /// When set (with places), the faults the scan sees, their lines left for the caller.
+  /// When set (with places), the faults the scan sees, told at line `line_index`.
   std::vector<ScanFault>* faults = nullptr;
+  std::size_t line_index = 0;  ///< the line being scanned, as the caller counts lines
 
   /// A fault at `where` on the line being scanned, when faults are kept.
   void Fault(FaultKind kind, const char* where) const {
-    if (faults != nullptr) faults->push_back({kind, 0, PlaceOf(where).column});
+    if (faults != nullptr) faults->push_back({kind, line_index, PlaceOf(where).column});
   }
 
   /// The place of the byte at `where` on the line being scanned.

@@ -33,12 +33,18 @@ class StructuredScan {
   /// unmatched constructs).
   void KeepPlaces(std::vector<EventPlace>& places) { sink_.places = &places; }
 
-  /// After KeepPlaces: from now on, the faults the scan sees go to `faults`, their lines as
-  /// the caller counts them (ScanFault::line is left 0).
+  /// After KeepPlaces: from now on, the faults the scan sees go to `faults`, in the order of
+  /// the text, each at the line index Next was given with its line.
   void KeepFaults(std::vector<ScanFault>& faults) { sink_.faults = &faults; }
 
   /// Scans the text's next line as it stands, margin included; returns how it begins.
   LineStart Next(std::string_view line);
+
+  /// Next, with the line's faults told at `index`, the line's index as the caller counts.
+  LineStart Next(std::string_view line, std::size_t index) {
+    sink_.line_index = index;
+    return Next(line);
+  }
 
   // The last line that held anything, for the votes on the conventions.
   struct Said {

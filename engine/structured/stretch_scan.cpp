@@ -28,6 +28,7 @@ struct StretchScan {
   ConstructKind facts = 0;               // of every line, once the stretch is final
   std::vector<LinePlace> places;         // lines counted from the stretch's first
   std::vector<EventPlace> event_places;  // per event, when places are kept
+  std::vector<ScanFault> faults;         // lines counted from the stretch's first, likewise
   StructuredScan::State begin;
   StructuredScan::State end;
 };
@@ -48,7 +49,10 @@ class StretchScanner {
   void ScanFirst(StretchScan& stretch, std::size_t begin, std::size_t end,
                  const StructuredScan::State& state) const {
     StructuredScan scan(settings_, false, stretch.events);
-    if (keep_places_) scan.KeepPlaces(stretch.event_places);
+    if (keep_places_) {
+      scan.KeepPlaces(stretch.event_places);
+      scan.KeepFaults(stretch.faults);
+    }
     scan.Resume(state, {});
     stretch.begin = state;
     LineCutter cutter(text_.substr(0, end), begin);
@@ -67,7 +71,7 @@ class StretchScanner {
         place_at = position + kPlaceEvery;
       }
       stretch.first_event.push_back(static_cast<std::uint32_t>(stretch.events.size()));
-      stretch.starts.push_back(scan.Next(line.line));
+      stretch.starts.push_back(scan.Next(line.line, index));
     }
     stretch.block_facts.push_back(scan.TakeFacts());
     for (const ConstructKind facts : stretch.block_facts) stretch.facts |= facts;
@@ -82,7 +86,10 @@ class StretchScanner {
                         const std::vector<ConstructEvent>& before) const {
     StretchScan again;
     StructuredScan scan(settings_, false, again.events);
-    if (keep_places_) scan.KeepPlaces(again.event_places);
+    if (keep_places_) {
+      scan.KeepPlaces(again.event_places);
+      scan.KeepFaults(again.faults);
+    }
     again.prefix = scan.Resume(state, before);
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
@@ -102,7 +109,7 @@ class StretchScanner {
         }
       }
       again.first_event.push_back(static_cast<std::uint32_t>(again.events.size()));
-      again.starts.push_back(scan.Next(line.line));
+      again.starts.push_back(scan.Next(line.line, index));
       ++index;
     }
     // The scans never agreed: the second is the whole of it.
@@ -125,6 +132,12 @@ class StretchScanner {
           stretch.event_places.begin() + static_cast<std::ptrdiff_t>(kept_from),
           stretch.event_places.end());
       stretch.event_places = std::move(again.event_places);
+      // The second scan's faults are all of lines before `lines`, where the first's are
+      // dropped.
+      for (const ScanFault& fault : stretch.faults) {
+        if (fault.line >= lines) again.faults.push_back(fault);
+      }
+      stretch.faults = std::move(again.faults);
     }
     const std::int64_t by =
         static_cast<std::int64_t>(again.events.size()) - static_cast<std::int64_t>(kept_from);
@@ -217,6 +230,14 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
     std::copy(stretch.starts.begin(), stretch.starts.end(),
               scanned.starts.begin() + static_cast<std::ptrdiff_t>(first_line[k]));
   });
+  if (keep_places) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (ScanFault fault : stretches[k].faults) {
+        fault.line += first_line[k];
+        scanned.faults.push_back(fault);
+      }
+    }
+  }
   scanned.end = stretches.back().end.page;
   // What every line showed of the text goes to its first event, as one scan puts it there.
   if (!scanned.events.empty()) {

@@ -34,6 +34,9 @@ struct ScannedText {
   std::size_t rescanned_lines = 0;  ///< lines scanned a second time from a true state
   /// With places kept: each event's place, at its index (StructuredScan::KeepPlaces).
   std::vector<EventPlace> event_places;
+  /// With places kept: the faults the scan saw (StructuredScan::KeepFaults), lines counted
+  /// from the text's first.
+  std::vector<ScanFault> faults;
   ScanState end;  ///< the page state after the last line
 };
 
@@ -43,7 +46,7 @@ inline constexpr std::size_t kPlaceEvery = std::size_t{1} << 16;
 /// Scans `text` (up to its first NUL) cut at `starts` (0, line starts ascending, the end)
 /// with the stretches on `tasks`' threads; `script_only` as IsScriptOnlyText gives it.
 /// The events, line beginnings and places are those one scan in order gives, and with
-/// `keep_places` the events' places too.
+/// `keep_places` the events' places and the faults too.
 [[nodiscard]] ScannedText ScanInStretches(std::string_view text,
                                           const std::vector<std::size_t>& starts,
                                           const TBeautifySettings& settings, bool script_only,

@@ -17,7 +17,10 @@ void StructuredRules::Look(std::string_view text) {
   text_ = text;
   script_only_ = IsScriptOnlyText(text);
   scan_.emplace(settings_, script_only_, events_);
-  if (keep_places_) scan_->KeepPlaces(event_places_);
+  if (keep_places_) {
+    scan_->KeepPlaces(event_places_);
+    scan_->KeepFaults(faults_);
+  }
 }
 
 void StructuredRules::Look(const TLineList& lines) {
@@ -27,7 +30,10 @@ void StructuredRules::Look(const TLineList& lines) {
   script_only_ = IsScriptOnly(lines);
   scan_.emplace(settings_, script_only_, events_);
   lines_ = &lines;
-  if (keep_places_) scan_->KeepPlaces(event_places_);
+  if (keep_places_) {
+    scan_->KeepPlaces(event_places_);
+    scan_->KeepFaults(faults_);
+  }
 }
 
 ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
@@ -40,7 +46,7 @@ ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
     }
   }
   first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
-  starts_.push_back(scan_->Next(line));
+  starts_.push_back(scan_->Next(line, starts_.size()));
   if (follows_unit_) margins_.push_back(UnitCount::MarginOf(line));
   return {line, false};
 }
@@ -56,6 +62,7 @@ void StructuredRules::ScanInStretches(std::string_view text, const std::vector<s
   places_ = std::move(scanned.places);
   rescanned_lines_ = scanned.rescanned_lines;
   event_places_ = std::move(scanned.event_places);
+  faults_ = std::move(scanned.faults);
   ends_in_block_ = scanned.end.in_block;
   block_place_ = scanned.end.block_place;
   scanned_in_stretches_ = true;
@@ -102,6 +109,7 @@ std::vector<UnmatchedConstruct> StructuredRules::Report() const {
   scan.places = &event_places_;
   scan.unpaired = &unpaired_;
   scan.first_event = &first_event_;
+  scan.faults = &faults_;
   scan.lines = starts_.size();
   scan.block_open = ends_in_block_;
   scan.block_place = block_place_;

@@ -53,8 +53,8 @@ class StructuredRules {
 
   StructuredRules(const TBeautifySettings& settings, LevelFill fill);
 
-  /// Before Look: the scan keeps where each construct stands, so that Unmatched can tell
-  /// them.
+  /// Before Look: the scan keeps where each construct stands and the faults it sees where
+  /// they stand, so that Unmatched can tell them.
   void KeepPlaces() { keep_places_ = true; }
 
   /// Whether the text is all VBScript; the scan starts.
@@ -128,10 +128,11 @@ class StructuredRules {
   std::vector<LinePlace> places_;  // some line starts of it with their lines' indexes
   std::size_t next_place_ = 0;     // where the scan line by line keeps its next place
   std::size_t rescanned_lines_ = 0;
-  // Under KeepPlaces: each event's place, the events without a pair in the text alone, and
-  // the scan's end, whether inside a "<%" block and where that began.
+  // Under KeepPlaces: each event's place, the scan's faults, the events without a pair in
+  // the text alone, and the scan's end, whether inside a "<%" block and where that began.
   bool keep_places_ = false;
   std::vector<EventPlace> event_places_;
+  std::vector<ScanFault> faults_;
   std::vector<std::int32_t> unpaired_;
   bool scanned_in_stretches_ = false;
   bool ends_in_block_ = false;

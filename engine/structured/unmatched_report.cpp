@@ -126,24 +126,6 @@ void ForEachLineOf(const PairedScan& scan, Take&& take) {
   ForEachTextLine(scan.text, [&](const TextLine& cut) { take(cut.line); });
 }
 
-// The faults of the scan's text that only a scan that looks for them sees.
-std::vector<ScanFault> FaultsOf(const PairedScan& scan) {
-  std::vector<ConstructEvent> events;
-  std::vector<EventPlace> places;
-  std::vector<ScanFault> faults;
-  StructuredScan again(*scan.settings, scan.script_only, events);
-  again.KeepPlaces(places);
-  again.KeepFaults(faults);
-  std::size_t line = 0;
-  ForEachLineOf(scan, [&](std::string_view text) {
-    const std::size_t before = faults.size();
-    static_cast<void>(again.Next(text));
-    for (std::size_t i = before; i < faults.size(); ++i) faults[i].line = line;
-    ++line;
-  });
-  return faults;
-}
-
 std::string FaultMessage(FaultKind kind) {
   switch (kind) {
     case FaultKind::kBlockInBlock:
@@ -217,8 +199,8 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
         MessageOf(event, text.substr(std::min<std::size_t>(place.column, text.size())));
     if (!message.empty()) add(line, place, std::move(message));
   }
-  if (scan.settings != nullptr) {
-    for (const ScanFault& fault : FaultsOf(scan)) {
+  if (scan.faults != nullptr && scan.settings != nullptr) {
+    for (const ScanFault& fault : *scan.faults) {
       // A script tag is an element's fault, told where elements are paired.
       if (fault.kind == FaultKind::kScriptInScript && !scan.settings->HtmlIndention) continue;
       add(fault.line, {fault.column, 0}, FaultMessage(fault.kind));

@@ -41,9 +41,11 @@ struct PairedScan {
   EventPlace block_place;   ///< its "<%", counted back from the end of the text
   /// The line of that index, margin included.
   std::function<std::string_view(std::size_t)> line_text;
-  /// The text Look was given, or else its lines as a list, for the faults only a scan that
-  /// looks for them sees (a "<%" inside an open block, a "<script" inside script content)
-  /// and for whether a text of VBScript alone reads as prose.
+  /// The faults the scan saw where they stand (a "<%" inside an open block, a "<script"
+  /// inside script content), in the order of the text.
+  const std::vector<ScanFault>* faults = nullptr;
+  /// The text Look was given, or else its lines as a list, for whether a text of VBScript
+  /// alone reads as prose.
   std::string_view text;
   const TLineList* line_list = nullptr;
   bool script_only = false;  ///< the text is all VBScript
