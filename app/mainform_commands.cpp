@@ -405,7 +405,8 @@ bool TForm1::CertainlyTooLarge(const TLineList& lines) const {
 }
 
 void TForm1::RunEngine(TLineList& lines, std::vector<UnmatchedConstruct>* found) {
-  run_limit_ = {ResultBytesAtMost(lines, editor_lines_.Capacity()), "Text exceeds memo capacity"};
+  run_limit_ = {ResultBytesAtMost(lines, editor_lines_.Capacity()) + MarkBytesAtMost(lines),
+                "Text exceeds memo capacity"};
   running_lines_ = &lines;
   const ScopeExit run_over([this] { running_lines_ = nullptr; });
   BeautifyLines(lines, Settings(), *this, found, run_limit_);

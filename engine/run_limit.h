@@ -19,6 +19,11 @@ struct RunLimit {
   std::string message;
 };
 
+/// The most bytes a staged run's own marks may add to `lines` on top of what its result
+/// holds, while they are in them: the classic rules' guards stand for "<%=" and "%>" from
+/// the scan until the last stage. A caller bounding a result adds them to its RunLimit.
+[[nodiscard]] std::size_t MarkBytesAtMost(const TLineList& lines);
+
 /// The bytes a run has written into its lines, kept against a RunLimit line by line.
 class RunTally {
  public:
