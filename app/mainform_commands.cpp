@@ -149,7 +149,8 @@ std::size_t ResultBytesAtMost(const TLineList& lines, std::size_t capacity) {
     for (const char c : lines.View(i)) non_ascii += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
   }
   const std::size_t first_line = count == 0 ? 0 : lines.View(0).size();
-  const std::size_t allowed = capacity + non_ascii - non_ascii / kBytesPerCharacterAtMost + first_line;
+  const std::size_t allowed =
+      capacity + non_ascii - non_ascii / kBytesPerCharacterAtMost + first_line;
   const std::size_t breaks = 2 * static_cast<std::size_t>(count);
   return allowed > breaks ? allowed - breaks : 0;
 }

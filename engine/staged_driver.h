@@ -60,8 +60,7 @@ void RewriteLines(TLineList& lines, RunTally& tally, Step&& step) {
 }
 
 template <RuleSetClass Rules>
-void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress,
-               const RunLimit& limit) {
+void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress, const RunLimit& limit) {
   RunTally tally(lines, limit);
   Report(progress, "Working: Step 1");
   progress.SetBarVisible(true);
