@@ -42,9 +42,6 @@ class RunTally {
     if (bytes_ > limit_.bytes) throw QuillmarkError(limit_.message);
   }
 
-  /// Bytes the lines hold, when there is a limit.
-  [[nodiscard]] std::size_t Bytes() const { return bytes_; }
-
  private:
   [[nodiscard]] bool Limited() const {
     return limit_.bytes != std::numeric_limits<std::size_t>::max();
