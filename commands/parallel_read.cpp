@@ -120,8 +120,8 @@ std::optional<FileText> ReadRegularStream(std::FILE* stream, std::string_view na
 }
 
 #ifndef _WIN32
-FileText ReadOpenFile(int descriptor, const std::string& name, unsigned threads,
-                      char marked_byte, std::uintmax_t limit) {
+FileText ReadOpenFile(int descriptor, const std::string& name, unsigned threads, char marked_byte,
+                      std::uintmax_t limit) {
   if (std::optional<FileText> text =
           ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
     return *std::move(text);
