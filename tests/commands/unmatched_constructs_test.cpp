@@ -105,6 +105,8 @@ TEST(RunUnmatched, TheStagedRunsAreTheResultsOwn) {
        "<!--'Code beautified by Quillmark V1.5-->\r\n  End If\r\n<table>\r\n"},
       {"a byte-order mark", "\xEF\xBB\xBF  Next\r\n<% For i = 1 To 2\r\n"},
       {"a tag over lines", "<p>\r\n<table\r\n  class=\"x\">\r\n"},
+      {"faults where they stand",
+       "<% If a Then\r\n<% End If %>\r\n<script>\r\n<script src=x></script>\r\n"},
   };
   const TBeautifySettings settings = Structured(true);
   for (const auto& c : cases) {
