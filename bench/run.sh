@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, runs them, times quillmark-cli against linesplit (the
 # cheapest line handling: read(), cut at LF, write with CR LF) on page files of 20 MiB and
-# 1 MiB, times the hostile inputs against ordinary pages per byte, measures the memory of
-# eight files of 100 MB to standard output, and prints every figure (the least and the
-# median of its rounds) beside its target.
+# 1 MiB (the one-thread rows both pinned to one core, the three-core rows both under one
+# mask of three), --diff against a plain run, 10,000 small files against cat and a
+# minimal safe rewrite, times the hostile inputs against ordinary pages per byte, measures
+# the memory of eight files of 100 MB to standard output and of 64 MB of bare line breaks,
+# and prints every figure beside its target: the least and the median of its rounds, of a
+# ratio the least and the median of its ratios round by round.
 #
 #   bench/run.sh [FOLDER]        page files made of the real pages below FOLDER (only those
 #                                whose levels end where they began, repeated); without it,
@@ -14,6 +17,8 @@
 #                                at least 3
 #   QUILLMARK_BENCH_TIMEOUT=S    seconds after which a run of a hostile input is stopped and
 #                                its row says "timed out" (default 20)
+# The small files go to /dev/shm when it can be written to (a file system in memory, so
+# that the disk's speed is not measured), into the working folder otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLMARK_BENCH_BUILD:-$root/build/bench}
@@ -26,11 +31,23 @@ folder=${1:-}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_BUILD_APP=OFF \
       -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target engine_bench make_corpus linesplit quillmark-cli
+cmake --build "$build" -j "$(nproc)" --target engine_bench make_corpus linesplit safe_rewrite \
+      quillmark-cli
 cli="$build/cli/quillmark-cli"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+small_parent=$work
+[ -d /dev/shm ] && [ -w /dev/shm ] && small_parent=/dev/shm
+small=$(mktemp -d "$small_parent/quillmark-bench.XXXXXX")
+trap 'rm -rf "$work" "$small"' EXIT
+
+# One core and three of those this run may use, the last ones (the first are the likeliest
+# to be busy with interrupts).
+mapfile -t allowed < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)), sep="\n")')
+one_core=${allowed[-1]}
+three_cores=$(IFS=,; echo "${allowed[*]: -3}")
+echo "$one_core" >"$work/one_core.txt"
+echo "$three_cores" >"$work/three_cores.txt"
 
 echo "== machine: $(nproc) cores; load at the start: $(uptime)"
 echo "$(uptime)" >"$work/load_start.txt"
@@ -62,17 +79,52 @@ for mib in (1, 64):
     open(f"{work}/cr_only_{mib}.asp", "wb").write(cr_only)
     line = b'<td width="50%">x</td>\r'
     open(f"{work}/percent_{mib}.asp", "wb").write(line * ((mib << 20) // len(line)))
+# Nothing but line breaks: the most lines a byte can give.
+open(f"{work}/breaks_64.asp", "wb").write(b"\n" * (64 << 20))
 EOF
 
+# 10,000 files of about 5 KB, cut from the 1 MiB pages at line starts.
+python3 - "$work/pages_1.asp" "$small" <<'EOF'
+import sys
+pages, folder = sys.argv[1:]
+text = open(pages, "rb").read()
+pieces, at = [], 0
+while at < len(text):
+    stop = text.find(b"\n", at + 5000)
+    stop = len(text) if stop < 0 else stop + 1
+    pieces.append(text[at:stop])
+    at = stop
+for n in range(10000):
+    open(f"{folder}/page_{n:05}.asp", "wb").write(pieces[n % len(pieces)])
+EOF
+(cd "$small" && printf "$small/%s\n" page_*.asp) >"$work/small_files.txt"
+
 echo "== quillmark-cli beside linesplit, alternating, $runs rounds"
+one="taskset -c $one_core"
+three="taskset -c $three_cores"
 python3 "$root/bench/cli_times.py" "$runs" 600 "$work/pages_20.asp" "$work/pages_1.asp" -- \
   "floor=$build/bench/linesplit /dev/stdin" \
-  "jobs1=$cli --no-banner --jobs 1" \
+  "floor1=$one $build/bench/linesplit /dev/stdin" \
+  "floor3=$three $build/bench/linesplit /dev/stdin" \
+  "jobs1=$one $cli --no-banner --jobs 1" \
   "jobs=$cli --no-banner" \
-  "structured1=$cli --no-banner --structured --jobs 1" \
+  "jobs3=$three $cli --no-banner" \
+  "structured1=$one $cli --no-banner --structured --jobs 1" \
   "structured=$cli --no-banner --structured" \
-  "check=$cli --structured --html --check" \
-  "warn=$cli --structured --html --check --warn" >"$work/cli.json"
+  "diff/1=$cli --no-banner --diff" \
+  "check/1=$cli --structured --html --check" \
+  "warn/1=$cli --structured --html --check --warn" >"$work/cli.json"
+
+echo "== 10,000 files of about 5 KB in $small_parent, --jobs 1, $long_runs rounds"
+python3 "$root/bench/cli_times.py" "$long_runs" 600 /dev/null -- \
+  "cat=cat @$work/small_files.txt" \
+  "recursive=$cli --no-banner --jobs 1 -r $small" \
+  "rewrite=$build/bench/safe_rewrite @$work/small_files.txt" \
+  "in_place=$cli --jobs 1 -i @$work/small_files.txt" >"$work/small.json"
+
+echo "== 64 MB of bare line breaks, --structured, default jobs, $long_runs rounds"
+python3 "$root/bench/cli_times.py" "$long_runs" 600 "$work/breaks_64.asp" -- \
+  "structured=$cli --no-banner --structured" >"$work/breaks.json"
 
 echo "== hostile inputs beside ordinary pages, --jobs 1, $runs rounds at 1 MB, $long_runs at 64 MB," \
      "stopped after $timeout s"
@@ -135,6 +187,15 @@ def ns_per_byte(key, how=min):
     return how(ns[key])
 
 cli = load("cli.json")
+small = load("small.json")["/dev/null"]
+breaks = load("breaks.json")
+one_core = open(os.path.join(work, "one_core.txt")).read().strip()
+three_cores = open(os.path.join(work, "three_cores.txt")).read().strip()
+
+def round_ratios(figures, a, b):
+    """The least and the median of a's time over b's, round by round."""
+    ratios = [x / y for x, y in zip(figures[a]["times"], figures[b]["times"])]
+    return [min(ratios), statistics.median(ratios)]
 hostile = {**load("hostile_1.json"), **load("hostile_64.json")}
 many = load("many.json")["/dev/null"]
 def path(name):
@@ -147,16 +208,21 @@ for key in sorted(ns):
 for page in (path("pages_20.asp"), path("pages_1.asp")):
     size = os.path.getsize(page)
     print(f"  quillmark-cli on {size / mib:.1f} MiB of {pages}:")
-    for name, what in (("floor", "linesplit (the floor)"), ("jobs1", "--jobs 1"),
-                       ("jobs", f"default jobs ({os.cpu_count()})"),
-                       ("structured1", "--structured --jobs 1"),
-                       ("structured", "--structured, default jobs")):
+    for name, floor, what in (
+            ("floor", "floor", "linesplit (the floor)"),
+            ("floor1", "floor1", f"linesplit on core {one_core}"),
+            ("floor3", "floor3", f"linesplit on cores {three_cores}"),
+            ("jobs1", "floor1", f"--jobs 1 on core {one_core}"),
+            ("jobs", "floor", f"default jobs ({len(os.sched_getaffinity(0))})"),
+            ("jobs3", "floor3", f"default jobs on cores {three_cores}"),
+            ("structured1", "floor1", f"--structured --jobs 1 on core {one_core}"),
+            ("structured", "floor", "--structured, default jobs"),
+            ("diff", "floor", "--diff, default jobs")):
         figure = cli[page][name]
-        floor = cli[page]["floor"]
-        print(f"    {what:<30} {figure['min'] * 1000:8.1f} {figure['median'] * 1000:8.1f} ms"
+        least, median = round_ratios(cli[page], name, floor)
+        print(f"    {what:<38} {figure['min'] * 1000:8.1f} {figure['median'] * 1000:8.1f} ms"
               f"  {size / figure['min'] / mib:7.1f} MiB/s  peak {figure['peak'] / mib:6.1f} MiB"
-              f"  {figure['min'] / floor['min']:5.2f} {figure['median'] / floor['median']:5.2f}"
-              " x floor")
+              f"  {least:5.2f} {median:5.2f} x its floor")
 
 def per_byte(name, rules, how):
     figure = hostile[path(name)][rules]
@@ -191,6 +257,17 @@ for name, what in (("jobs8", "--jobs 8, 8 files"), ("jobs1", "--jobs 1, 8 files"
     print(f"    {what:<30} {figure['min']:7.2f} {figure['median']:7.2f} s"
           f"  peak {figure['peak'] / mib:7.1f} MiB")
 
+print("  10,000 files of about 5 KB, --jobs 1:")
+for name, what in (("cat", "cat"), ("recursive", "-r to standard output"),
+                   ("rewrite", "minimal safe rewrite"), ("in_place", "-i")):
+    figure = small[name]
+    print(f"    {what:<30} {figure['min'] * 1000:8.1f} {figure['median'] * 1000:8.1f} ms")
+breaks_size = os.path.getsize(path("breaks_64.asp"))
+breaks_figure = breaks[path("breaks_64.asp")]["structured"]
+print(f"  64 MB of bare line breaks, --structured, default jobs:"
+      f" {breaks_figure['min'] * 1000:8.1f} {breaks_figure['median'] * 1000:8.1f} ms"
+      f"  peak {breaks_figure['peak'] / mib:7.1f} MiB")
+
 endless = [line.split() for line in open(path("endless.txt"))]
 for jobs, written, status in endless:
     print(f"  If a Then page, jobs {jobs:<7}: {int(written) / mib:9.1f} MiB written in 5 s,"
@@ -202,12 +279,16 @@ for page in (path("pages_20.asp"), path("pages_1.asp")):
     figures = cli[page]
     label = f"{size / mib:.0f} MiB"
     def ratio(a, b):
-        return [figures[a][how] / figures[b][how] for how in ("min", "median")]
-    rows.append((f"--jobs 1 / floor, {label}", *ratio("jobs1", "floor"), 2.0))
-    rows.append((f"default jobs / floor, {label}", *ratio("jobs", "floor"), 0.75))
+        return round_ratios(figures, a, b)
+    rows.append((f"--jobs 1 / floor, both on one core, {label}", *ratio("jobs1", "floor1"), 2.0))
+    rows.append((f"default jobs / floor, {label}", *ratio("jobs", "floor"), 0.70))
+    rows.append((f"default jobs / floor, both on 3 cores, {label}", *ratio("jobs3", "floor3"),
+                 1.2))
     rows.append((f"--structured / classic, --jobs 1, {label}", *ratio("structured1", "jobs1"), 1.1))
     rows.append((f"--structured / classic, default jobs, {label}",
-                 *ratio("structured", "jobs"), 1.2))
+                 *ratio("structured", "jobs"), 1.1))
+    rows.append((f"--diff --no-banner / plain run, default jobs, {label}", *ratio("diff", "jobs"),
+                 1.5))
     # The warnings come from the run's own scan: they cost little beside it.
     rows.append((f"--structured --check --warn / without --warn, {label}",
                  *ratio("warn", "check"), 1.1))
@@ -232,6 +313,11 @@ for label, least, median in hostile_rows:
 bound = 2 * largest + 50 * mib + 64 * mib
 peak = many["jobs8"]["peak"] / bound
 rows.append(("8 x 100 MB, --jobs 8: peak / (2 x file + 50 + 64 MiB)", peak, peak, 1.0))
+peak = breaks_figure["peak"] / (2 * breaks_size + 50 * mib)
+rows.append(("64 MB bare breaks, --structured: peak / (2 x input + 50 MiB)", peak, peak, 1.0))
+rows.append(("10,000 x 5 KB, -r --jobs 1 / cat", *round_ratios(small, "recursive", "cat"), 1.6))
+rows.append(("10,000 x 5 KB, -i --jobs 1 / minimal safe rewrite",
+             *round_ratios(small, "in_place", "rewrite"), 2.0))
 for jobs, written, status in endless:
     stopped = 0.0 if status == "124" and int(written) > 100 * mib else 1.0
     rows.append((f"If a Then, jobs {jobs}: stopped while writing (0 = yes)", stopped, stopped, 0.0))

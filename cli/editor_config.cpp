@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #ifdef QUILLMARK_EDITORCONFIG
 #include <editorconfig/editorconfig.h>
@@ -64,9 +65,15 @@ namespace {
 
 }  // namespace
 
-EditorConfigFound EditorConfigOf(const std::string& file) {
+EditorConfigFound EditorConfigOf(const std::string& file, EditorConfigTrust& trust) {
   EditorConfigFound found;
 #ifdef QUILLMARK_EDITORCONFIG
+  // The library opens every file it finds, so each is looked at before it is asked.
+  EditorConfigTrust::Verdict verdict = trust.For(file);
+  if (!verdict.trusted) {
+    found.note = std::move(verdict.note);
+    return found;
+  }
   namespace fs = std::filesystem;
   std::error_code unknown;
   const fs::path working_folder = fs::current_path(unknown);
@@ -96,6 +103,7 @@ EditorConfigFound EditorConfigOf(const std::string& file) {
   editorconfig_handle_destroy(handle);
 #else
   static_cast<void>(file);
+  static_cast<void>(trust);
 #endif
   return found;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/editor_config_trust.h"
 #include "cli/settings_table.h"
 
 namespace quillmark {
@@ -12,6 +13,7 @@ namespace quillmark {
 struct EditorConfigFound {
   std::vector<SettingValue> values;  ///< `unit` and `eol`, each when the files decide it
   std::string error;                 ///< why a file cannot be read; empty when all are
+  std::string note;                  ///< why the files were passed over, said once a run
 };
 
 /// The settings the `.editorconfig` files in the folder of `file` and the folders above it
@@ -21,8 +23,9 @@ struct EditorConfigFound {
 /// spaceN for `indent_size = N` where that unit exists; `end_of_line = lf` or `crlf` gives
 /// eol. What has no unit or line break here (`end_of_line = cr`, `indent_size = 5` where
 /// there is no space5) and `unset` give nothing. A file the library cannot read gives the
-/// error "NAME:LINE: this line is not EditorConfig", NAME from the working folder. In a
-/// build without the library, nothing.
-[[nodiscard]] EditorConfigFound EditorConfigOf(const std::string& file);
+/// error "NAME:LINE: this line is not EditorConfig", NAME from the working folder. When
+/// `trust` finds one of those files of another user, or no regular file, nothing, with
+/// `trust`'s note. In a build without the library, nothing.
+[[nodiscard]] EditorConfigFound EditorConfigOf(const std::string& file, EditorConfigTrust& trust);
 
 }  // namespace quillmark

@@ -88,6 +88,7 @@ std::vector<Job> Jobs(const CliOptions& options) {
         for (const SitePage& page : pages) names.push_back(page.name);
         // Kept in their order: what is left out is passed over.
         const std::vector<std::string> kept = filter.Kept(name, std::move(names));
+        for (const std::string& note : filter.TakeNotes()) ReportError("note: " + note);
         std::size_t next_kept = 0;
         for (SitePage& page : pages) {
           if (next_kept == kept.size() || kept[next_kept] != page.name) continue;
@@ -125,6 +126,7 @@ void RefuseClosedStreams(std::vector<Job>& jobs, const CliOptions& options,
 }
 
 bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorconfig) {
+  EditorConfigTrust trust;
   for (Job& job : jobs) {
     // Standard input takes the settings of the file it stands for, which is never read.
     const std::string& input = !job.standard_input      ? job.name
@@ -132,8 +134,9 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorcon
                                                         : job.stands_for;
     EditorConfigFound beneath;
     if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
-      beneath = EditorConfigOf(input);
+      beneath = EditorConfigOf(input, trust);
     }
+    if (!beneath.note.empty()) ReportError("note: " + beneath.note);
     if (!beneath.error.empty()) {
       ReportError(beneath.error + " (see --help)");
       return false;

@@ -81,7 +81,8 @@ bool Report(const Job& job, const CliOptions& options, OrderedOutput& output, st
 
 void ReportNotes(const std::vector<Job>& jobs, const CliOptions& options) {
   // Said once, where it explains why a file just beautified is named.
-  if (options.check && std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
+  if ((options.check || options.list_different) &&
+      std::any_of(jobs.begin(), jobs.end(), [](const Job& job) {
         return job.would_change && !TraitsOf(job.format->settings.rules).settles;
       })) {
     std::fputs(kClassicCheckNote, stderr);

@@ -154,7 +154,7 @@ class Warnings {
 
 // Under --list-different, the name of a job whose result differs, one a line, as its output.
 void ListIfDifferent(const Job& job, const CliOptions& options, ByteSink& output) {
-  if (options.list_different && job.would_change) output.Write(std::string(job.Shown()) + "\n");
+  if (options.list_different && job.would_change) output.Write(ListedName(job.Shown()) + "\n");
 }
 
 // Standard input has no file to save or replace: its result goes to standard output under

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "commands/version.h"
 
@@ -12,10 +15,22 @@ namespace quillmark {
 
 namespace {
 
-// One job per core; 1 where the number is not known.
+constexpr unsigned kMaxJobs = 4096;
+
+// One job per core the process may run on, as nproc counts them: a CPU mask (taskset, a
+// container, a CI job) leaves the other cores to others. The machine's count where the mask
+// cannot be read; 1 where neither is known.
 unsigned DefaultJobs() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return std::min(static_cast<unsigned>(count), kMaxJobs);
+  }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return cores == 0 ? 1 : std::min(cores, kMaxJobs);
 }
 
 // The help, written for its reader rather than made from the options; a test holds it to
@@ -76,7 +91,9 @@ Results:
                         result would differ from it (the classic rules move
                         their own results again: check with --structured)
   -l, --list-different  write nothing; list on standard output each file whose
-                        result would differ from it, one a line
+                        result would differ from it, one a line, a name with a
+                        control byte quoted as --diff quotes it (the classic
+                        rules move their own results again, as for --check)
       --diff            write nothing; show how each file's result would differ
                         from it, as a unified diff on standard output (as
                         diff -u, a/FILE and b/FILE), each line with its own
@@ -114,7 +131,7 @@ Files:
                         (vendor/, *.min.html, /old/**); may be given again
   -j, --jobs N          threads, 1 to 4096: files beautified at once, or, for
                         one long file alone, the parts of it
-                        (default: the number of cores)
+                        (default: the number of cores it may run on)
   Under -r, the files named .quillmarkignore in a page's folder and the folders
   above it, up to one whose .quillmark says root = yes, leave out the pages
   their lines match, as nested .gitignore files do (each from its own folder
@@ -137,13 +154,16 @@ Settings file:
   Settings files stack: each input takes every file named .quillmark in its
   folder and the folders above it (standard input: from the working folder up,
   or from the folder of --stdin-filepath), a nearer one winning, up to one that
-  says root = yes; the options given here win over them all. A file (or a link)
-  of neither this user nor root is ignored, with a note; only a regular file of
-  at most 64 KiB is read. One setting a line, "name = value", "#" for a comment;
-  the names are those of the options above without their dashes, with their
-  values, yes or no for a flag: html, script, structured, unit, body-indent,
-  block-indent, script-indent, banner, eol, warn, fail-on-warning. An unknown
-  name or value is a usage error that names the file and the line.
+  says root = yes; the options given here win over them all. A .quillmark,
+  .quillmarkignore or .editorconfig (or a link of that name) of neither this
+  user nor root is not used, with a note naming it (another user's, or no
+  regular, .editorconfig leaves out all of a file's); only a regular .quillmark
+  or .quillmarkignore of at most 64 KiB is read. One setting a line,
+  "name = value", "#" for a comment; the names are those of the options above
+  without their dashes, with their values, yes or no for a flag: html, script,
+  structured, unit, body-indent, block-indent, script-indent, banner, eol, warn,
+  fail-on-warning. An unknown name or value is a usage error that names the file
+  and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
   Beneath both, the .editorconfig files of a FILE's folder and the folders above
@@ -248,7 +268,7 @@ void AddFileOptions(CLI::App& app, CliOptions& options, std::string& extensions)
   app.add_option("--ext", extensions);
   app.add_option("--exclude", options.excluded)->allow_extra_args(false);
   options.jobs = DefaultJobs();
-  app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 4096u));
+  app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, kMaxJobs));
   app.add_option("FILE", options.files);
 }
 

@@ -25,7 +25,7 @@ struct CliOptions {
   std::vector<std::string> extensions;  ///< with -r, the endings taken, each with its dot
   std::vector<std::string> excluded;    ///< with -r, patterns of the pages left out
   bool editorconfig = true;             ///< an .editorconfig gives settings beneath the rest
-  unsigned jobs = 1;             ///< files beautified at once; the number of cores unless given
+  unsigned jobs = 1;             ///< files beautified at once; the cores it may run on unless given
   std::vector<LineRange> lines;  ///< only these lines take the result, without banner; none: all
   std::string stdin_filepath;    ///< the file standard input stands for; empty when not given
 

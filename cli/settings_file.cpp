@@ -1,19 +1,10 @@
 // Reading a settings file line by line into the settings of the table.
 #include "cli/settings_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#include "engine/error.h"
-#include "engine/file_bytes.h"
 #include "engine/line_cut.h"
 #include "engine/text.h"
 
@@ -70,26 +61,6 @@ std::optional<SettingValue> SettingOf(std::string_view line, std::string& error)
   return SettingValue{setting, *index};
 }
 
-#ifndef _WIN32
-// A descriptor closed with its owner.
-struct OpenSettings {
-  OpenSettings() = default;
-  OpenSettings(const OpenSettings&) = delete;
-  OpenSettings& operator=(const OpenSettings&) = delete;
-  ~OpenSettings() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd = -1;
-};
-
-bool Trusted(const struct stat& info) { return info.st_uid == 0 || info.st_uid == ::geteuid(); }
-
-std::string PassedOver(const std::string& name, const struct stat& info) {
-  return "ignoring " + name + ", which belongs to user " + std::to_string(info.st_uid) +
-         ", neither this user nor root";
-}
-#endif
-
 }  // namespace
 
 std::string QuotedText(std::string_view text) {
@@ -133,59 +104,14 @@ SettingsFile ParseSettingsFile(std::string_view name, std::string_view text) {
 }
 
 SettingsFile ReadSettingsFile(const std::string& name, SettingsTrust trust) {
-  SettingsFile refused;
-#ifdef _WIN32
-  static_cast<void>(trust);
-  try {
-    const std::string bytes = ReadFileBytes(name, kSettingsFileLimit);
-    return ParseSettingsFile(name, bytes);
-  } catch (const QuillmarkError& error) {
-    refused.error = error.what();
+  OwnedFile read = ReadOwnedFile(name, kSettingsFileLimit, trust);
+  if (!read.error.empty() || !read.note.empty()) {
+    SettingsFile refused;
+    refused.error = std::move(read.error);
+    refused.note = std::move(read.note);
     return refused;
   }
-#else
-  // The name's own owner first: a link another user made is passed over before it is
-  // followed anywhere.
-  struct stat info {};
-  if (trust == SettingsTrust::kOwnUserOrRoot && ::lstat(name.c_str(), &info) == 0 &&
-      !Trusted(info)) {
-    refused.note = PassedOver(name, info);
-    return refused;
-  }
-  OpenSettings file;
-  file.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
-    refused.error = "Cannot open file " + name;
-    return refused;
-  }
-  if (trust == SettingsTrust::kOwnUserOrRoot && !Trusted(info)) {
-    refused.note = PassedOver(name, info);
-    return refused;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    refused.error = name + " is not a regular file";
-    return refused;
-  }
-  // One byte past the limit tells a file that is too large, whatever its size said.
-  std::string bytes(kSettingsFileLimit + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t read = ::read(file.fd, bytes.data() + got, bytes.size() - got);
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) {
-      refused.error = "Cannot open file " + name;
-      return refused;
-    }
-    if (read == 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  if (got > kSettingsFileLimit) {
-    refused.error = name + " is larger than 64 KiB";
-    return refused;
-  }
-  bytes.resize(got);
-  return ParseSettingsFile(name, bytes);
-#endif
+  return ParseSettingsFile(name, read.bytes);
 }
 
 }  // namespace quillmark

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/settings_table.h"
+#include "commands/owned_file.h"
 
 namespace quillmark {
 
@@ -26,9 +27,8 @@ struct SettingsFile {
 };
 
 /// Which settings files a run reads: any it is given, or, when it looks for them itself,
-/// only those of its own user or of root, as git trusts a repository, so that a file another
-/// user planted in a shared folder changes nothing.
-enum class SettingsTrust { kAny, kOwnUserOrRoot };
+/// only those of its own user or of root, as git trusts a repository.
+using SettingsTrust = FileTrust;
 
 /// At most the first few dozen bytes of `text`, each control byte (and a quote) written as
 /// \xNN, and "..." where it was cut: a line of a file as a message may quote it.

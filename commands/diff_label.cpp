@@ -95,4 +95,12 @@ std::string DiffLabel(std::string_view prefix, std::string_view name) {
   return label.find(' ') == std::string::npos ? label : label + "\t";
 }
 
+std::string ListedName(std::string_view name) {
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  return control || name.starts_with('"') ? Quoted(name) : std::string(name);
+}
+
 }  // namespace quillmark

@@ -17,4 +17,9 @@ namespace quillmark {
 /// name that holds a blank is followed by a tab, so that patch reads it whole.
 [[nodiscard]] std::string DiffLabel(std::string_view prefix, std::string_view name);
 
+/// The file name `name` as a list of names, one a line, gives it: as it is, unless it holds a
+/// byte below 0x20 or 0x7F, or begins with a double quote; then quoted as DiffLabel quotes
+/// one, so that no name in the list is two lines or looks quoted when it is not.
+[[nodiscard]] std::string ListedName(std::string_view name);
+
 }  // namespace quillmark

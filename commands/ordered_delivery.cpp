@@ -75,14 +75,23 @@ class InOrderRun {
 void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
                 const std::function<bool(std::size_t)>& report) {
   const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
-  InOrderRun run(count, threads * 4);
-  const ThreadGroup pool(threads, [&] { run.Work(work); });
-  if (pool.Size() == 0) {
-    // The calling thread alone: each item's work, then its report.
+  // The calling thread alone: each item's work, then its report.
+  const auto alone = [&] {
     for (std::size_t item = 0; item < count; ++item) {
       work(item);
       if (!report(item)) break;
     }
+  };
+  // One thread at work would only hand every item over to the calling one, which waits for
+  // it meanwhile: a run of many small files paid two thread switches a file for nothing.
+  if (threads == 1) {
+    alone();
+    return;
+  }
+  InOrderRun run(count, threads * 4);
+  const ThreadGroup pool(threads, [&] { run.Work(work); });
+  if (pool.Size() == 0) {
+    alone();
     return;
   }
   // Ends the run on every way out, a throwing report included, before the pool joins.

@@ -19,13 +19,13 @@
 namespace quillmark {
 
 /// Calls `work(i)` for every i below `count` on up to `jobs` threads (as many as the system
-/// gives: ThreadGroup; when it gives none, the calling thread does each work before its
-/// report), and `report(i)` on the calling thread for every i in ascending order, each as
-/// soon as `work(i)` and every earlier report are done. Everything `work(i)` wrote is visible
-/// to `report(i)`. When `report` returns false no further work starts and the run ends once
-/// the work under way is done. At most a few items per thread run ahead of the report, so
-/// the results waiting to be reported stay few. `work` must not throw; an exception from
-/// `report` ends the run (after the work under way) and leaves RunInOrder.
+/// gives: ThreadGroup; at `jobs` 1, or when it gives none, the calling thread does each work
+/// before its report), and `report(i)` on the calling thread for every i in ascending order, each
+/// as soon as `work(i)` and every earlier report are done. Everything `work(i)` wrote is visible to
+/// `report(i)`. When `report` returns false no further work starts and the run ends once the work
+/// under way is done. At most a few items per thread run ahead of the report, so the results
+/// waiting to be reported stay few. `work` must not throw; an exception from `report` ends the run
+/// (after the work under way) and leaves RunInOrder.
 void RunInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
                 const std::function<bool(std::size_t)>& report);
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/file_bytes.h"
+#include "engine/error.h"
 
 namespace quillmark {
 
@@ -35,17 +35,26 @@ std::vector<std::string> PageFilter::Kept(const std::string& folder,
   return kept;
 }
 
+std::vector<std::string> PageFilter::TakeNotes() { return std::exchange(notes_, {}); }
+
 const PageFilter::Stack& PageFilter::StackOf(const fs::path& folder) {
   if (const auto known = stacks_.find(folder); known != stacks_.end()) return known->second;
   Stack stack;
   const fs::path candidate = folder / kIgnoreFileName;
   std::error_code unknown;
-  // Only a regular file: a FIFO of that name would hold the run up for ever.
-  if (fs::is_regular_file(candidate, unknown)) {
-    const std::string bytes =
-        ReadFileBytes(candidate.lexically_proximate(working_folder_).string());
-    stack.push_back(
-        &files_.try_emplace(folder, IgnoreFile{folder, IgnoreRules(bytes)}).first->second);
+  // Only a regular file is an ignore file (a FIFO would hold the run up for ever); one of
+  // another user, or a link of that name, is passed over with a note, judged by its owner
+  // before it is followed.
+  const std::string shown = candidate.lexically_proximate(working_folder_).string();
+  if (fs::is_regular_file(candidate, unknown) || UntrustedOwner(shown)) {
+    OwnedFile read = ReadOwnedFile(shown, kIgnoreFileLimit, FileTrust::kOwnUserOrRoot);
+    if (!read.error.empty()) throw QuillmarkError(read.error);
+    if (!read.note.empty()) {
+      notes_.push_back(std::move(read.note));
+    } else {
+      stack.push_back(
+          &files_.try_emplace(folder, IgnoreFile{folder, IgnoreRules(read.bytes)}).first->second);
+    }
   }
   if (folder.has_relative_path() && !(top_ && top_(folder))) {
     const Stack& above = StackOf(folder.parent_path());

@@ -2,6 +2,7 @@
 // those of the command line's patterns.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "commands/ignore_rules.h"
+#include "commands/owned_file.h"
 
 namespace quillmark {
 
 /// The name of the ignore files looked for in a page's folder and in the folders above it.
 inline constexpr std::string_view kIgnoreFileName = ".quillmarkignore";
+
+/// The most bytes an ignore file may hold, as for a settings file.
+inline constexpr std::size_t kIgnoreFileLimit = std::size_t{64} << 10;
 
 /// Leaves out of the pages a folder stands for those that the ignore files above them, or
 /// the patterns the run was given, name. Each ignore file is read once, each folder looked at
@@ -33,10 +38,14 @@ class PageFilter {
   PageFilter(const std::vector<std::string>& excluded, bool ignore_files, TopTest top = {});
 
   /// `pages`, the files found below `folder` (each `folder` joined with its path below it),
-  /// without those left out, in their order. Throws "Cannot open file NAME" when an ignore
-  /// file cannot be read.
+  /// without those left out, in their order. An ignore file (or a link of that name) of
+  /// neither this user nor root is passed over, with a note. Throws "Cannot open file NAME",
+  /// "NAME is not a regular file" or "NAME is larger than 64 KiB" when one cannot be read.
   [[nodiscard]] std::vector<std::string> Kept(const std::string& folder,
                                               std::vector<std::string> pages);
+
+  /// The notes said of the ignore files looked at since the last call, each once.
+  [[nodiscard]] std::vector<std::string> TakeNotes();
 
  private:
   struct IgnoreFile {
@@ -60,6 +69,7 @@ class PageFilter {
   std::map<std::filesystem::path, Stack> stacks_;
   std::map<std::filesystem::path, IgnoreFile> files_;
   std::map<std::filesystem::path, bool> folders_left_out_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace quillmark

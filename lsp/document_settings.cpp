@@ -77,11 +77,14 @@ DocumentSettings SettingsOfDocument(std::string_view uri,
                         defaults);
   // A site's .editorconfig says its indent beneath its .quillmark, as for the command line.
   EditorConfigFound beneath;
-  if (path) beneath = EditorConfigOf(*path);
+  EditorConfigTrust trust;
+  if (path) beneath = EditorConfigOf(*path, trust);
   if (!beneath.error.empty()) return {{}, beneath.error, {}};
   const SettingsLookup::Found found = lookup.For(path.value_or("-"), beneath.values);
-  if (found.format == nullptr) return {{}, found.error, lookup.TakeNotes()};
-  return {*found.format, {}, lookup.TakeNotes()};
+  std::vector<std::string> notes = lookup.TakeNotes();
+  if (!beneath.note.empty()) notes.push_back(std::move(beneath.note));
+  if (found.format == nullptr) return {{}, found.error, std::move(notes)};
+  return {*found.format, {}, std::move(notes)};
 }
 
 }  // namespace quillmark

@@ -2,6 +2,7 @@
 #include "engine/classic/classic_rules.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace quillmark {
@@ -62,12 +63,14 @@ ClassicRules::ClassicRules(const TBeautifySettings& settings, LevelFill fill)
     : settings_(settings), fill_(fill) {}
 
 void ClassicRules::Look(std::string_view text) {
+  text_ = text;
   encoding_ = MarkEncoding(text);
   FindFirstOpener(text);
 }
 
 void ClassicRules::Look(const TextBytes& bytes, const TaskRunner& tasks) {
   const std::string_view text = bytes.text;
+  text_ = text;
   encoding_ = TextEncoding::kCp1252;
   if (bytes.marked) {
     // MarkEncoding by stretches: they begin at line starts, so no character is cut in two,
@@ -103,6 +106,7 @@ void ClassicRules::FindFirstOpener(std::string_view text) {
 }
 
 void ClassicRules::Look(const TLineList& lines) {
+  text_ = {};
   encoding_ = ListEncoding(lines);
   std::string normalised;
   const int count = lines.Count();
@@ -137,7 +141,7 @@ LineCarry ClassicRules::StartCarry(std::size_t position) const {
 
 ScannedLine ClassicRules::Indent(std::string_view scanned, Carry& carry, std::string& buffer) {
   const bool percent = scanned.find('%') != std::string_view::npos;
-  const LineEffect effect = rules_->Classify(scanned, percent, carry.InScript, signature_);
+  const LineEffect effect = rules_->Classify(scanned, 0, percent, carry.InScript, signature_);
   buffer.clear();
   rules_->Reindent(buffer, scanned, effect, carry);
   return {buffer, buffer != scanned};
@@ -167,11 +171,25 @@ void ClassicRules::Emit(std::string& out, const LineFacts& facts, const LineEffe
   }
 }
 
+std::string_view ClassicRules::FromLine(std::string_view line) const {
+  // Pointers into different arrays are ordered by std::less alone.
+  const std::less<const char*> before;
+  const char* const text_end = text_.data() + text_.size();
+  if (text_.empty() || before(line.data(), text_.data()) ||
+      before(text_end, line.data() + line.size())) {
+    return line;
+  }
+  return text_.substr(static_cast<std::size_t>(line.data() - text_.data()));
+}
+
 void ClassicRules::Write(std::string& out, std::string_view line, Carry& carry,
                          Scratch& scratch) const {
-  const LineFacts facts = NormaliseLine(scratch.normalised, line, encoding_, scratch.spare);
-  const LineEffect effect =
-      rules_->Classify(facts.line, facts.percent, carry.InScript, scratch.signature);
+  // The rest of the text from the line on: normalising stops at the line's break all the
+  // same, and reads 16 bytes at a time up to it.
+  const LineFacts facts =
+      NormaliseLine(scratch.normalised, FromLine(line), encoding_, scratch.spare);
+  const LineEffect effect = rules_->Classify(facts.line, facts.readable, facts.percent,
+                                             carry.InScript, scratch.signature);
   Emit(out, facts, effect, carry, scratch);
 }
 
@@ -183,9 +201,10 @@ ClassicRules::Survey ClassicRules::StartSurvey(std::size_t position) const {
 
 ClassicRules::Mark ClassicRules::SurveyLine(std::string_view line, Survey& survey,
                                             Scratch& scratch) const {
-  const LineFacts facts = NormaliseLine(scratch.normalised, line, encoding_, scratch.spare);
-  const LineEffect effect =
-      rules_->Classify(facts.line, facts.percent, survey.in_script, scratch.signature);
+  const LineFacts facts =
+      NormaliseLine(scratch.normalised, FromLine(line), encoding_, scratch.spare);
+  const LineEffect effect = rules_->Classify(facts.line, facts.readable, facts.percent,
+                                             survey.in_script, scratch.signature);
   if (effect.kind == LineKind::kOpener) survey.in_script = true;
   if (effect.kind == LineKind::kScript) survey.script_change += effect.Change();
   if (effect.kind == LineKind::kHtml) survey.html_change += effect.Change();
@@ -214,7 +233,8 @@ void ClassicRules::WriteMarked(std::string& out, std::string_view line, Mark mar
     Emit(out, facts, Unpack(mark), carry, scratch);
     return;
   }
-  const LineFacts facts = NormaliseLine(scratch.normalised, line, encoding_, scratch.spare);
+  const LineFacts facts =
+      NormaliseLine(scratch.normalised, FromLine(line), encoding_, scratch.spare);
   Emit(out, facts, Unpack(mark), carry, scratch);
 }
 

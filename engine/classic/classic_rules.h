@@ -54,7 +54,8 @@ class ClassicRules {
 
   ClassicRules(const TBeautifySettings& settings, LevelFill fill);
 
-  /// The encoding of the text and where its first script opener stands.
+  /// The encoding of the text and where its first script opener stands. A text looked at must
+  /// outlive the writing of its lines.
   void Look(std::string_view text);
   void Look(const TLineList& lines);
   /// `Look(text)` of a text whose bytes were looked at already for the word mark
@@ -92,6 +93,9 @@ class ClassicRules {
 
  private:
   void FindFirstOpener(std::string_view text);
+  // The text from `line` to the end of the text looked at, when the line lies in it; the
+  // line alone otherwise.
+  [[nodiscard]] std::string_view FromLine(std::string_view line) const;
   [[nodiscard]] bool InScriptAt(std::size_t position) const;
   void Emit(std::string& out, const LineFacts& facts, const LineEffect& effect, Carry& carry,
             Scratch& scratch) const;
@@ -99,6 +103,7 @@ class ClassicRules {
   const TBeautifySettings& settings_;
   LevelFill fill_;
   TextEncoding encoding_ = TextEncoding::kCp1252;
+  std::string_view text_;  // the text looked at, which outlives the writing of its lines
   bool holds_opener_ = false;
   std::size_t first_opener_ = 0;  // position of the first line holding "<%", when there is one
   std::optional<LineRules> rules_;

@@ -1,7 +1,9 @@
 // The keyword scan.
 #include "engine/classic/keyword_scan.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -160,6 +162,42 @@ KeywordScan::Matches KeywordScan::FirstMatches(std::string_view signature,
     TryAt(text, size, at, readable_after, best);
   }
   return {best[0], best[1]};
+}
+
+namespace {
+
+// A scan with the lists it refers to, which never move.
+struct OwnedScan {
+  OwnedScan(const std::vector<std::string>& closing_list,
+            const std::vector<std::string>& opening_list)
+      : closing(closing_list), opening(opening_list), scan(closing, opening) {}
+  std::vector<std::string> closing;
+  std::vector<std::string> opening;
+  KeywordScan scan;
+};
+
+}  // namespace
+
+std::shared_ptr<const KeywordScan> SharedKeywordScan(const std::vector<std::string>& closing,
+                                                     const std::vector<std::string>& opening) {
+  // Settings files may give a folder lists of its own; most runs have one pair.
+  constexpr std::size_t kKept = 8;
+  static std::mutex guard;
+  static std::vector<std::shared_ptr<const OwnedScan>> kept;
+  const std::lock_guard<std::mutex> lock(guard);
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& owned) {
+    return owned->closing == closing && owned->opening == opening;
+  });
+  std::shared_ptr<const OwnedScan> owned;
+  if (found != kept.end()) {
+    owned = *found;
+    kept.erase(found);
+  } else {
+    owned = std::make_shared<const OwnedScan>(closing, opening);
+    if (kept.size() == kKept) kept.erase(kept.begin());
+  }
+  kept.push_back(owned);  // the latest last
+  return {owned, &owned->scan};
 }
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,5 +75,11 @@ class KeywordScan {
   };
   std::array<std::vector<Head>, 2> heads_;
 };
+
+/// The scan of two lists equal to `closing` and `opening`, built once and shared: a run of many
+/// small files with the same lists builds the tables for the first alone. Holds copies of the
+/// lists; safe on any thread. The scans of the few lists asked for last are kept.
+[[nodiscard]] std::shared_ptr<const KeywordScan> SharedKeywordScan(
+    const std::vector<std::string>& closing, const std::vector<std::string>& opening);
 
 }  // namespace quillmark

@@ -149,7 +149,8 @@ inline PlainRun CopyPlainRun(const char* at, char* to, bool in_string, bool afte
 // of tabs keeps its length, and neither the guard patterns nor the word-mark pair hold a
 // blank or a tab, so guarding after the tabs are gone finds the same occurrences. `out` is
 // grown as needed but never shrunk, so that its bytes are not cleared again for every line;
-// the line is `facts.line`. `seen` gets the classes of the bytes met.
+// the line is `facts.line`, and at least 17 bytes of `out` follow it. `seen` gets the
+// classes of the bytes met.
 template <bool kLine>
 LineFacts Collapse(std::string& out, std::string_view text, unsigned& seen) {
   constexpr const std::array<unsigned char, 256>& classes = kLine ? kLineClasses : kTextClasses;
@@ -224,6 +225,7 @@ LineFacts Collapse(std::string& out, std::string_view text, unsigned& seen) {
   }
   facts.length = static_cast<std::size_t>(at - text.data());
   facts.line = std::string_view(out.data(), put);
+  facts.readable = out.size() - put;
   facts.odd_quotes = in_string;
   facts.percent = (seen & kPercent) != 0;
   return facts;
@@ -274,6 +276,7 @@ LineFacts NormaliseLine(std::string& out, std::string_view text, TextEncoding en
     facts.changed |= ReplaceIfHeld(out, spare, kDoubleMark, kSingleMark);
   }
   facts.line = out;
+  facts.readable = 0;
   return facts;
 }
 
@@ -282,11 +285,11 @@ LineRules::LineRules(const TBeautifySettings& settings, LevelFill fill, TextEnco
       encoding_(encoding),
       script_indention_(settings.ScriptIndention),
       html_indention_(settings.HtmlIndention),
-      script_(settings.outdent, settings.indent),
-      html_(settings.outdent2, settings.indent2) {}
+      script_(SharedKeywordScan(settings.outdent, settings.indent)),
+      html_(SharedKeywordScan(settings.outdent2, settings.indent2)) {}
 
-LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_script,
-                               std::string& buffer) const {
+LineEffect LineRules::Classify(std::string_view line, std::size_t readable, bool percent,
+                               bool in_script, std::string& buffer) const {
   LineEffect effect;
   // Both brackets hold a percent sign, and most lines hold none.
   if (percent && Contains(line, kScriptOpener)) {
@@ -303,21 +306,21 @@ LineEffect LineRules::Classify(std::string_view line, bool percent, bool in_scri
     effect.kind = LineKind::kScript;
     effect.repad = true;
     if (!script_indention_) return effect;
-    const std::string_view signature = SignatureInto(buffer, line, encoding_);
-    const KeywordScan::Matches matches = script_.FirstMatches(signature, kSignatureSlack);
+    const std::string_view signature = SignatureInto(buffer, line, encoding_, readable);
+    const KeywordScan::Matches matches = script_->FirstMatches(signature, kSignatureSlack);
     if (matches.closing != KeywordScan::kNotFound) --effect.before;
     // A one-line If that ends with its own End If takes back the lowering.
     if (signature.starts_with(kIfOpening) && Contains(signature, kIfClosing)) ++effect.before;
     if (matches.opening == KeywordScan::kNotFound) return effect;
     // The entry opens a level unless the signature also holds it with "³END" in front.
-    const std::string_view entry = script_.Opening(matches.opening);
+    const std::string_view entry = script_->Opening(matches.opening);
     if (!HoldsClosing(signature, entry)) effect.after = 1;
     return effect;
   }
   effect.kind = LineKind::kHtml;
   if (!html_indention_) return effect;
-  const std::string_view signature = SignatureInto(buffer, line, encoding_);
-  const KeywordScan::Matches matches = html_.FirstMatches(signature, kSignatureSlack);
+  const std::string_view signature = SignatureInto(buffer, line, encoding_, readable);
+  const KeywordScan::Matches matches = html_->FirstMatches(signature, kSignatureSlack);
   if (matches.closing != KeywordScan::kNotFound) {
     effect.before = -1;
     effect.repad = true;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ struct LineFacts {
   bool odd_quotes = false;  ///< holds an odd number of double quotes
   bool percent = false;     ///< holds a percent sign: a script bracket or a guard may be in it
   bool endif = false;       ///< holds "endif"
+  /// Bytes after `line` that may be read, though they are none of it: room for reads 16
+  /// bytes at a time that run to the line's end.
+  std::size_t readable = 0;
 };
 
 /// Line normalisation: `facts.line` becomes the line with blanks collapsed outside strings,
@@ -85,10 +89,11 @@ class LineRules {
   LineRules(const TBeautifySettings& settings, LevelFill fill, TextEncoding encoding);
 
   /// The effect of the normalised `line` when it comes while `in_script` holds. `percent`
-  /// says whether it holds a percent sign (false skips the bracket tests); `buffer` is
-  /// scratch space for the line's signature.
-  [[nodiscard]] LineEffect Classify(std::string_view line, bool percent, bool in_script,
-                                    std::string& buffer) const;
+  /// says whether it holds a percent sign (false skips the bracket tests); `readable` bytes
+  /// after `line` may be read (LineFacts::readable); `buffer` is scratch space for the line's
+  /// signature.
+  [[nodiscard]] LineEffect Classify(std::string_view line, std::size_t readable, bool percent,
+                                    bool in_script, std::string& buffer) const;
 
   /// Appends `line` re-indented by `effect` to `out` and moves the levels and `InScript` of
   /// `carry` on past the line.
@@ -102,8 +107,8 @@ class LineRules {
   TextEncoding encoding_;
   bool script_indention_;
   bool html_indention_;
-  KeywordScan script_;
-  KeywordScan html_;
+  std::shared_ptr<const KeywordScan> script_;
+  std::shared_ptr<const KeywordScan> html_;
 };
 
 /// True when the normalised `line` holds the script opener "<%".

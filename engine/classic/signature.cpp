@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -60,8 +61,10 @@ constexpr std::size_t Index(TextEncoding encoding) {
 // gives the same. Every kept byte writes both bytes of its code and moves on by the code's
 // length, which saves a branch per byte but writes a zero one byte past the last word: `put`
 // needs room for the line plus one byte, twice the line plus one when brackets are marked.
+// `readable` bytes after the line may be read: with 17 of them the blocks of 16 run to the
+// line's end (most lines are short, and their last bytes would otherwise go one by one).
 template <bool kMarkBrackets>
-char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
+char* PutWords(char* put, std::string_view line, const WordCodes& codes, std::size_t readable) {
   bool in_string = false;
   const char* at = line.data();
   const char* const end = at + line.size();
@@ -70,8 +73,9 @@ char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
     // Sixteen bytes at once up to the first that needs the table: a quote, an apostrophe,
     // the R of a "REM", a bracket that brings a mark, a byte above 127 (letters of the code
     // page, or a UTF-8 0xB3). The three loads of the REM test need two bytes past the 16;
-    // `put` then has room for 16 more, as the table's writes need up to two per byte.
-    while (end - at >= 18) {
+    // `put` then has room for 16 more, as the table's writes need up to two per byte. Bytes
+    // past the line's end only ever cut a block short, and the block stops at the end.
+    while (at < end && static_cast<std::size_t>(end - at) + readable >= 18) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
       const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)),
@@ -92,7 +96,9 @@ char* PutWords(char* put, std::string_view line, const WordCodes& codes) {
         }
       }
       const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-      const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+      const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(end - at, 16));
+      const unsigned run =
+          std::min(mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask)), left);
       if (!in_string) {
         const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
@@ -133,11 +139,12 @@ std::string ScriptWords(std::string_view line, TextEncoding encoding) {
   // The word form is never longer than the line; one more byte for PutWords' spare write.
   std::string words(line.size() + 1, '\0');
   words.resize(static_cast<std::size_t>(
-      PutWords<false>(words.data(), line, kWordCodes[Index(encoding)]) - words.data()));
+      PutWords<false>(words.data(), line, kWordCodes[Index(encoding)], 0) - words.data()));
   return words;
 }
 
-std::string_view SignatureInto(std::string& buffer, std::string_view line, TextEncoding encoding) {
+std::string_view SignatureInto(std::string& buffer, std::string_view line, TextEncoding encoding,
+                               std::size_t readable) {
   // The two marks around at most two bytes per line byte; PutWords' spare byte falls on the
   // place of the closing mark.
   const std::size_t room = 2 * line.size() + 2 + kSignatureSlack;
@@ -145,7 +152,7 @@ std::string_view SignatureInto(std::string& buffer, std::string_view line, TextE
   char* const first = buffer.data();
   char* put = first;
   *put++ = WordMark;
-  put = PutWords<true>(put, line, kSignatureCodes[Index(encoding)]);
+  put = PutWords<true>(put, line, kSignatureCodes[Index(encoding)], readable);
   *put++ = WordMark;
   return {first, static_cast<std::size_t>(put - first)};
 }

@@ -32,9 +32,11 @@ inline constexpr std::size_t kSignatureSlack = 16;
 
 /// `LineSignature(line, encoding)`, written at the start of `buffer`, which is grown as
 /// needed (never shrunk, so that it is not cleared again for every line) and holds at least
-/// kSignatureSlack bytes after the signature. Valid until `buffer` changes.
+/// kSignatureSlack bytes after the signature. `readable` bytes after `line` may be read, none
+/// of which changes the result. Valid until `buffer` changes.
 [[nodiscard]] std::string_view SignatureInto(std::string& buffer, std::string_view line,
-                                             TextEncoding encoding = TextEncoding::kCp1252);
+                                             TextEncoding encoding = TextEncoding::kCp1252,
+                                             std::size_t readable = 0);
 
 /// Replaces `out` by `LineSignature(line, encoding)`, reusing its storage; one pass over the
 /// line.

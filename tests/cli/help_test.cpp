@@ -2,6 +2,10 @@
 // once, nothing of the option library's own making.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -131,7 +135,7 @@ TEST(CliHelp, ReadsAsAHandWrittenText) {
   }
   for (const char* default_said :
        {"(default: off)", "(default: on)", "(default: space2)", "(default: crlf)",
-        "(default: the number of cores)", "(default: asp,asa,inc,htm,html,vbs)"}) {
+        "(default: the number of cores it may run on)", "(default: asp,asa,inc,htm,html,vbs)"}) {
     EXPECT_NE(help.find(default_said), std::string::npos) << default_said;
   }
   const CliParse parse = Parse({"--help"});
@@ -198,6 +202,29 @@ TEST(CliHelp, TheManualPageNamesEveryOption) {
     EXPECT_NE(page.find(unit), std::string::npos) << unit;
   }
 }
+
+#if defined(__linux__)
+// The default --jobs is the number of cores the process may run on, as a CPU mask narrows
+// them, not the machine's: under a mask of one core and of two, and under the mask it has.
+TEST(CliJobs, TheDefaultIsTheCoresItMayRunOn) {
+  cpu_set_t own;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+  EXPECT_EQ(Parse({"a.asp"}).options.jobs, static_cast<unsigned>(CPU_COUNT(&own)));
+  std::vector<std::size_t> cores;
+  for (std::size_t cpu = 0; cpu < std::size_t{CPU_SETSIZE} && cores.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &own)) cores.push_back(cpu);
+  }
+  cpu_set_t narrowed;
+  CPU_ZERO(&narrowed);
+  for (const std::size_t cpu : cores) {
+    CPU_SET(cpu, &narrowed);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+    EXPECT_EQ(Parse({"a.asp"}).options.jobs, static_cast<unsigned>(CPU_COUNT(&narrowed)));
+    EXPECT_EQ(Parse({"-j", "7", "a.asp"}).options.jobs, 7u);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(own), &own), 0);
+}
+#endif
 
 }  // namespace
 

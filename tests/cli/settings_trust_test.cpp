@@ -199,6 +199,161 @@ TEST(CliSettingsStack, AFileOfAnotherUserIsPassedOver) {
   EXPECT_TRUE(outcome.out == Result(With([](FormatSettings&) {})));
 }
 
+// The three files a run finds above a page for itself are trusted alike: one of another user,
+// or a link of that name of another owner, changes nothing, and one note names it however
+// many pages lie below it.
+TEST(CliSettingsStack, EveryFileFoundAboveAPageIsTrustedAlike) {
+  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root and setpriv to give files to others";
+  const std::string tab2 =
+      Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab2; }));
+  const struct {
+    const char* name;
+    std::string text;    ///< what the file says
+    std::string result;  ///< of each page, when the file is taken
+    std::string note;    ///< after "quillmark-cli: note: ", when it is passed over
+  } kinds[] = {
+      {".quillmark", "unit = tab2\n", tab2,
+       "ignoring shared/.quillmark, which belongs to user 1000, neither this user nor root"},
+      {".quillmarkignore", "*.asp\n", "",
+       "ignoring shared/.quillmarkignore, which belongs to user 1000, neither this user nor "
+       "root"},
+      {".editorconfig", "[*]\nindent_style = tab\nindent_size = 2\ntab_width = 1\n", tab2,
+       "ignoring the EditorConfig settings of the files below shared, since "
+       "shared/.editorconfig belongs to user 1000, neither this user nor root"},
+  };
+  const struct {
+    const char* name;
+    std::optional<unsigned> run_as;  ///< the run's user, root when none
+    unsigned file_owner;
+    std::optional<unsigned> link_owner;  ///< the name a link to ../secret, owned so
+    bool taken;
+  } owners[] = {
+      {"another user's file in a shared folder", std::nullopt, 1000, std::nullopt, false},
+      {"another user's link to root's file", std::nullopt, 0, 1000, false},
+      {"root's link to another user's file", std::nullopt, 1000, 0, false},
+      {"root's own file", std::nullopt, 0, std::nullopt, true},
+      {"the user's own file", 1000, 1000, std::nullopt, true},
+      {"root's file for another user", 1000, 0, std::nullopt, true},
+  };
+  const std::string plain = Result(With([](FormatSettings&) {}));
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (const auto& owner : owners) {
+      SCOPED_TRACE(owner.name);
+      const TempFolder folder;
+      ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+      fs::create_directories(folder / "shared/sub");
+      ASSERT_EQ(::chmod((folder / "shared").c_str(), 01777), 0);
+      WriteBytes(folder / "shared/a.asp", kPage);
+      WriteBytes(folder / "shared/sub/b.asp", kPage);
+      const std::string name = folder.Path() / "shared" / kind.name;
+      const std::string file = owner.link_owner ? folder / "secret" : name;
+      WriteBytes(file, kind.text);
+      ASSERT_EQ(::chown(file.c_str(), owner.file_owner, owner.file_owner), 0);
+      if (owner.link_owner) {
+        fs::create_symlink("../secret", name);
+        ASSERT_EQ(::lchown(name.c_str(), *owner.link_owner, *owner.link_owner), 0);
+      }
+      CliRun run({"--no-banner", "-r", "shared"});
+      run.In(folder.Path());
+      if (owner.run_as) run.As(*owner.run_as, *owner.run_as);
+      const Outcome outcome = run.Run();
+      EXPECT_EQ(outcome.exit_code, 0);
+      EXPECT_EQ(outcome.err, owner.taken ? "" : "quillmark-cli: note: " + kind.note + "\n");
+      const std::string each = owner.taken ? kind.result : plain;
+      EXPECT_TRUE(outcome.out == each + each) << outcome.out;
+    }
+  }
+}
+
+// The .editorconfig files are looked at as the library reads them: from the page's folder
+// up to one that says root = true, so another user's file above a site's top changes
+// nothing, and one below it, or one that is no regular file, stops them all for its pages.
+TEST(CliSettingsStack, EditorConfigFilesAreTrustedUpToTheirRoot) {
+  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root and setpriv to give files to others";
+  const std::string tab1 =
+      Result(With([](FormatSettings& f) { f.settings.IndentUnit = TIndentUnit::iuTab1; }));
+  const std::string plain = Result(With([](FormatSettings&) {}));
+  const std::string planted = "[*]\nindent_style = space\nindent_size = 8\n";
+  const std::string of_another =
+      "quillmark-cli: note: ignoring the EditorConfig settings of the files below shared, "
+      "since shared/.editorconfig belongs to user 1000, neither this user nor root\n";
+  const struct {
+    const char* name;
+    std::string site;  ///< shared/site/.editorconfig, root's
+    bool fifo_above;   ///< shared/.editorconfig a FIFO of root's instead of another user's
+    std::string result;
+    std::string err;
+  } cases[] = {
+      {"a root = true below it ends the look", "root = true\n[*]\nindent_style = tab\n", false,
+       tab1, ""},
+      {"in any case, as the library reads it", "ROOT = True\n[*]\nindent_style = tab\n", false,
+       tab1, ""},
+      {"a root = true in a section is none", "[*]\nroot = true\nindent_style = tab\n", false, plain,
+       of_another},
+      {"a trusted file below it is passed over too", "[*]\nindent_style = tab\n", false, plain,
+       of_another},
+      {"a FIFO is no EditorConfig file", "[*]\nindent_style = tab\n", true, plain,
+       "quillmark-cli: note: ignoring the EditorConfig settings of the files below shared, "
+       "since shared/.editorconfig is not a regular file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    fs::create_directories(folder / "shared/site");
+    ASSERT_EQ(::chmod((folder / "shared").c_str(), 01777), 0);
+    if (c.fifo_above) {
+      ASSERT_EQ(::mkfifo((folder / "shared/.editorconfig").c_str(), 0644), 0);
+    } else {
+      WriteBytes(folder / "shared/.editorconfig", planted);
+      ASSERT_EQ(::chown((folder / "shared/.editorconfig").c_str(), 1000, 1000), 0);
+    }
+    WriteBytes(folder / "shared/site/.editorconfig", c.site);
+    WriteBytes(folder / "shared/site/a.asp", kPage);
+    WriteBytes(folder / "shared/site/b.asp", kPage);
+    const Outcome outcome =
+        CliRun({"--no-banner", "shared/site/a.asp", "shared/site/b.asp"}).In(folder.Path()).Run();
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_TRUE(outcome.out == c.result + c.result) << outcome.out;
+  }
+}
+
+// An ignore file is read as a settings file is: a small regular file or none.
+TEST(CliSettingsStack, AnIgnoreFileIsASmallRegularFile) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& file);
+    int exit_code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"exactly 64 KiB",
+       [](const std::string& file) {
+         WriteBytes(file, std::string((64 << 10) - 7, '#') + "\n*.asp\n");
+       },
+       0, "", ""},
+      {"one byte past 64 KiB",
+       [](const std::string& file) { WriteBytes(file, std::string(64 << 10, '#') + "\n"); }, 1, "",
+       "quillmark-cli: sub/.quillmarkignore is larger than 64 KiB\n"},
+      {"a FIFO is none",
+       [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, 0,
+       Result(With([](FormatSettings&) {})), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    fs::create_directory(folder / "sub");
+    WriteBytes(folder / "sub/page.asp", kPage);
+    c.make(folder / "sub/.quillmarkignore");
+    const Outcome outcome = CliRun({"--no-banner", "-r", "sub"}).In(folder.Path()).Run();
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_TRUE(outcome.out == c.out) << outcome.out;
+  }
+}
+
 }  // namespace
 
 }  // namespace quillmark

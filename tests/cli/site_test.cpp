@@ -27,6 +27,11 @@ const std::string kPage = "If a Then\nb\nEnd If\n";
 // A page they leave as it is.
 const std::string kDone = "<% x %>\r\n";
 
+// Said once by -l, as by --check, when the classic rules would change a file.
+const std::string kClassicNote =
+    "quillmark-cli: note: the classic rules move their own results again, so --check names "
+    "files they have beautified too; --structured leaves its results as they are\n";
+
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
   return CliRun(args).Input(input).Epoch(fixed_moment::kEpoch).In(folder).Run();
@@ -117,7 +122,7 @@ TEST(CliSite, IgnoreFilesAndExcludeLeavePagesOut) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome outcome = RunIn(folder.Path(), args);
     EXPECT_EQ(outcome.exit_code, 1) << outcome.err;
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.err, kClassicNote);
     EXPECT_EQ(outcome.out, c.listed);
   }
 }
@@ -144,13 +149,13 @@ TEST(CliSite, IgnoreFilesEndAtTheSitesTop) {
     for (const char* walked : {"site", "site/sub"}) {
       SCOPED_TRACE(walked);
       const Outcome outcome = RunIn(folder.Path(), {"-l", "-r", walked});
-      EXPECT_EQ(outcome.err, "");
       std::string expected;
       if (std::string_view(walked) == "site") {
         expected = c.listed;
       } else if (!c.listed.empty()) {
         expected = "site/sub/b.asp\n";
       }
+      EXPECT_EQ(outcome.err, expected.empty() ? "" : kClassicNote);
       EXPECT_EQ(outcome.out, expected);
       EXPECT_EQ(outcome.exit_code, expected.empty() ? 0 : 1);
     }
@@ -333,15 +338,20 @@ TEST(CliSite, ListDifferentNamesOnStandardOutputAndExitsAsCheck) {
     std::string err;
   } cases[] = {
       {"none would change", {"-l", "done.asp", "done2.asp"}, "", 0, "", ""},
-      {"one of them", {"--list-different", "done.asp", "page.asp"}, "", 1, "page.asp\n", ""},
+      {"one of them",
+       {"--list-different", "done.asp", "page.asp"},
+       "",
+       1,
+       "page.asp\n",
+       kClassicNote},
       {"in the order given, once each",
        {"-l", "sub/page.asp", "page.asp", "done.asp", "./page.asp"},
        "",
        1,
        "sub/page.asp\npage.asp\n",
-       ""},
-      {"a folder under -r", {"-l", "-r", "sub"}, "", 1, "sub/page.asp\n", ""},
-      {"standard input", {"-l"}, kPage, 1, "standard input\n", ""},
+       kClassicNote},
+      {"a folder under -r", {"-l", "-r", "sub"}, "", 1, "sub/page.asp\n", kClassicNote},
+      {"standard input", {"-l"}, kPage, 1, "standard input\n", kClassicNote},
       {"standard input as it should be", {"-l", "-"}, kDone, 0, "", ""},
       {"a file that cannot be read",
        {"-l", "missing.asp", "done.asp"},
@@ -355,7 +365,12 @@ TEST(CliSite, ListDifferentNamesOnStandardOutputAndExitsAsCheck) {
        1,
        "page.asp\n",
        ""},
-      {"the line breaks count", {"-l", "--eol", "lf", "done.asp"}, "", 1, "done.asp\n", ""},
+      {"the line breaks count",
+       {"-l", "--eol", "lf", "done.asp"},
+       "",
+       1,
+       "done.asp\n",
+       kClassicNote},
       {"with --check",
        {"-l", "--check", "page.asp"},
        "",
@@ -397,6 +412,31 @@ TEST(CliSite, ListDifferentNamesOnStandardOutputAndExitsAsCheck) {
     EXPECT_EQ(EntriesOf(folder.Path()),
               (std::set<std::string>{"done.asp", "done2.asp", "page.asp", "sub"}));
     EXPECT_EQ(ReadBytes(folder / "page.asp"), kPage);
+  }
+}
+
+// A name that holds a line break or another control byte is listed quoted, so that the list
+// stays one name a line.
+TEST(CliSite, ListDifferentQuotesNamesThatWouldBreakTheList) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::string listed;
+  } cases[] = {
+      {"a plain name with a blank", "old page.asp", "site/old page.asp\n"},
+      {"a line break", "a\nb.asp", "\"site/a\\nb.asp\"\n"},
+      {"a tab", "a\tb.asp", "\"site/a\\tb.asp\"\n"},
+      {"an escape byte", "a\x1B[2Jb.asp", "\"site/a\\033[2Jb.asp\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    fs::create_directory(folder / "site");
+    WriteBytes(folder.Path() / "site" / c.file, kPage);
+    const Outcome outcome = RunIn(folder.Path(), {"-l", "-r", "site"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, c.listed);
+    EXPECT_EQ(outcome.err, kClassicNote);
   }
 }
 

@@ -92,6 +92,25 @@ TEST(RunInOrder, AThrowingReportLeavesTheRun) {
   EXPECT_LT(calls.load(), 1000u);
 }
 
+// One job is the calling thread's: each item's work on it right before its report, none
+// handed to another thread, and none started once a report said stop.
+TEST(RunInOrder, OneJobWorksOnTheCallingThread) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::string> steps;
+  RunInOrder(
+      5, 1,
+      [&](std::size_t i) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        steps.push_back("work " + std::to_string(i));
+      },
+      [&](std::size_t i) {
+        steps.push_back("report " + std::to_string(i));
+        return i < 2;
+      });
+  EXPECT_EQ(steps, (std::vector<std::string>{"work 0", "report 0", "work 1", "report 1", "work 2",
+                                             "report 2"}));
+}
+
 TEST(RunInOrder, NothingToDo) {
   RunInOrder(
       0, 4, [](std::size_t) { ADD_FAILURE() << "work"; },

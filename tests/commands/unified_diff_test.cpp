@@ -135,6 +135,30 @@ TEST(DiffLabel, NamesAsGitWritesThem) {
   }
 }
 
+// A name in a list of names, one a line: as it is, unless a byte of it would break the line
+// or the name could be taken for a quoted one; then quoted as a diff's label is.
+TEST(ListedName, OneNameALine) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::string listed;
+  } cases[] = {
+      {"a plain name", "site/page.asp", "site/page.asp"},
+      {"blanks, a backslash and high bytes stay", "old page\\x\xC3\xA9.asp",
+       "old page\\x\xC3\xA9.asp"},
+      {"no . step is taken out", "./x.asp", "./x.asp"},
+      {"a line break", "x\ny.asp", "\"x\\ny.asp\""},
+      {"a CR, a tab and DEL", "a\rb\tc\x7F", "\"a\\rb\\tc\\177\""},
+      {"with a control byte, high bytes in octal too", "\x01\xC3\xA9", "\"\\001\\303\\251\""},
+      {"a leading double quote", "\"x\".asp", "\"\\\"x\\\".asp\""},
+      {"a double quote inside stays", "x\"y", "x\"y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ListedName(c.file), c.listed);
+  }
+}
+
 // What `program` prints on standard output, run through the shell.
 std::string Output(const std::string& command, const TempFolder& folder) {
   const std::string out = folder / "out";

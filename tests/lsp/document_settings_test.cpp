@@ -100,19 +100,35 @@ TEST(DocumentSettings, TheNearestSettingsFileWinsButNotOverBreaksAndBanner) {
             std::string::npos);
 }
 
-TEST(DocumentSettings, AnotherUsersSettingsFileIsPassedOverWithANote) {
+// The settings file and the .editorconfig files are trusted as the command line trusts them.
+TEST(DocumentSettings, AnotherUsersFileIsPassedOverWithANote) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
-  TempFolder folder;
-  ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
-  WriteBytes(folder / ".quillmark", "unit = tab2\n");
-  ASSERT_EQ(::chown((folder / ".quillmark").c_str(), 1000, 1000), 0);
-  const DocumentSettings settings =
-      SettingsOfDocument("file://" + (folder / "page.asp"), EditorIndent{2, true});
-  EXPECT_EQ(settings.format.settings.IndentUnit, TIndentUnit::iuSpace2);
-  ASSERT_EQ(settings.notes.size(), 1u);
-  EXPECT_NE(settings.notes[0].find("belongs to user 1000, neither this user nor root"),
-            std::string::npos)
-      << settings.notes[0];
+  const struct {
+    const char* name;
+    const char* text;
+    const char* note;
+  } files[] = {
+      {".quillmark", "unit = tab2\n", "belongs to user 1000, neither this user nor root"},
+      {".editorconfig", "[*]\nindent_style = tab\n",
+       "ignoring the EditorConfig settings of the files below "},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+    WriteBytes(folder / file.name, file.text);
+    const DocumentSettings taken =
+        SettingsOfDocument("file://" + (folder / "page.asp"), EditorIndent{2, true});
+    EXPECT_NE(taken.format.settings.IndentUnit, TIndentUnit::iuSpace2);
+    EXPECT_EQ(taken.notes.size(), 0u);
+    ASSERT_EQ(::chown((folder / file.name).c_str(), 1000, 1000), 0);
+    const DocumentSettings settings =
+        SettingsOfDocument("file://" + (folder / "page.asp"), EditorIndent{2, true});
+    EXPECT_EQ(settings.format.settings.IndentUnit, TIndentUnit::iuSpace2);
+    ASSERT_EQ(settings.notes.size(), 1u);
+    EXPECT_NE(settings.notes[0].find(file.note), std::string::npos) << settings.notes[0];
+    EXPECT_NE(settings.notes[0].find(file.name), std::string::npos) << settings.notes[0];
+  }
 }
 
 }  // namespace

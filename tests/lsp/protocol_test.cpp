@@ -227,25 +227,40 @@ TEST(LanguageServer, SavingReadsTheSettingsFileAgain) {
   EXPECT_EQ(Applied(Unmatched(), edits), Formatted(Unmatched(), TIndentUnit::iuTab1));
 }
 
-TEST(LanguageServer, ANotePassingOverASettingsFileIsLoggedOnce) {
+TEST(LanguageServer, ANotePassingOverAFileOfAnotherUserIsLoggedOnce) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
-  Session session(Unmatched());
-  ASSERT_EQ(::chmod(session.folder.Path().c_str(), 01777), 0);
-  WriteBytes(session.folder / ".quillmark", "structured = no\n");
-  ASSERT_EQ(::chown((session.folder / ".quillmark").c_str(), 1000, 1000), 0);
-  for (int id = 2; id < 5; ++id) {
-    session.server.Notify("textDocument/didSave", {{"textDocument", {{"uri", session.uri}}}});
-    EXPECT_EQ(session.Diagnostics().size(), 1u);  // the structured rules still
-  }
-  int notes = 0;
-  for (const json& message : session.server.skipped) {
-    if (message.value("method", "") == "window/logMessage" &&
-        message["params"]["message"].get<std::string>().find("note: ignoring") !=
-            std::string::npos) {
-      ++notes;
+  const struct {
+    const char* name;
+    const char* text;
+  } files[] = {
+      {".quillmark", "structured = no\n"},
+      {".editorconfig", "[*]\nindent_style = tab\n"},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    Session session(Unmatched());
+    ASSERT_EQ(::chmod(session.folder.Path().c_str(), 01777), 0);
+    WriteBytes(session.folder / file.name, file.text);
+    ASSERT_EQ(::chown((session.folder / file.name).c_str(), 1000, 1000), 0);
+    for (int id = 2; id < 5; ++id) {
+      session.server.Notify("textDocument/didSave", {{"textDocument", {{"uri", session.uri}}}});
+      EXPECT_EQ(session.Diagnostics().size(), 1u);  // the structured rules still
     }
+    // Formatting takes the editor's unit, not the passed-over file's.
+    const json edits =
+        session.Answer(5, "textDocument/formatting", Formatting(session.uri, 4))["result"];
+    EXPECT_EQ(Applied(Unmatched(), edits), Formatted(Unmatched(), TIndentUnit::iuSpace4));
+    int notes = 0;
+    for (const json& message : session.server.skipped) {
+      if (message.value("method", "") == "window/logMessage" &&
+          message["params"]["message"].get<std::string>().find("note: ignoring") !=
+              std::string::npos &&
+          message["params"]["message"].get<std::string>().find(file.name) != std::string::npos) {
+        ++notes;
+      }
+    }
+    EXPECT_EQ(notes, 1);
   }
-  EXPECT_EQ(notes, 1);
 }
 
 TEST(LanguageServer, DiagnosticsWait200MillisecondsByDefault) {

@@ -356,4 +356,45 @@ TEST(ClassicLook, TheFirstOpenerAfterPercentSigns) {
   }
 }
 
+// A line written from inside the text it was looked at in reads the text's bytes after it, 16
+// at a time up to its break; written from a copy of its own it reads nothing after it. Both
+// give the same, whatever the line's length against the blocks and whatever follows it.
+TEST(ClassicWrite, ALineInItsTextWritesAsACopyOfIt) {
+  std::string text;
+  const std::string pieces[] = {"If  x\t= 1   Then",
+                                "<td   width=\"50%\">",
+                                "  End If  ",
+                                "x = \"a   b\" ' c  d",
+                                "Rem   note",
+                                "<%= y %>",
+                                "endif  "};
+  for (std::size_t size = 0; size < 40; ++size) {
+    const std::string& piece = pieces[size % std::size(pieces)];
+    text += (piece + std::string(size, ' ') + piece).substr(0, size + 3);
+    text += size % 3 == 0 ? "\r\n" : size % 3 == 1 ? "\n" : "\r";
+  }
+  text += "Next   x";  // the last line, without a break, ends where the text does
+  TBeautifySettings settings;
+  settings.HtmlIndention = true;
+  ClassicRules rules(settings, FillOf(settings));
+  rules.Look(text);
+  rules.StartWriting();
+  const ClassicRules& written = rules;
+  ClassicRules::Carry in_text = written.StartCarry(0);
+  ClassicRules::Carry alone = in_text;
+  ClassicRules::Scratch scratch;
+  ForEachTextLine(text, [&](const TextLine& line) {
+    SCOPED_TRACE(std::string(line.line));
+    std::string from_text;
+    written.Write(from_text, line.line, in_text, scratch);
+    const std::string copy(line.line);
+    std::string from_copy;
+    written.Write(from_copy, copy, alone, scratch);
+    EXPECT_EQ(from_text, from_copy);
+    EXPECT_EQ(in_text.HtmlLevel, alone.HtmlLevel);
+    EXPECT_EQ(in_text.ScriptLevel, alone.ScriptLevel);
+    EXPECT_EQ(in_text.InQuotes, alone.InQuotes);
+  });
+}
+
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,40 @@ TEST(KeywordScan, OpeningGivesTheEntry) {
   const KeywordScan::Matches matches = scan.FirstMatches(LineSignature("Select Case n"));
   ASSERT_EQ(matches.opening, 5);
   EXPECT_EQ(scan.Opening(matches.opening), M("³SELECT³CASE³"));
+}
+
+// Equal lists share one scan, which answers as a scan of its own would even once the lists it
+// was asked with are gone; other lists get another; the latest eight pairs stay shared.
+TEST(SharedKeywordScan, EqualListsShareOneScan) {
+  std::shared_ptr<const KeywordScan> first;
+  {
+    const Lines closing = DefaultOutdent();
+    const Lines opening = DefaultIndent();
+    first = SharedKeywordScan(closing, opening);
+  }
+  const Lines closing = DefaultOutdent();
+  const Lines opening = DefaultIndent();
+  EXPECT_EQ(SharedKeywordScan(closing, opening), first);
+  const KeywordScan own(closing, opening);
+  for (const char* line : {"Select Case n", "End If", "x = 1", "Loop While a", "Next"}) {
+    SCOPED_TRACE(line);
+    const std::string signature = LineSignature(line);
+    const KeywordScan::Matches shared = first->FirstMatches(signature);
+    const KeywordScan::Matches alone = own.FirstMatches(signature);
+    EXPECT_EQ(shared.closing, alone.closing);
+    EXPECT_EQ(shared.opening, alone.opening);
+  }
+  Lines fewer = opening;
+  fewer.pop_back();
+  const std::shared_ptr<const KeywordScan> other = SharedKeywordScan(closing, fewer);
+  EXPECT_NE(other, first);
+  EXPECT_NE(SharedKeywordScan(opening, closing), first);  // the lists' roles count
+  EXPECT_EQ(SharedKeywordScan(closing, fewer), other);
+  EXPECT_EQ(SharedKeywordScan(closing, opening), first);
+  for (int n = 0; n < 8; ++n) {
+    (void)SharedKeywordScan(closing, Lines(static_cast<std::size_t>(n + 1), M("³NEXT³")));
+  }
+  EXPECT_NE(SharedKeywordScan(closing, fewer), other);  // pushed out by eight others
 }
 
 // Text made of a few bytes, so that entries and signatures share prefixes and overlap often.

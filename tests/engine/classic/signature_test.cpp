@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/text.h"
 #include "tests/engine/engine_support.h"
 
@@ -69,6 +72,31 @@ TEST(LineSignature, AgreesWithTheReusingBuilder) {
   for (const Case& c : kSignatures) {
     BuildLineSignature(out, c.line);
     EXPECT_EQ(out, LineSignature(c.line)) << c.line;
+  }
+}
+
+// Bytes after a line that may be read change nothing: not a comment, a quote, a bracket or
+// the "em" of a REM the line's last R would begin, whatever the line's length against the
+// blocks of 16 bytes.
+TEST(LineSignature, BytesReadableAfterTheLineChangeNothing) {
+  std::vector<std::string> lines;
+  for (const Case& c : kSignatures) lines.emplace_back(c.line);
+  const std::string long_line = "If x > 0 Then y = \"a\" : Dim premium, for r";
+  for (std::size_t size = 1; size <= long_line.size(); ++size)
+    lines.push_back(long_line.substr(0, size));
+  const std::string tails[] = {"REM REM REM REM REM ", "em a  b  c  d  e  f  ",
+                               "\"\"''<<>>  \t\xB3\xB3\xE9 x y z", std::string(20, '\0')};
+  std::string buffer = "stale contents";
+  for (const std::string& tail : tails) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      const std::string text = line + tail;
+      for (const TextEncoding encoding : {TextEncoding::kCp1252, TextEncoding::kUtf8}) {
+        EXPECT_EQ(SignatureInto(buffer, std::string_view(text).substr(0, line.size()), encoding,
+                                tail.size()),
+                  LineSignature(line, encoding));
+      }
+    }
   }
 }
 
