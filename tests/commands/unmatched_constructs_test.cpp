@@ -47,7 +47,17 @@ std::string LongText() {
   return text;
 }
 
+// A text as long, with a fault in every group of lines, wherever its stretches are cut.
+std::string LongFaults(std::size_t& faults) {
+  std::string text;
+  for (faults = 0; text.size() < (std::size_t{3} << 20); ++faults)
+    text += "<p>\r\n<% If a Then\r\n<% End If %>\r\n</p>\r\n";
+  return text;
+}
+
 TEST(RunUnmatched, AsTheTextAloneHasThem) {
+  std::size_t long_faults = 0;
+  std::string long_faults_text = LongFaults(long_faults);
   const struct {
     const char* name;
     std::string text;
@@ -62,6 +72,9 @@ TEST(RunUnmatched, AsTheTextAloneHasThem) {
        "\xEF\xBB\xBF<!--'Code beautified by Quillmark V1.5-->\r\n  End If\r\n", false, 1},
       {"lone breaks", "<div>\r<ul>\n</div>\r\n", true, 1},
       {"long", LongText(), true, 5},
+      {"faults where they stand",
+       "<% If a Then\r\n<% End If %>\r\n<script>\r\n<script src=x></script>\r\n", true, 2},
+      {"long, with faults", std::move(long_faults_text), true, long_faults},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,6 +105,8 @@ TEST(RunUnmatched, TheStagedRunsAreTheResultsOwn) {
        "<!--'Code beautified by Quillmark V1.5-->\r\n  End If\r\n<table>\r\n"},
       {"a byte-order mark", "\xEF\xBB\xBF  Next\r\n<% For i = 1 To 2\r\n"},
       {"a tag over lines", "<p>\r\n<table\r\n  class=\"x\">\r\n"},
+      {"faults where they stand",
+       "<% If a Then\r\n<% End If %>\r\n<script>\r\n<script src=x></script>\r\n"},
   };
   const TBeautifySettings settings = Structured(true);
   for (const auto& c : cases) {

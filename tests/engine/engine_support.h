@@ -2,11 +2,15 @@
 // as it reads, and one call that beautifies a list of lines.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/line_list.h"
+#include "engine/rule_set.h"
 #include "engine/settings.h"
 
 namespace quillmark {
@@ -23,6 +27,21 @@ struct CallSite {
       : file(caller_file), line(caller_line) {}
   const char* file;
   int line;
+};
+
+/// Stretches where a test puts them, worked on one after the other from the last.
+class CutTasks final : public TaskRunner {
+ public:
+  explicit CutTasks(std::vector<std::size_t> starts) : starts_(std::move(starts)) {}
+  [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view) const override {
+    return starts_;
+  }
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
+    for (std::size_t k = count; k-- > 0;) task(k);
+  }
+
+ private:
+  std::vector<std::size_t> starts_;
 };
 
 /// `text` with every "³" of the test source (UTF-8 C2 B3) turned into the one byte 0xB3,

@@ -13,25 +13,11 @@
 #include "engine/streaming_driver.h"
 #include "engine/structured/level_rules.h"
 #include "fuzz/every_lines.h"
+#include "tests/engine/engine_support.h"
 
 namespace quillmark {
 
 namespace {
-
-// Stretches where a test puts them, worked on one after the other from the last.
-class CutTasks final : public TaskRunner {
- public:
-  explicit CutTasks(std::vector<std::size_t> starts) : starts_(std::move(starts)) {}
-  [[nodiscard]] std::vector<std::size_t> ScanStarts(std::string_view) const override {
-    return starts_;
-  }
-  void Run(std::size_t count, const std::function<void(std::size_t)>& task) const override {
-    for (std::size_t k = count; k-- > 0;) task(k);
-  }
-
- private:
-  std::vector<std::size_t> starts_;
-};
 
 // Each of these lines leaves the scan in a state of its own for the next line to begin in.
 const char* const kPageLines[] = {

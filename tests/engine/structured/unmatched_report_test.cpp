@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "engine/structured/structured_rules.h"
+#include "fuzz/every_lines.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {
@@ -34,13 +37,28 @@ std::string Joined(const Lines& lines, std::string_view line_break = "\r\n") {
   return text;
 }
 
-Lines Reported(std::string_view text, const TBeautifySettings& settings) {
+Lines Shown(const std::vector<UnmatchedConstruct>& report) {
   Lines shown;
-  for (const UnmatchedConstruct& item : UnmatchedConstructs(text, settings)) {
+  for (const UnmatchedConstruct& item : report) {
     shown.push_back(std::to_string(item.line) + ":" + std::to_string(item.column) + ": " +
                     item.message);
   }
   return shown;
+}
+
+Lines Reported(std::string_view text, const TBeautifySettings& settings) {
+  return Shown(UnmatchedConstructs(text, settings));
+}
+
+// The report of a run that scans `text` in the stretches `starts` cut it into.
+Lines ReportedInStretches(std::string_view text, const TBeautifySettings& settings,
+                          const std::vector<std::size_t>& starts) {
+  StructuredRules rules(settings, FillOf(settings));
+  rules.KeepPlaces();
+  rules.Look(text);
+  rules.ScanInStretches(text, starts, CutTasks(starts));
+  rules.Pair();
+  return Shown(rules.Unmatched());
 }
 
 void ExpectReports(const std::vector<ReportCase>& cases, const TBeautifySettings& settings) {
@@ -227,6 +245,97 @@ TEST(UnmatchedReport, TheTextAsABeautifyTakesIt) {
   SCOPED_TRACE("tabs and blanks are columns of their own");
   EXPECT_EQ(Reported("\t  Next\n", settings), (Lines{"1:4: 'Next' has no 'For'"}));
   EXPECT_TRUE(UnmatchedConstructs("", settings).empty());
+}
+
+// The lines of a group a page repeats: each leaves the scan in a state of its own, so that
+// a stretch that begins after it is first scanned from the wrong one. A scan from the page's
+// start takes line 3 for markup and sees a "<%" inside a block that is none, and misses the
+// faults of lines 4 and 7; the group ends where a page starts.
+const Lines kFaultGroup = {
+    "<p>",      "<% If a Then",        "x = 1 ' note <% a <% b",         "<% End If %>",
+    "<script>", "var s = '<script>';", "<script src=\"b.js\"></script>", "<%= a <% b %>",
+    "</p>",
+};
+
+// What the report says of one group, its lines counted from `first`.
+Lines FaultGroupReport(std::size_t first) {
+  const auto at = [&](std::size_t line, const char* rest) {
+    return std::to_string(first + line) + rest;
+  };
+  return {at(4, ":1: '<%' inside '<% %>': a '%>' is missing before it"),
+          at(7, ":1: '<script>' inside '<script>': a '</script>' is missing before it"),
+          at(8, ":7: '<%' inside '<% %>': a '%>' is missing before it")};
+}
+
+// The faults a scan sees where they stand are the same whether one scan reads the text line
+// by line or its stretches are scanned apart and scanned again from where the stretch before
+// them ended: wherever the cuts fall, after an earlier banner, with any line break.
+TEST(UnmatchedReport, FaultsWhereverTheScanIsCut) {
+  const TBeautifySettings settings = Reporting();
+  const struct {
+    const char* name;
+    Lines input;
+    Lines expected;
+  } cases[] = {
+      {"one group", kFaultGroup, FaultGroupReport(0)},
+      {"a <% inside a block and one in its comment",
+       {"<p>", "<% If a Then", "x = 1", "<% End If %>", "<%", "' <% old", "%>"},
+       {"4:1: '<%' inside '<% %>': a '%>' is missing before it"}},
+      {"faults and unpaired constructs on one line",
+       {"<div>", "<%= a <% b <%"},
+       {"1:1: '<div>' has no '</div>'", "2:7: '<%' inside '<% %>': a '%>' is missing before it",
+        "2:12: '<%' inside '<% %>': a '%>' is missing before it", "2:12: '<%' has no '%>'"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* const line_break : {"\r\n", "\n", "\r"}) {
+      for (const bool banner : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (banner ? ", after a banner" : "") + ", break " +
+                     (line_break[0] == '\n'   ? "LF"
+                      : line_break[1] == '\n' ? "CR LF"
+                                              : "CR"));
+        Lines input = c.input;
+        Lines expected = c.expected;
+        if (banner) {
+          input.insert(input.begin(), "<!--'Code beautified 1/1/2026 Quillmark V1.5-->");
+          for (std::string& line : expected)
+            line = std::to_string(std::stoul(line) + 1) + line.substr(line.find(':'));
+        }
+        const std::string text = Joined(input, line_break);
+        EXPECT_EQ(Reported(text, settings), expected);
+        for (const std::size_t every : {1u, 2u, 3u}) {
+          SCOPED_TRACE("a stretch every " + std::to_string(every) + " lines");
+          EXPECT_EQ(ReportedInStretches(text, settings, EveryLines(text, every)), expected);
+        }
+      }
+    }
+  }
+}
+
+// A page of many groups cut once at each line, and every few lines: a stretch long enough is
+// scanned again only until the two scans agree, its later faults kept from the first scan.
+TEST(UnmatchedReport, FaultsOfLongStretches) {
+  const TBeautifySettings settings = Reporting();
+  constexpr std::size_t kGroups = 12;
+  Lines input;
+  Lines expected;
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    input.insert(input.end(), kFaultGroup.begin(), kFaultGroup.end());
+    const Lines group = FaultGroupReport(g * kFaultGroup.size());
+    expected.insert(expected.end(), group.begin(), group.end());
+  }
+  for (const char* const line_break : {"\r\n", "\n", "\r"}) {
+    const std::string text = Joined(input, line_break);
+    ASSERT_EQ(Reported(text, settings), expected);
+    for (std::size_t line = 1; line < input.size(); ++line) {
+      SCOPED_TRACE("one cut before line " + std::to_string(line + 1));
+      EXPECT_EQ(ReportedInStretches(text, settings, EveryLines(text, input.size(), line)),
+                expected);
+    }
+    for (const std::size_t every : {5u, 33u, 40u}) {
+      SCOPED_TRACE("a stretch every " + std::to_string(every) + " lines");
+      EXPECT_EQ(ReportedInStretches(text, settings, EveryLines(text, every)), expected);
+    }
+  }
 }
 
 }  // namespace
