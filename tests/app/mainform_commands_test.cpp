@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -293,6 +294,8 @@ class TestCommands : public QObject {
   void ResultOfAReadOnlySource();
   void ChangedLinesMarked_data();
   void ChangedLinesMarked();
+  void ResultShownFromItsStart_data();
+  void ResultShownFromItsStart();
   void GivenFilesAreADrop();
   void OutcomeFitsTheWindow_data();
   void OutcomeFitsTheWindow();
@@ -2034,6 +2037,47 @@ void TestCommands::ChangedLinesMarked() {
   QVERIFY(!next->isEnabled() && !previous->isEnabled());
   QTest::keyClick(memo, Qt::Key_F8);
   QCOMPARE(memo->textCursor().blockNumber(), 0);
+}
+
+void TestCommands::ResultShownFromItsStart_data() { ChangedLinesMarked_data(); }
+
+// After a command the editor shows its result from the first column of the first line, and
+// both scroll bars say so, however far the editor was scrolled before and however wide and
+// long the result is.
+void TestCommands::ResultShownFromItsStart() {
+  QFETCH(QString, command);
+  QByteArray page;
+  for (int i = 0; i < 200; ++i) page += "If a Then\nb = \"" + QByteArray(300, 'x') + "\"\nEnd If\n";
+  QTemporaryDir dir;
+  WriteBytes(dir.filePath("a.asp"), page);
+  TestForm form;
+  ShowActive(form);
+  form.Memo1Lines().SetText(page.toStdString());
+  SetClipboardText(QString::fromLatin1(page));
+  form.prompts->files << dir.filePath("a.asp");
+  form.prompts->answers = {QMessageBox::No};
+  QPlainTextEdit* memo = form.Memo();
+  QScrollBar* across = memo->horizontalScrollBar();
+  QScrollBar* down = memo->verticalScrollBar();
+  // Scrolled away first, to the end of both.
+  across->setValue(across->maximum());
+  down->setValue(down->maximum());
+  QVERIFY(across->value() > across->minimum() && down->value() > down->minimum());
+  if (command == "BitBtn1") {
+    QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+  } else {
+    form.Item(qPrintable(command))->trigger();
+  }
+  QVERIFY(form.errors.isEmpty());
+  QApplication::processEvents();
+  QVERIFY(across->maximum() > across->minimum());  // the result is wider than the editor
+  QVERIFY(down->maximum() > down->minimum());
+  QCOMPARE(across->value(), across->minimum());
+  QCOMPARE(down->value(), down->minimum());
+  QCOMPARE(memo->textCursor().position(), 0);
+  // The text's first character is the one in the viewport's top left corner.
+  QCOMPARE(memo->cursorForPosition(QPoint(1, 1)).position(), 0);
+  QVERIFY(memo->cursorRect(QTextCursor(memo->document())).left() < memo->viewport()->width() / 4);
 }
 
 // Files given at start-up go through the batch as a drop of them does, once the event loop
