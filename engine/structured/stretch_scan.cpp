@@ -12,14 +12,16 @@ namespace {
 // Lines between two states a stretch's first scan keeps: the second scan compares with them,
 // so it runs at most this many lines past the point where the two have agreed.
 constexpr std::size_t kCheckEvery = 32;
+// A stretch scanned again takes the lines before a check from the second scan, whole words
+// of its LineTable.
+static_assert(kCheckEvery % 32 == 0);
 
 // One stretch's scan. Its events begin with `prefix` events of the stretches before it,
 // those its first lines look back at; event indexes are into `events`.
 struct StretchScan {
   std::vector<ConstructEvent> events;
   std::size_t prefix = 0;
-  std::vector<std::uint32_t> first_event;  // per line
-  std::vector<LineStart> starts;           // per line
+  LineTable lines;
   // In front of line (c + 1) kCheckEvery: the state and the number of events.
   std::vector<StructuredScan::State> checks;
   std::vector<std::size_t> check_ends;
@@ -59,7 +61,7 @@ class StretchScanner {
     TextLine line;
     std::size_t place_at = begin;
     while (cutter.Next(line)) {
-      const std::size_t index = stretch.starts.size();
+      const std::size_t index = stretch.lines.Lines();
       if (index > 0 && index % kCheckEvery == 0) {
         stretch.checks.push_back(scan.Now());
         stretch.check_ends.push_back(stretch.events.size());
@@ -70,8 +72,9 @@ class StretchScanner {
         stretch.places.push_back({position, index});
         place_at = position + kPlaceEvery;
       }
-      stretch.first_event.push_back(static_cast<std::uint32_t>(stretch.events.size()));
-      stretch.starts.push_back(scan.Next(line.line, index));
+      const auto first = static_cast<std::uint32_t>(stretch.events.size());
+      const LineStart start = scan.Next(line.line, index);
+      stretch.lines.Add(first, start, static_cast<std::uint32_t>(stretch.events.size()));
     }
     stretch.block_facts.push_back(scan.TakeFacts());
     for (const ConstructKind facts : stretch.block_facts) stretch.facts |= facts;
@@ -108,8 +111,9 @@ class StretchScanner {
           return index;
         }
       }
-      again.first_event.push_back(static_cast<std::uint32_t>(again.events.size()));
-      again.starts.push_back(scan.Next(line.line, index));
+      const auto first = static_cast<std::uint32_t>(again.events.size());
+      const LineStart start = scan.Next(line.line, index);
+      again.lines.Add(first, start, static_cast<std::uint32_t>(again.events.size()));
       ++index;
     }
     // The scans never agreed: the second is the whole of it.
@@ -123,7 +127,7 @@ class StretchScanner {
  private:
   // The stretch's first `lines` lines as `again` found them, the rest as they were.
   void Splice(StretchScan& stretch, StretchScan& again, std::size_t lines) const {
-    const std::size_t kept_from = stretch.first_event[lines];
+    const std::size_t kept_from = stretch.lines.First(lines);
     if (keep_places_) {
       again.event_places.resize(again.events.size());
       stretch.event_places.resize(stretch.events.size());
@@ -146,11 +150,7 @@ class StretchScanner {
                         stretch.events.end());
     Shift(again.events.data() + (again.events.size() - (stretch.events.size() - kept_from)),
           again.events.data() + again.events.size(), by);
-    for (std::size_t i = lines; i < stretch.first_event.size(); ++i) {
-      stretch.first_event[i] = static_cast<std::uint32_t>(stretch.first_event[i] + by);
-    }
-    std::copy(again.first_event.begin(), again.first_event.end(), stretch.first_event.begin());
-    std::copy(again.starts.begin(), again.starts.end(), stretch.starts.begin());
+    stretch.lines.ReplaceFront(again.lines, by);
     if (stretch.end.last.any) {
       stretch.end.last.first =
           static_cast<std::size_t>(static_cast<std::int64_t>(stretch.end.last.first) + by);
@@ -194,15 +194,12 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
   std::vector<std::size_t> first_event(count + 1, 0);
   std::size_t places = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    first_line[k + 1] = first_line[k] + stretches[k].starts.size();
+    first_line[k + 1] = first_line[k] + stretches[k].lines.Lines();
     first_event[k + 1] = first_event[k] + stretches[k].events.size() - stretches[k].prefix;
     places += stretches[k].places.size();
   }
   scanned.events.resize(first_event[count]);
   if (keep_places) scanned.event_places.resize(first_event[count]);
-  scanned.first_event.resize(first_line[count] + 1);
-  scanned.starts.resize(first_line[count]);
-  scanned.first_event[first_line[count]] = static_cast<std::uint32_t>(first_event[count]);
   scanned.places.reserve(places);
   for (std::size_t k = 0; k < count; ++k) {
     for (const LinePlace& place : stretches[k].places) {
@@ -223,13 +220,14 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
                 stretch.event_places.end(),
                 scanned.event_places.begin() + static_cast<std::ptrdiff_t>(first_event[k]));
     }
-    for (std::size_t i = 0; i < stretch.first_event.size(); ++i) {
-      scanned.first_event[first_line[k] + i] =
-          static_cast<std::uint32_t>(stretch.first_event[i] + by);
-    }
-    std::copy(stretch.starts.begin(), stretch.starts.end(),
-              scanned.starts.begin() + static_cast<std::ptrdiff_t>(first_line[k]));
   });
+  // The lines joined in order, each stretch's let go once it is in.
+  for (std::size_t k = 0; k < count; ++k) {
+    StretchScan& stretch = stretches[k];
+    scanned.lines.Append(stretch.lines, static_cast<std::int64_t>(first_event[k]) -
+                                            static_cast<std::int64_t>(stretch.prefix));
+    stretch.lines = LineTable();
+  }
   if (keep_places) {
     for (std::size_t k = 0; k < count; ++k) {
       for (ScanFault fault : stretches[k].faults) {
