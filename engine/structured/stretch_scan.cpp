@@ -16,17 +16,26 @@ constexpr std::size_t kCheckEvery = 32;
 // of its LineTable.
 static_assert(kCheckEvery % 32 == 0);
 
+// Checks of a stretch's first scan in a row that are alike: the state, the number of
+// events, and the facts of the lines in front of the first check since the check before.
+struct CheckRun {
+  std::size_t count = 0;
+  StructuredScan::State state;
+  std::size_t end = 0;
+  ConstructKind facts = 0;
+};
+
 // One stretch's scan. Its events begin with `prefix` events of the stretches before it,
 // those its first lines look back at; event indexes are into `events`.
 struct StretchScan {
   std::vector<ConstructEvent> events;
   std::size_t prefix = 0;
   LineTable lines;
-  // In front of line (c + 1) kCheckEvery: the state and the number of events.
-  std::vector<StructuredScan::State> checks;
-  std::vector<std::size_t> check_ends;
-  std::vector<ConstructKind>
-      block_facts;                       // the facts of lines c kCheckEvery on, kCheckEvery of them
+  // The states in front of line (c + 1) kCheckEvery, each as a run of checks in a row
+  // that are alike and whose lines since the first of them showed no facts (a run of
+  // empty lines), and the facts of the lines after the last check.
+  std::vector<CheckRun> checks;
+  ConstructKind last_facts = 0;
   ConstructKind facts = 0;               // of every line, once the stretch is final
   std::vector<LinePlace> places;         // lines counted from the stretch's first
   std::vector<EventPlace> event_places;  // per event, when places are kept
@@ -62,11 +71,7 @@ class StretchScanner {
     std::size_t place_at = begin;
     while (cutter.Next(line)) {
       const std::size_t index = stretch.lines.Lines();
-      if (index > 0 && index % kCheckEvery == 0) {
-        stretch.checks.push_back(scan.Now());
-        stretch.check_ends.push_back(stretch.events.size());
-        stretch.block_facts.push_back(scan.TakeFacts());
-      }
+      if (index > 0 && index % kCheckEvery == 0) AddCheck(stretch, scan);
       const auto position = static_cast<std::size_t>(line.line.data() - text_.data());
       if (position >= place_at) {
         stretch.places.push_back({position, index});
@@ -76,8 +81,9 @@ class StretchScanner {
       const LineStart start = scan.Next(line.line, index);
       stretch.lines.Add(first, start, static_cast<std::uint32_t>(stretch.events.size()));
     }
-    stretch.block_facts.push_back(scan.TakeFacts());
-    for (const ConstructKind facts : stretch.block_facts) stretch.facts |= facts;
+    stretch.last_facts = scan.TakeFacts();
+    for (const CheckRun& run : stretch.checks) stretch.facts |= run.facts;
+    stretch.facts |= stretch.last_facts;
     stretch.end = scan.Now();
   }
 
@@ -97,18 +103,27 @@ class StretchScanner {
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
     std::size_t index = 0;
+    // The run of the next check, and how many of its checks are behind.
+    std::size_t run = 0;
+    std::size_t in_run = 0;
     while (cutter.Next(line)) {
       if (index > 0 && index % kCheckEvery == 0) {
-        const std::size_t check = index / kCheckEvery - 1;
+        const CheckRun& check = stretch.checks[run];
         again.facts |= scan.TakeFacts();
-        if (StructuredScan::Alike(scan.Now(), again.events, again.events.size(),
-                                  stretch.checks[check], stretch.events,
-                                  stretch.check_ends[check])) {
-          for (std::size_t c = check + 1; c < stretch.block_facts.size(); ++c) {
-            again.facts |= stretch.block_facts[c];
+        if (StructuredScan::Alike(scan.Now(), again.events, again.events.size(), check.state,
+                                  stretch.events, check.end)) {
+          // The lines after it showed the facts of the runs after this one, the rest of
+          // this run's showing none.
+          for (std::size_t r = run + 1; r < stretch.checks.size(); ++r) {
+            again.facts |= stretch.checks[r].facts;
           }
+          again.facts |= stretch.last_facts;
           Splice(stretch, again, index);
           return index;
+        }
+        if (++in_run == check.count) {
+          ++run;
+          in_run = 0;
         }
       }
       const auto first = static_cast<std::uint32_t>(again.events.size());
@@ -160,6 +175,20 @@ class StretchScanner {
     stretch.events = std::move(again.events);
     stretch.prefix = again.prefix;
     stretch.facts = again.facts;
+  }
+
+  // Keeps the check in front of the next line, in the run before it where alike.
+  static void AddCheck(StretchScan& stretch, StructuredScan& scan) {
+    const ConstructKind facts = scan.TakeFacts();
+    if (!stretch.checks.empty() && facts == 0) {
+      CheckRun& last = stretch.checks.back();
+      if (StructuredScan::Alike(scan.Now(), stretch.events, stretch.events.size(), last.state,
+                                stretch.events, last.end)) {
+        ++last.count;
+        return;
+      }
+    }
+    stretch.checks.push_back({1, scan.Now(), stretch.events.size(), facts});
   }
 
   std::string_view text_;
