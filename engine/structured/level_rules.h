@@ -10,8 +10,8 @@
 #include "engine/line_list.h"
 #include "engine/settings.h"
 #include "engine/structured/construct.h"
-#include "engine/structured/line_table.h"
 #include "engine/structured/line_scan.h"
+#include "engine/structured/line_table.h"
 
 namespace quillmark {
 

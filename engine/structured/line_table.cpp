@@ -12,8 +12,8 @@ std::size_t LineTable::LineOf(std::uint32_t index) const {
       std::upper_bound(firsts_.begin(), firsts_.end(), index) - firsts_.begin());
   if (kept == 0) return 0;
   const std::size_t k = kept - 1;
-  const auto word = static_cast<std::size_t>(
-      std::upper_bound(ranks_.begin(), ranks_.end(), k) - ranks_.begin() - 1);
+  const auto word = static_cast<std::size_t>(std::upper_bound(ranks_.begin(), ranks_.end(), k) -
+                                             ranks_.begin() - 1);
   std::uint32_t bits = marks_[word];
   for (std::size_t skip = k - ranks_[word]; skip > 0; --skip) bits &= bits - 1;
   return word * kBits + static_cast<std::size_t>(std::countr_zero(bits));
@@ -21,9 +21,10 @@ std::size_t LineTable::LineOf(std::uint32_t index) const {
 
 void LineTable::Recount(std::size_t from_word) {
   ranks_.resize(marks_.size());
-  std::size_t kept = from_word == 0 ? 0 : ranks_[from_word - 1] +
-                                              static_cast<std::size_t>(
-                                                  std::popcount(marks_[from_word - 1]));
+  std::size_t kept =
+      from_word == 0
+          ? 0
+          : ranks_[from_word - 1] + static_cast<std::size_t>(std::popcount(marks_[from_word - 1]));
   for (std::size_t w = from_word; w < marks_.size(); ++w) {
     ranks_[w] = kept;
     kept += static_cast<std::size_t>(std::popcount(marks_[w]));

@@ -151,9 +151,8 @@ void StructuredRules::DepthsAt(std::vector<Carry>& carries) const {
   for (std::size_t k = 1; k < carries.size(); ++k) {
     const std::uint32_t first = lines_table_.First(carries[k - 1].line);
     carries[k].depth = carries[k - 1].depth;
-    static_cast<void>(LineLevel(events_.data() + first,
-                                lines_table_.First(carries[k].line) - first, kLineCode,
-                                carries[k].depth));
+    static_cast<void>(LineLevel(events_.data() + first, lines_table_.First(carries[k].line) - first,
+                                kLineCode, carries[k].depth));
   }
 }
 

@@ -127,7 +127,7 @@ class StructuredRules {
   const TaskRunner* tasks_ = nullptr;
   std::size_t parts_ = 1;
   std::vector<ConstructEvent> events_;
-  LineTable lines_table_;  // each line's first event and beginning
+  LineTable lines_table_;             // each line's first event and beginning
   std::vector<std::int64_t> levels_;  // per line, from Indent to Finish
   std::optional<StructuredScan> scan_;
   bool script_only_ = false;

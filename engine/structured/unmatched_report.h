@@ -34,9 +34,9 @@ namespace quillmark {
 /// What a paired structured scan of a text knows of its unmatched constructs.
 struct PairedScan {
   const std::vector<ConstructEvent>* events = nullptr;
-  const std::vector<EventPlace>* places = nullptr;          ///< per event
-  const std::vector<std::int32_t>* unpaired = nullptr;      ///< as MatchConstructs gives them
-  const LineTable* table = nullptr;  ///< the lines with their first events
+  const std::vector<EventPlace>* places = nullptr;      ///< per event
+  const std::vector<std::int32_t>* unpaired = nullptr;  ///< as MatchConstructs gives them
+  const LineTable* table = nullptr;                     ///< the lines with their first events
   std::size_t lines = 0;
   bool block_open = false;  ///< the text ends inside a "<%" block
   EventPlace block_place;   ///< its "<%", counted back from the end of the text
