@@ -101,6 +101,13 @@ EditorConfigFound EditorConfigOf(const std::string& file, EditorConfigTrust& tru
     found.values = SettingsOf(properties);
   }
   editorconfig_handle_destroy(handle);
+  // One of another user's may have come since the files were looked at, for the library to
+  // read: what it read then counts for nothing.
+  verdict = trust.Again(file);
+  if (!verdict.trusted) {
+    found = EditorConfigFound();
+    found.note = std::move(verdict.note);
+  }
 #else
   static_cast<void>(file);
   static_cast<void>(trust);

@@ -62,36 +62,61 @@ EditorConfigTrust::EditorConfigTrust() {
 }
 
 EditorConfigTrust::Verdict EditorConfigTrust::For(const std::string& file) {
-  const std::string& note = OfFolder((working_folder_ / file).lexically_normal().parent_path());
+  return Said(OfFolder((working_folder_ / file).lexically_normal().parent_path()).note);
+}
+
+EditorConfigTrust::Verdict EditorConfigTrust::Again(const std::string& file) {
+  const Folder& folder = OfFolder((working_folder_ / file).lexically_normal().parent_path());
+  if (!folder.note.empty()) return Said(folder.note);
+  for (const std::string& looked_at : folder.looked_at) {
+    if (std::string note = OfAnotherUser(looked_at); !note.empty()) {
+      return Said(note);
+    }
+  }
+  return {};
+}
+
+EditorConfigTrust::Verdict EditorConfigTrust::Said(const std::string& note) {
   if (note.empty()) return {};
   return {false, said_.insert(note).second ? note : std::string()};
 }
 
-const std::string& EditorConfigTrust::OfFolder(const fs::path& folder) {
+std::string EditorConfigTrust::OfAnotherUser(const std::string& candidate) const {
+  const std::optional<unsigned long> owner = UntrustedOwner(candidate);
+  if (!owner) return {};
+  const std::string folder = fs::path(candidate).parent_path().string();
+  return "ignoring the EditorConfig settings of the files below " +
+         (folder.empty() ? std::string(".") : folder) + ", since " + candidate +
+         " belongs to user " + std::to_string(*owner) + ", neither this user nor root";
+}
+
+const EditorConfigTrust::Folder& EditorConfigTrust::OfFolder(const fs::path& folder) {
   if (const auto known = folders_.find(folder); known != folders_.end()) return known->second;
   const fs::path candidate = folder / kEditorConfigName;
   const std::string shown = candidate.lexically_proximate(working_folder_).string();
-  const std::string below = folder.lexically_proximate(working_folder_).string();
-  std::string note;
+  Folder found;
+  found.looked_at.push_back(shown);
   bool root = false;
   std::error_code unknown;
   if (fs::exists(fs::symlink_status(candidate, unknown))) {
-    const std::string ignoring =
-        "ignoring the EditorConfig settings of the files below " + below + ", since " + shown;
-    if (const std::optional<unsigned long> owner = UntrustedOwner(shown)) {
-      note =
-          ignoring + " belongs to user " + std::to_string(*owner) + ", neither this user nor root";
-    } else {
+    found.note = OfAnotherUser(shown);
+    if (found.note.empty()) {
       const OwnedFile read = ReadOwnedFile(shown, kPreambleLimit, FileTrust::kOwnUserOrRoot);
       if (read.error.ends_with(" is not a regular file")) {
-        note = ignoring + " is not a regular file";
+        found.note = "ignoring the EditorConfig settings of the files below " +
+                     folder.lexically_proximate(working_folder_).string() + ", since " + shown +
+                     " is not a regular file";
       } else {
         root = read.error.empty() && SaysRoot(read.bytes);
       }
     }
   }
-  if (note.empty() && !root && folder.has_relative_path()) note = OfFolder(folder.parent_path());
-  return folders_.emplace(folder, std::move(note)).first->second;
+  if (found.note.empty() && !root && folder.has_relative_path()) {
+    const Folder& above = OfFolder(folder.parent_path());
+    found.note = above.note;
+    found.looked_at.insert(found.looked_at.end(), above.looked_at.begin(), above.looked_at.end());
+  }
+  return folders_.emplace(folder, std::move(found)).first->second;
 }
 
 }  // namespace quillmark

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -28,12 +29,26 @@ class EditorConfigTrust {
   /// are shown from the working folder.
   [[nodiscard]] Verdict For(const std::string& file);
 
+  /// For again, after the library read the files, without what was kept of the folders:
+  /// an `.editorconfig` another user made in one of them since For looked is found. Costs
+  /// one look at each of those folders.
+  [[nodiscard]] Verdict Again(const std::string& file);
+
  private:
-  // What UntrustedFor says of the files of `folder` (absolute and normal).
-  const std::string& OfFolder(const std::filesystem::path& folder);
+  // What was found of one folder (absolute and normal).
+  struct Folder {
+    std::string note;                    // empty when its files may be read
+    std::vector<std::string> looked_at;  // the .editorconfig names of it and those above it,
+                                         // up to a root
+  };
+
+  const Folder& OfFolder(const std::filesystem::path& folder);
+  // The note on `candidate` of another user, as the note names it; empty when it is not.
+  std::string OfAnotherUser(const std::string& candidate) const;
+  Verdict Said(const std::string& note);
 
   std::filesystem::path working_folder_;
-  std::map<std::filesystem::path, std::string> folders_;
+  std::map<std::filesystem::path, Folder> folders_;
   std::set<std::string> said_;
 };
 

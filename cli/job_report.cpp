@@ -16,8 +16,8 @@ namespace {
 // is beautified again: a file they just beautified still "would change". Said after the
 // names, once.
 constexpr const char* kClassicCheckNote =
-    "quillmark-cli: note: the classic rules move their own results again, so --check names "
-    "files they have beautified too; --structured leaves its results as they are\n";
+    "quillmark-cli: note: the classic rules move their own results again, so --check and -l "
+    "name files they have beautified too; --structured leaves its results as they are\n";
 
 // --warn reports what the structured rules pair; the classic rules pair nothing. Said once,
 // at the end, when a file was asked for warnings under them.

@@ -119,6 +119,26 @@ std::optional<FileText> ReadRegularStream(std::FILE* stream, std::string_view na
 #endif
 }
 
+#ifndef _WIN32
+FileText ReadOpenFile(int descriptor, const std::string& name, unsigned threads, char marked_byte,
+                      std::uintmax_t limit) {
+  if (std::optional<FileText> text =
+          ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
+    return *std::move(text);
+  }
+  // The file already open is read on: a FIFO or a device named as a file gives its bytes
+  // to one open only, and a second would wait for a writer that is gone.
+  const int copy = ::dup(descriptor);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
+      copy >= 0 ? ::fdopen(copy, "rb") : nullptr, &std::fclose);
+  if (!stream && copy >= 0) ::close(copy);
+  std::optional<std::string> bytes;
+  if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
+  if (!bytes) throw QuillmarkError("Cannot open file " + name);
+  return FileText(*std::move(bytes), marked_byte);
+}
+#endif
+
 FileText ReadFileOnThreads(const std::string& name, unsigned threads, char marked_byte,
                            std::uintmax_t limit) {
 #ifndef _WIN32
@@ -129,20 +149,7 @@ FileText ReadFileOnThreads(const std::string& name, unsigned threads, char marke
       int descriptor;
       ~Closer() { ::close(descriptor); }
     } closer{descriptor};
-    if (std::optional<FileText> text =
-            ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
-      return *std::move(text);
-    }
-    // The file already open is read on: a FIFO or a device named as a file gives its bytes
-    // to one open only, and a second would wait for a writer that is gone.
-    const int copy = ::dup(descriptor);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
-        copy >= 0 ? ::fdopen(copy, "rb") : nullptr, &std::fclose);
-    if (!stream && copy >= 0) ::close(copy);
-    std::optional<std::string> bytes;
-    if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
-    if (!bytes) throw QuillmarkError("Cannot open file " + name);
-    return FileText(*std::move(bytes), marked_byte);
+    return ReadOpenFile(descriptor, name, threads, marked_byte, limit);
   }
 #endif
   return FileText(ReadFileBytes(name, limit), marked_byte);

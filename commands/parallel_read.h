@@ -73,6 +73,13 @@ class FileText {
                                                         unsigned threads, char marked_byte,
                                                         std::uintmax_t limit = kInputLimit);
 
+/// The bytes of the open file `descriptor` from its start, called `name` in messages:
+/// ReadRegularFile where it pays, else read on from the same descriptor as a stream, since a
+/// FIFO or a device gives its bytes to one open only. Leaves `descriptor` open. Throws
+/// "Cannot open file NAME" and what ReadRegularFile throws.
+[[nodiscard]] FileText ReadOpenFile(int descriptor, const std::string& name, unsigned threads,
+                                    char marked_byte, std::uintmax_t limit = kInputLimit);
+
 /// ReadRegularFile of the file `name` from its start, or its bytes read whole by
 /// ReadFileBytes when it is no regular file or too short; the same errors.
 [[nodiscard]] FileText ReadFileOnThreads(const std::string& name, unsigned threads,

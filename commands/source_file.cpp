@@ -47,18 +47,7 @@ FileText ReadSource(const SourceFile& source, unsigned threads, char marked_byte
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
       throw QuillmarkError("Cannot open file " + name);
     }
-    if (std::optional<FileText> text =
-            ReadRegularFile(descriptor, 0, name, threads, marked_byte, limit)) {
-      return *std::move(text);
-    }
-    const int copy = ::dup(descriptor);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
-        copy >= 0 ? ::fdopen(copy, "rb") : nullptr, &std::fclose);
-    if (!stream && copy >= 0) ::close(copy);
-    std::optional<std::string> bytes;
-    if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
-    if (!bytes) throw QuillmarkError("Cannot open file " + name);
-    return FileText(*std::move(bytes), marked_byte);
+    return ReadOpenFile(descriptor, name, threads, marked_byte, limit);
   }
 #endif
   return ReadFileOnThreads(source.Name(), threads, marked_byte, limit);

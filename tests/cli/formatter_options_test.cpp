@@ -28,8 +28,8 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& input = 
 
 // What --check says once after the names when the classic rules found files to change.
 const std::string kClassicNote =
-    "quillmark-cli: note: the classic rules move their own results again, so --check names "
-    "files they have beautified too; --structured leaves its results as they are\n";
+    "quillmark-cli: note: the classic rules move their own results again, so --check and -l "
+    "name files they have beautified too; --structured leaves its results as they are\n";
 
 // The page that options which exclude each other must leave alone.
 const std::string kRefusedPage = "If a Then\r\nb\r\n";

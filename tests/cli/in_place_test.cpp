@@ -373,10 +373,11 @@ TEST(CliCheck, TheToolsOwnResults) {
   ASSERT_EQ(RunIn(folder, "--save c.asp").exit_code, 0);
   const Outcome checked = CliRun({"--check", "beautified c.asp"}).In(folder.Path()).Run();
   EXPECT_EQ(checked.exit_code, 1);
-  EXPECT_EQ(checked.err,
-            "beautified c.asp would change\n"
-            "quillmark-cli: note: the classic rules move their own results again, so --check "
-            "names files they have beautified too; --structured leaves its results as they are\n");
+  EXPECT_EQ(
+      checked.err,
+      "beautified c.asp would change\n"
+      "quillmark-cli: note: the classic rules move their own results again, so --check and -l "
+      "name files they have beautified too; --structured leaves its results as they are\n");
   ASSERT_EQ(RunIn(folder, "--structured --save c.asp").exit_code, 0);
   const Outcome structured =
       CliRun({"--structured", "--check", "beautified c.asp"}).In(folder.Path()).Run();

@@ -29,8 +29,8 @@ const std::string kDone = "<% x %>\r\n";
 
 // Said once by -l, as by --check, when the classic rules would change a file.
 const std::string kClassicNote =
-    "quillmark-cli: note: the classic rules move their own results again, so --check names "
-    "files they have beautified too; --structured leaves its results as they are\n";
+    "quillmark-cli: note: the classic rules move their own results again, so --check and -l "
+    "name files they have beautified too; --structured leaves its results as they are\n";
 
 Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args,
               const std::string& input = "") {
