@@ -23,6 +23,7 @@
 #include "commands/unmatched_constructs.h"
 #include "commands/version.h"
 #include "engine/progress.h"
+#include "engine/run_limit.h"
 #include "engine/settings.h"
 
 class QAction;
@@ -280,13 +281,13 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   /// events are handled between the pieces.
   void WatchLargeText(LargeTextStep step);
   /// The engine over `lines` with the window's settings and progress display, what it finds
-  /// unmatched to `found`. Between its stages, a result that has grown past what the editor
-  /// can hold stops the run with "Text exceeds memo capacity", before it is built whole (the
-  /// page's lines, the result's bytes and the editor's characters would take several times
-  /// its size at once).
+  /// unmatched to `found`. A result that grows past what the editor can hold stops the run
+  /// with "Text exceeds memo capacity" inside the stage that grows it, one line past the
+  /// editor's capacity, before it is built whole (the page's lines, the result's bytes and
+  /// the editor's characters would take many times the page's size at once).
   void RunEngine(TLineList& lines, std::vector<UnmatchedConstruct>* found);
-  /// True when `lines`, with their breaks, make more characters than the editor holds,
-  /// however their bytes are read.
+  /// True when the engine's `lines` of the last run, with their breaks and the banner, make
+  /// more characters than the editor holds, however their bytes are read.
   [[nodiscard]] bool CertainlyTooLarge(const TLineList& lines) const;
   /// Reads the marks and the keyword lists into `settings_`.
   void ReadSettings();
@@ -302,6 +303,7 @@ class TForm1 : public QMainWindow, public TBeautifyProgress {
   TBeautifySettings settings_;
   std::optional<BeautifyStep> undo_;
   const TLineList* running_lines_ = nullptr;  // the engine's list while RunEngine runs
+  RunLimit run_limit_;                        // what the last run's lines could grow to
   std::size_t undo_limit_ = kUndoLimit;
   QString status_before_fill_;
   std::string_view fill_status_ = kShowingStatus;  // what the status says meanwhile

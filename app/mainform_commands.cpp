@@ -137,6 +137,30 @@ constexpr int kQuestionNameShare = 60;
 // read: a character of three UTF-8 bytes is one UTF-16 unit, code page 1252 one a byte.
 constexpr std::size_t kBytesPerCharacterAtMost = 3;
 
+// The most bytes the engine's lines may hold while the result can still fit an editor of
+// `capacity` characters. The rules add and change ASCII bytes alone (margins, brackets,
+// keywords), each one character, so only the page's other bytes may take fewer characters
+// than bytes; every line's break is two; and the first line may be an earlier banner that
+// the new one replaces.
+std::size_t ResultBytesAtMost(const TLineList& lines, std::size_t capacity) {
+  std::size_t non_ascii = 0;
+  const int count = lines.Count();
+  for (int i = 0; i < count; ++i) {
+    for (const char c : lines.View(i)) non_ascii += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+  }
+  const std::size_t first_line = count == 0 ? 0 : lines.View(0).size();
+  const std::size_t allowed =
+      capacity + non_ascii - non_ascii / kBytesPerCharacterAtMost + first_line;
+  const std::size_t breaks = 2 * static_cast<std::size_t>(count);
+  return allowed > breaks ? allowed - breaks : 0;
+}
+
+std::size_t BytesOf(const TLineList& lines) {
+  std::size_t bytes = 0;
+  for (int i = 0; i < lines.Count(); ++i) bytes += lines.View(i).size();
+  return bytes;
+}
+
 constexpr std::string_view kClipboardLeftStatus =
     "Undo Beautify left the clipboard as it is: it changed since";
 
@@ -378,21 +402,15 @@ void TForm1::ReportUnmatched(const std::vector<UnmatchedConstruct>& found, const
 }
 
 bool TForm1::CertainlyTooLarge(const TLineList& lines) const {
-  const std::size_t capacity = editor_lines_.Capacity();
-  const auto count = static_cast<std::size_t>(lines.Count());
-  std::size_t bytes = 0;
-  for (int i = 0; i < lines.Count(); ++i) {
-    bytes += lines.View(i).size();
-    // Each line's break is two characters of the editor.
-    if (bytes / kBytesPerCharacterAtMost + 2 * count > capacity) return true;
-  }
-  return false;
+  return BytesOf(lines) > run_limit_.bytes;
 }
 
 void TForm1::RunEngine(TLineList& lines, std::vector<UnmatchedConstruct>* found) {
+  run_limit_ = {ResultBytesAtMost(lines, editor_lines_.Capacity()) + MarkBytesAtMost(lines),
+                "Text exceeds memo capacity"};
   running_lines_ = &lines;
   const ScopeExit run_over([this] { running_lines_ = nullptr; });
-  BeautifyLines(lines, Settings(), *this, found);
+  BeautifyLines(lines, Settings(), *this, found, run_limit_);
 }
 
 void TForm1::MarkChanges(std::string_view before, std::string_view result) {

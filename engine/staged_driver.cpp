@@ -14,8 +14,13 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
 
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
                    std::vector<UnmatchedConstruct>* unmatched) {
+  BeautifyLines(lines, settings, progress, unmatched, RunLimit{});
+}
+
+void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
+                   std::vector<UnmatchedConstruct>* unmatched, const RunLimit& limit) {
   WithRuleSet(settings, FillOf(settings),
-              [&](auto& rules) { BeautifyLinesWith(lines, rules, progress, unmatched); });
+              [&](auto& rules) { BeautifyLinesWith(lines, rules, progress, unmatched, limit); });
 }
 
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include "engine/line_list.h"
 #include "engine/progress.h"
 #include "engine/rule_set.h"
+#include "engine/run_limit.h"
 #include "engine/settings.h"
 #include "engine/unmatched_construct.h"
 
@@ -30,6 +31,12 @@ void BeautifyLines(TLineList& lines, const TBeautifySettings& settings,
 void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
                    std::vector<UnmatchedConstruct>* unmatched);
 
+/// BeautifyLines with `unmatched`, stopped inside its stages by `limit`'s QuillmarkError as
+/// soon as the lines would hold more than its bytes (see RunLimit); `unmatched` is then left
+/// as it was.
+void BeautifyLines(TLineList& lines, const TBeautifySettings& settings, TBeautifyProgress& progress,
+                   std::vector<UnmatchedConstruct>* unmatched, const RunLimit& limit);
+
 namespace staged_driver {
 
 inline void Report(TBeautifyProgress& progress, std::string_view status) {
@@ -37,27 +44,33 @@ inline void Report(TBeautifyProgress& progress, std::string_view status) {
   progress.SetStatus(status);
 }
 
-// Puts back each line that `step(line, buffer)` changes.
+// Puts back each line that `step(line, buffer)` changes, and counts it in `tally`.
 template <typename Step>
-void RewriteLines(TLineList& lines, Step&& step) {
+void RewriteLines(TLineList& lines, RunTally& tally, Step&& step) {
   std::string buffer;
   const int count = lines.Count();
   for (int i = 0; i < count; ++i) {
-    const ScannedLine result = step(lines.View(i), buffer);
-    if (result.changed) lines.Put(i, result.line);
+    const std::string_view line = lines.View(i);
+    const ScannedLine result = step(line, buffer);
+    if (!result.changed) continue;
+    const std::size_t before = line.size();
+    lines.Put(i, result.line);
+    tally.Replace(before, result.line.size());
   }
 }
 
 template <RuleSetClass Rules>
-void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
+void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress, const RunLimit& limit) {
+  RunTally tally(lines, limit);
   Report(progress, "Working: Step 1");
   progress.SetBarVisible(true);
   progress.StepBar();
   Report(progress, "Working: Step 2");
   progress.StepBar();
   rules.Look(lines);
-  RewriteLines(
-      lines, [&](std::string_view line, std::string& buffer) { return rules.Scan(line, buffer); });
+  RewriteLines(lines, tally, [&](std::string_view line, std::string& buffer) {
+    return rules.Scan(line, buffer);
+  });
   Report(progress, "Working: Step 3");
   progress.StepBar();
   rules.Pair();
@@ -65,13 +78,13 @@ void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
   progress.StepBar();
   rules.StartWriting();
   auto carry = rules.StartCarry(0);
-  RewriteLines(lines, [&](std::string_view line, std::string& buffer) {
+  RewriteLines(lines, tally, [&](std::string_view line, std::string& buffer) {
     return rules.Indent(line, carry, buffer);
   });
   Report(progress, "Working: Step 5");
   progress.StepBar();
   carry = rules.StartCarry(0);
-  RewriteLines(lines, [&](std::string_view line, std::string& buffer) {
+  RewriteLines(lines, tally, [&](std::string_view line, std::string& buffer) {
     return rules.Finish(line, carry, buffer);
   });
 }
@@ -80,15 +93,17 @@ void RunStages(TLineList& lines, Rules& rules, TBeautifyProgress& progress) {
 
 /// BeautifyLines by `rules`, a rule set made with settings that outlive the run: for a rule
 /// set the settings cannot choose. With `unmatched`, a rule set that pairs constructs puts
-/// there those it found without their pair, counted in `lines` as they were given.
+/// there those it found without their pair, counted in `lines` as they were given. `limit`
+/// stops the run as the five-argument BeautifyLines says.
 template <RuleSetClass Rules>
 void BeautifyLinesWith(TLineList& lines, Rules& rules, TBeautifyProgress& progress,
-                       std::vector<UnmatchedConstruct>* unmatched = nullptr) {
+                       std::vector<UnmatchedConstruct>* unmatched = nullptr,
+                       const RunLimit& limit = {}) {
   progress.SetBusy(true);
   if constexpr (FindsUnmatched<Rules>) {
     if (unmatched != nullptr) rules.KeepPlaces();
   }
-  staged_driver::RunStages(lines, rules, progress);
+  staged_driver::RunStages(lines, rules, progress, limit);
   if constexpr (FindsUnmatched<Rules>) {
     if (unmatched != nullptr) *unmatched = rules.Unmatched();
   } else if (unmatched != nullptr) {

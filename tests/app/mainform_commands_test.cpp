@@ -2172,9 +2172,10 @@ void TestCommands::ResultTooLargeStopsTheRun_data() {
   QTest::newRow("a batch") << "BeautifyFiles1";
 }
 
-// A page that fits the editor but whose result grows far past it is stopped between the
-// engine's stages, as soon as the result's lines cannot fit, not once the result is built
-// whole: the last status is the fourth stage's. The editor keeps a text it can hold.
+// A page that fits the editor but whose result grows far past it is stopped inside the
+// engine's fourth stage, as soon as the result's lines cannot fit, not once the result is
+// built whole: no Pump comes after the fourth stage's status. The editor keeps a text it can
+// hold and the clipboard what it held.
 void TestCommands::ResultTooLargeStopsTheRun() {
   QFETCH(QString, command);
   // Thirty levels deep at two tabs a level: 576 characters give a result of over 2300.
@@ -2198,10 +2199,11 @@ void TestCommands::ResultTooLargeStopsTheRun() {
   form.SetBusy(false);  // a failed run leaves the hourglass on
   QCOMPARE(form.errors, QStringList({"Text exceeds memo capacity."}));
   QVERIFY(!statuses.isEmpty());
-  QCOMPARE(statuses.back(), QString("Working: Step 4"));
-  QVERIFY(!statuses.contains("Working: Step 5"));
+  QCOMPARE(statuses.back(), QString("Working: Step 3"));
+  QVERIFY(!statuses.contains("Working: Step 4"));
   QCOMPARE(form.EditorBytes(), page);
   QVERIFY(form.Memo()->isVisible());
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(page));
   QCOMPARE(ReadBytes(dir.filePath("beautified deep.asp")), QByteArray("<missing>"));
   // A result of exactly the capacity is no reason to stop: it runs to its end and fits.
   form.Memo1Lines().SetCapacity(kMemoCapacity);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,80 @@ TEST(BeautifyLines, NeverChangesTheNumberOfLines) {
                       "",       "</html>", "x %%>",     "<%= y %>", "\t\t",     "Next"};
   for (const bool html : {false, true}) {
     EXPECT_EQ(Beautified(page, SettingsWith(html, true)).size(), page.size());
+  }
+}
+
+std::size_t BytesOf(const Lines& lines) {
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size();
+  return bytes;
+}
+
+// A run with a byte limit stops inside the stage that grows its lines past it, one line past
+// the limit, with the limit's message; a run whose lines stay within it gives what a run
+// without one gives.
+TEST(BeautifyLines, ALimitStopsTheRunOneLinePastIt) {
+  Lines page = {"<p><%= x %></p>", "<%"};
+  for (int i = 0; i < 40; ++i) page.push_back("If a Then");
+  page.push_back("x = 1");
+  for (int i = 0; i < 40; ++i) page.push_back("End If");
+  page.push_back("%>");
+  struct Case {
+    const char* name;
+    RuleSet rules;
+    TIndentUnit unit;
+    const char* margins_stage;  // the stage that writes the margins
+  };
+  const Case cases[] = {
+      {"classic, two tabs", RuleSet::kClassic, TIndentUnit::iuTab2, "Working: Step 4"},
+      {"classic, one space", RuleSet::kClassic, TIndentUnit::iuSpace1, "Working: Step 4"},
+      {"structured, two tabs", RuleSet::kStructured, TIndentUnit::iuTab2, "Working: Step 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBeautifySettings settings = SettingsWith(false, true, c.unit);
+    settings.rules = c.rules;
+    const Lines full = Beautified(page, settings);
+    const std::size_t result_bytes = BytesOf(full);
+    std::size_t longest = 0;
+    for (const std::string& line : full) longest = std::max(longest, line.size());
+    ASSERT_GT(result_bytes, 3 * BytesOf(page));
+
+    // The classic rules' guards are in the lines until the last stage: the result's bytes
+    // and the marks' let the run end.
+    const std::size_t marks = MarkBytesAtMost(ListOf(page));
+    EXPECT_EQ(marks, 12u);
+    const std::size_t fitting[] = {result_bytes + marks, result_bytes + 1000};
+    for (const std::size_t bytes : fitting) {
+      TLineList list = ListOf(page);
+      SilentProgress progress;
+      std::vector<UnmatchedConstruct> found;
+      BeautifyLines(list, settings, progress, &found, RunLimit{bytes, "too large"});
+      EXPECT_EQ(LinesOf(list), full) << "limit " << bytes;
+    }
+
+    // The classic scan's guards make "<%= x %>" and "%>" longer, in the second stage.
+    const std::size_t guarded = BytesOf(page) + marks;
+    const std::size_t passed[] = {result_bytes - 1, result_bytes / 2, guarded, guarded - 1};
+    for (const std::size_t bytes : passed) {
+      SCOPED_TRACE(bytes);
+      TLineList list = ListOf(page);
+      PumpHook progress(0, [] {});
+      std::vector<UnmatchedConstruct> found = {{7, 1, "If"}};
+      try {
+        BeautifyLines(list, settings, progress, &found, RunLimit{bytes, "Text too large"});
+        ADD_FAILURE() << "the run went to its end";
+      } catch (const QuillmarkError& error) {
+        EXPECT_STREQ(error.what(), "Text too large");
+      }
+      const std::size_t held = BytesOf(LinesOf(list));
+      EXPECT_GT(held, bytes);
+      EXPECT_LE(held, bytes + longest);
+      EXPECT_EQ(LinesOf(list).size(), page.size());
+      const bool by_guard = c.rules == RuleSet::kClassic && bytes < guarded;
+      EXPECT_EQ(progress.status, by_guard ? "Working: Step 2" : c.margins_stage);
+      EXPECT_EQ(found.size(), 1u) << "what was found is left as it was";
+    }
   }
 }
 
