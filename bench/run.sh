@@ -4,8 +4,8 @@
 # 1 MiB (the one-thread rows both pinned to one core, the three-core rows both under one
 # mask of three), --diff against a plain run, 10,000 small files against cat and a
 # minimal safe rewrite, times the hostile inputs against ordinary pages per byte, measures
-# the memory of eight files of 100 MB to standard output and of 64 MB of bare line breaks,
-# and prints every figure beside its target: the least and the median of its rounds, of a
+# the memory of eight files of 100 MB to standard output and of 64 MB of bare line breaks
+# (LF and CR LF, at default jobs and at one), and prints every figure beside its target: the least and the median of its rounds, of a
 # ratio the least and the median of its ratios round by round.
 #
 #   bench/run.sh [FOLDER]        page files made of the real pages below FOLDER (only those
@@ -81,6 +81,7 @@ for mib in (1, 64):
     open(f"{work}/percent_{mib}.asp", "wb").write(line * ((mib << 20) // len(line)))
 # Nothing but line breaks: the most lines a byte can give.
 open(f"{work}/breaks_64.asp", "wb").write(b"\n" * (64 << 20))
+open(f"{work}/crlf_breaks_64.asp", "wb").write(b"\r\n" * (32 << 20))
 EOF
 
 # 10,000 files of about 5 KB, cut from the 1 MiB pages at line starts.
@@ -122,9 +123,12 @@ python3 "$root/bench/cli_times.py" "$long_runs" 600 /dev/null -- \
   "rewrite=$build/bench/safe_rewrite @$work/small_files.txt" \
   "in_place=$cli --jobs 1 -i @$work/small_files.txt" >"$work/small.json"
 
-echo "== 64 MB of bare line breaks, --structured, default jobs, $long_runs rounds"
-python3 "$root/bench/cli_times.py" "$long_runs" 600 "$work/breaks_64.asp" -- \
-  "structured=$cli --no-banner --structured" >"$work/breaks.json"
+echo "== 64 MB of bare line breaks (LF, CR LF), --structured, default jobs and --jobs 1," \
+     "$long_runs rounds"
+python3 "$root/bench/cli_times.py" "$long_runs" 600 "$work/breaks_64.asp" \
+  "$work/crlf_breaks_64.asp" -- \
+  "structured=$cli --no-banner --structured" \
+  "structured_1=$cli --no-banner --structured --jobs 1" >"$work/breaks.json"
 
 echo "== hostile inputs beside ordinary pages, --jobs 1, $runs rounds at 1 MB, $long_runs at 64 MB," \
      "stopped after $timeout s"
@@ -262,11 +266,17 @@ for name, what in (("cat", "cat"), ("recursive", "-r to standard output"),
                    ("rewrite", "minimal safe rewrite"), ("in_place", "-i")):
     figure = small[name]
     print(f"    {what:<30} {figure['min'] * 1000:8.1f} {figure['median'] * 1000:8.1f} ms")
-breaks_size = os.path.getsize(path("breaks_64.asp"))
-breaks_figure = breaks[path("breaks_64.asp")]["structured"]
-print(f"  64 MB of bare line breaks, --structured, default jobs:"
-      f" {breaks_figure['min'] * 1000:8.1f} {breaks_figure['median'] * 1000:8.1f} ms"
-      f"  peak {breaks_figure['peak'] / mib:7.1f} MiB")
+breaks_rows = []  # (what, peak / bound)
+for name, kind in (("breaks_64.asp", "LF"), ("crlf_breaks_64.asp", "CR LF")):
+    breaks_size = os.path.getsize(path(name))
+    for command, jobs in (("structured", "default jobs"), ("structured_1", "--jobs 1")):
+        breaks_figure = breaks[path(name)][command]
+        print(f"  64 MB of bare {kind} breaks, --structured, {jobs}:"
+              f" {breaks_figure['min'] * 1000:8.1f} {breaks_figure['median'] * 1000:8.1f} ms"
+              f"  peak {breaks_figure['peak'] / mib:7.1f} MiB")
+        # Every row is of --structured.
+        breaks_rows.append((f"64 MB {kind} breaks, {jobs}: peak / (2 x input + 50 MiB)",
+                            breaks_figure["peak"] / (2 * breaks_size + 50 * mib)))
 
 endless = [line.split() for line in open(path("endless.txt"))]
 for jobs, written, status in endless:
@@ -313,8 +323,8 @@ for label, least, median in hostile_rows:
 bound = 2 * largest + 50 * mib + 64 * mib
 peak = many["jobs8"]["peak"] / bound
 rows.append(("8 x 100 MB, --jobs 8: peak / (2 x file + 50 + 64 MiB)", peak, peak, 1.0))
-peak = breaks_figure["peak"] / (2 * breaks_size + 50 * mib)
-rows.append(("64 MB bare breaks, --structured: peak / (2 x input + 50 MiB)", peak, peak, 1.0))
+for what, peak in breaks_rows:
+    rows.append((what, peak, peak, 1.0))
 rows.append(("10,000 x 5 KB, -r --jobs 1 / cat", *round_ratios(small, "recursive", "cat"), 1.6))
 rows.append(("10,000 x 5 KB, -i --jobs 1 / minimal safe rewrite",
              *round_ratios(small, "in_place", "rewrite"), 2.0))

@@ -212,10 +212,9 @@ void StructuredScan::Align(ConstructRole role) {
 namespace {
 
 // Whether `line` holds the event of a block's `role`.
-bool HasBlockEvent(const std::vector<ConstructEvent>& events,
-                   const std::vector<std::uint32_t>& first_event, std::size_t line,
-                   ConstructRole role) {
-  for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+bool HasBlockEvent(const std::vector<ConstructEvent>& events, const LineTable& lines,
+                   std::size_t line, ConstructRole role) {
+  for (std::uint32_t i = lines.First(line); i < lines.First(line + 1); ++i) {
     if (events[i].kind == construct::kBlock && events[i].role == role) return true;
   }
   return false;
@@ -224,38 +223,36 @@ bool HasBlockEvent(const std::vector<ConstructEvent>& events,
 }  // namespace
 
 // The lines SettleAlignments aligns with the next: a kAlignNext before a block's closer.
-void SetAsideAlignedVotes(std::vector<ConstructEvent>& events,
-                          const std::vector<std::uint32_t>& first_event,
-                          const std::vector<LineStart>& starts) {
-  const std::size_t lines = starts.size();
-  for (std::size_t line = 0; line + 1 < lines; ++line) {
-    if (starts[line + 1] == kLineVerbatim ||
-        !HasBlockEvent(events, first_event, line + 1, ConstructRole::kClose)) {
-      continue;
+void SetAsideAlignedVotes(std::vector<ConstructEvent>& events, const LineTable& lines) {
+  // Only a line that holds events can hold a closer.
+  lines.ForEachKept([&](std::size_t next) {
+    if (next == 0 || lines.Start(next) == kLineVerbatim ||
+        !HasBlockEvent(events, lines, next, ConstructRole::kClose)) {
+      return;
     }
+    const std::size_t line = next - 1;
     bool aligned = false;
-    for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+    for (std::uint32_t i = lines.First(line); i < lines.First(next); ++i) {
       aligned = aligned || events[i].role == ConstructRole::kAlignNext;
       if (aligned && events[i].role == ConstructRole::kVote) events[i].traits = 0;
     }
-  }
+  });
 }
 
-void SettleAlignments(std::vector<ConstructEvent>& events,
-                      const std::vector<std::uint32_t>& first_event,
-                      const std::vector<LineStart>& starts) {
-  const std::size_t lines = starts.size();
+void SettleAlignments(std::vector<ConstructEvent>& events, const LineTable& lines) {
+  const std::size_t count = lines.Lines();
   // The level a line stands at, as a step from the depth it starts at, and its depth's step.
   const auto steps = [&](std::size_t line, std::int64_t& depth) {
     depth = 0;
-    return LineLevel(events.data() + first_event[line], first_event[line + 1] - first_event[line],
-                     starts[line], depth);
+    const std::uint32_t first = lines.First(line);
+    return LineLevel(events.data() + first, lines.First(line + 1) - first, lines.Start(line),
+                     depth);
   };
   const auto has_block = [&](std::size_t line, ConstructRole role) {
-    return HasBlockEvent(events, first_event, line, role);
+    return HasBlockEvent(events, lines, line, role);
   };
-  for (std::size_t line = 0; line < lines; ++line) {
-    for (std::uint32_t i = first_event[line]; i < first_event[line + 1]; ++i) {
+  lines.ForEachKept([&](std::size_t line) {
+    for (std::uint32_t i = lines.First(line); i < lines.First(line + 1); ++i) {
       ConstructEvent& align = events[i];
       if (align.role != ConstructRole::kAlignPrevious && align.role != ConstructRole::kAlignNext) {
         continue;
@@ -266,12 +263,13 @@ void SettleAlignments(std::vector<ConstructEvent>& events,
       // Only the delimiters of a block's one line of code: "<% For Each o In c" and its
       // "%>", "<%" and its "Next %>".
       if (align.role == ConstructRole::kAlignPrevious && line > 0 &&
-          starts[line - 1] != kLineVerbatim && has_block(line - 1, ConstructRole::kOpen)) {
+          lines.Start(line - 1) != kLineVerbatim && has_block(line - 1, ConstructRole::kOpen)) {
         std::int64_t before = 0;
         const std::int64_t level = steps(line - 1, before);
         at_most = level - before - change;
-      } else if (align.role == ConstructRole::kAlignNext && line + 1 < lines &&
-                 starts[line + 1] != kLineVerbatim && has_block(line + 1, ConstructRole::kClose)) {
+      } else if (align.role == ConstructRole::kAlignNext && line + 1 < count &&
+                 lines.Start(line + 1) != kLineVerbatim &&
+                 has_block(line + 1, ConstructRole::kClose)) {
         std::int64_t after = 0;
         at_most = steps(line + 1, after);
       }
@@ -280,7 +278,7 @@ void SettleAlignments(std::vector<ConstructEvent>& events,
       align.kind = static_cast<ConstructKind>(
           static_cast<std::int32_t>(std::clamp<std::int64_t>(*at_most, INT32_MIN, INT32_MAX)));
     }
-  }
+  });
 }
 
 // A few lines after an opener, none with closers first, stand witness to whether the result

@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "engine/structured/construct.h"
 #include "engine/structured/line_scan.h"
+#include "engine/structured/line_table.h"
 
 namespace quillmark {
 
@@ -115,15 +116,10 @@ class StructuredScan {
 /// code, not where a convention puts it, so its margin tells nothing of the convention, and
 /// counted it could turn the convention the other way on the next run. The arguments are
 /// those of SettleAlignments.
-void SetAsideAlignedVotes(std::vector<ConstructEvent>& events,
-                          const std::vector<std::uint32_t>& first_event,
-                          const std::vector<LineStart>& starts);
+void SetAsideAlignedVotes(std::vector<ConstructEvent>& events, const LineTable& lines);
 
-/// Settles the alignments of a paired text whose line `l` has the events from
-/// `first_event[l]` to `first_event[l + 1]` and begins as `starts[l]`.
-void SettleAlignments(std::vector<ConstructEvent>& events,
-                      const std::vector<std::uint32_t>& first_event,
-                      const std::vector<LineStart>& starts);
+/// Settles the alignments of a paired text whose lines are `lines`, with their events.
+void SettleAlignments(std::vector<ConstructEvent>& events, const LineTable& lines);
 
 /// The level a line stands at, given the level `depth` its line starts at, its events in
 /// order (only matched ones count) and how it begins; `depth` becomes the level after it.

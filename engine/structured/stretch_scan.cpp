@@ -12,19 +12,30 @@ namespace {
 // Lines between two states a stretch's first scan keeps: the second scan compares with them,
 // so it runs at most this many lines past the point where the two have agreed.
 constexpr std::size_t kCheckEvery = 32;
+// A stretch scanned again takes the lines before a check from the second scan, whole words
+// of its LineTable.
+static_assert(kCheckEvery % 32 == 0);
+
+// Checks of a stretch's first scan in a row that are alike: the state, the number of
+// events, and the facts of the lines in front of the first check since the check before.
+struct CheckRun {
+  std::size_t count = 0;
+  StructuredScan::State state;
+  std::size_t end = 0;
+  ConstructKind facts = 0;
+};
 
 // One stretch's scan. Its events begin with `prefix` events of the stretches before it,
 // those its first lines look back at; event indexes are into `events`.
 struct StretchScan {
   std::vector<ConstructEvent> events;
   std::size_t prefix = 0;
-  std::vector<std::uint32_t> first_event;  // per line
-  std::vector<LineStart> starts;           // per line
-  // In front of line (c + 1) kCheckEvery: the state and the number of events.
-  std::vector<StructuredScan::State> checks;
-  std::vector<std::size_t> check_ends;
-  std::vector<ConstructKind>
-      block_facts;                       // the facts of lines c kCheckEvery on, kCheckEvery of them
+  LineTable lines;
+  // The states in front of line (c + 1) kCheckEvery, each as a run of checks in a row
+  // that are alike and whose lines since the first of them showed no facts (a run of
+  // empty lines), and the facts of the lines after the last check.
+  std::vector<CheckRun> checks;
+  ConstructKind last_facts = 0;
   ConstructKind facts = 0;               // of every line, once the stretch is final
   std::vector<LinePlace> places;         // lines counted from the stretch's first
   std::vector<EventPlace> event_places;  // per event, when places are kept
@@ -59,22 +70,20 @@ class StretchScanner {
     TextLine line;
     std::size_t place_at = begin;
     while (cutter.Next(line)) {
-      const std::size_t index = stretch.starts.size();
-      if (index > 0 && index % kCheckEvery == 0) {
-        stretch.checks.push_back(scan.Now());
-        stretch.check_ends.push_back(stretch.events.size());
-        stretch.block_facts.push_back(scan.TakeFacts());
-      }
+      const std::size_t index = stretch.lines.Lines();
+      if (index > 0 && index % kCheckEvery == 0) AddCheck(stretch, scan);
       const auto position = static_cast<std::size_t>(line.line.data() - text_.data());
       if (position >= place_at) {
         stretch.places.push_back({position, index});
         place_at = position + kPlaceEvery;
       }
-      stretch.first_event.push_back(static_cast<std::uint32_t>(stretch.events.size()));
-      stretch.starts.push_back(scan.Next(line.line, index));
+      const auto first = static_cast<std::uint32_t>(stretch.events.size());
+      const LineStart start = scan.Next(line.line, index);
+      stretch.lines.Add(first, start, static_cast<std::uint32_t>(stretch.events.size()));
     }
-    stretch.block_facts.push_back(scan.TakeFacts());
-    for (const ConstructKind facts : stretch.block_facts) stretch.facts |= facts;
+    stretch.last_facts = scan.TakeFacts();
+    for (const CheckRun& run : stretch.checks) stretch.facts |= run.facts;
+    stretch.facts |= stretch.last_facts;
     stretch.end = scan.Now();
   }
 
@@ -94,22 +103,32 @@ class StretchScanner {
     LineCutter cutter(text_.substr(0, end), begin);
     TextLine line;
     std::size_t index = 0;
+    // The run of the next check, and how many of its checks are behind.
+    std::size_t run = 0;
+    std::size_t in_run = 0;
     while (cutter.Next(line)) {
       if (index > 0 && index % kCheckEvery == 0) {
-        const std::size_t check = index / kCheckEvery - 1;
+        const CheckRun& check = stretch.checks[run];
         again.facts |= scan.TakeFacts();
-        if (StructuredScan::Alike(scan.Now(), again.events, again.events.size(),
-                                  stretch.checks[check], stretch.events,
-                                  stretch.check_ends[check])) {
-          for (std::size_t c = check + 1; c < stretch.block_facts.size(); ++c) {
-            again.facts |= stretch.block_facts[c];
+        if (StructuredScan::Alike(scan.Now(), again.events, again.events.size(), check.state,
+                                  stretch.events, check.end)) {
+          // The lines after it showed the facts of the runs after this one, the rest of
+          // this run's showing none.
+          for (std::size_t r = run + 1; r < stretch.checks.size(); ++r) {
+            again.facts |= stretch.checks[r].facts;
           }
+          again.facts |= stretch.last_facts;
           Splice(stretch, again, index);
           return index;
         }
+        if (++in_run == check.count) {
+          ++run;
+          in_run = 0;
+        }
       }
-      again.first_event.push_back(static_cast<std::uint32_t>(again.events.size()));
-      again.starts.push_back(scan.Next(line.line, index));
+      const auto first = static_cast<std::uint32_t>(again.events.size());
+      const LineStart start = scan.Next(line.line, index);
+      again.lines.Add(first, start, static_cast<std::uint32_t>(again.events.size()));
       ++index;
     }
     // The scans never agreed: the second is the whole of it.
@@ -123,7 +142,7 @@ class StretchScanner {
  private:
   // The stretch's first `lines` lines as `again` found them, the rest as they were.
   void Splice(StretchScan& stretch, StretchScan& again, std::size_t lines) const {
-    const std::size_t kept_from = stretch.first_event[lines];
+    const std::size_t kept_from = stretch.lines.First(lines);
     if (keep_places_) {
       again.event_places.resize(again.events.size());
       stretch.event_places.resize(stretch.events.size());
@@ -146,11 +165,7 @@ class StretchScanner {
                         stretch.events.end());
     Shift(again.events.data() + (again.events.size() - (stretch.events.size() - kept_from)),
           again.events.data() + again.events.size(), by);
-    for (std::size_t i = lines; i < stretch.first_event.size(); ++i) {
-      stretch.first_event[i] = static_cast<std::uint32_t>(stretch.first_event[i] + by);
-    }
-    std::copy(again.first_event.begin(), again.first_event.end(), stretch.first_event.begin());
-    std::copy(again.starts.begin(), again.starts.end(), stretch.starts.begin());
+    stretch.lines.ReplaceFront(again.lines, by);
     if (stretch.end.last.any) {
       stretch.end.last.first =
           static_cast<std::size_t>(static_cast<std::int64_t>(stretch.end.last.first) + by);
@@ -160,6 +175,20 @@ class StretchScanner {
     stretch.events = std::move(again.events);
     stretch.prefix = again.prefix;
     stretch.facts = again.facts;
+  }
+
+  // Keeps the check in front of the next line, in the run before it where alike.
+  static void AddCheck(StretchScan& stretch, StructuredScan& scan) {
+    const ConstructKind facts = scan.TakeFacts();
+    if (!stretch.checks.empty() && facts == 0) {
+      CheckRun& last = stretch.checks.back();
+      if (StructuredScan::Alike(scan.Now(), stretch.events, stretch.events.size(), last.state,
+                                stretch.events, last.end)) {
+        ++last.count;
+        return;
+      }
+    }
+    stretch.checks.push_back({1, scan.Now(), stretch.events.size(), facts});
   }
 
   std::string_view text_;
@@ -194,15 +223,12 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
   std::vector<std::size_t> first_event(count + 1, 0);
   std::size_t places = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    first_line[k + 1] = first_line[k] + stretches[k].starts.size();
+    first_line[k + 1] = first_line[k] + stretches[k].lines.Lines();
     first_event[k + 1] = first_event[k] + stretches[k].events.size() - stretches[k].prefix;
     places += stretches[k].places.size();
   }
   scanned.events.resize(first_event[count]);
   if (keep_places) scanned.event_places.resize(first_event[count]);
-  scanned.first_event.resize(first_line[count] + 1);
-  scanned.starts.resize(first_line[count]);
-  scanned.first_event[first_line[count]] = static_cast<std::uint32_t>(first_event[count]);
   scanned.places.reserve(places);
   for (std::size_t k = 0; k < count; ++k) {
     for (const LinePlace& place : stretches[k].places) {
@@ -223,13 +249,14 @@ ScannedText ScanInStretches(std::string_view text, const std::vector<std::size_t
                 stretch.event_places.end(),
                 scanned.event_places.begin() + static_cast<std::ptrdiff_t>(first_event[k]));
     }
-    for (std::size_t i = 0; i < stretch.first_event.size(); ++i) {
-      scanned.first_event[first_line[k] + i] =
-          static_cast<std::uint32_t>(stretch.first_event[i] + by);
-    }
-    std::copy(stretch.starts.begin(), stretch.starts.end(),
-              scanned.starts.begin() + static_cast<std::ptrdiff_t>(first_line[k]));
   });
+  // The lines joined in order, each stretch's let go once it is in.
+  for (std::size_t k = 0; k < count; ++k) {
+    StretchScan& stretch = stretches[k];
+    scanned.lines.Append(stretch.lines, static_cast<std::int64_t>(first_event[k]) -
+                                            static_cast<std::int64_t>(stretch.prefix));
+    stretch.lines = LineTable();
+  }
   if (keep_places) {
     for (std::size_t k = 0; k < count; ++k) {
       for (ScanFault fault : stretches[k].faults) {

@@ -26,8 +26,7 @@ struct LinePlace {
 /// last finds it.
 struct ScannedText {
   std::vector<ConstructEvent> events;
-  std::vector<std::uint32_t> first_event;  ///< per line, and one more: the end of the last
-  std::vector<LineStart> starts;           ///< per line
+  LineTable lines;  ///< each line's first event and beginning
   /// Some line starts with their indexes, ascending, at least one every kPlaceEvery bytes
   /// and the first of every stretch: where a line's index is found without counting from 0.
   std::vector<LinePlace> places;

@@ -24,9 +24,6 @@ void StructuredRules::Look(std::string_view text) {
 }
 
 void StructuredRules::Look(const TLineList& lines) {
-  const auto count = static_cast<std::size_t>(lines.Count());
-  first_event_.reserve(count + 1);
-  starts_.reserve(count);
   script_only_ = IsScriptOnly(lines);
   scan_.emplace(settings_, script_only_, events_);
   lines_ = &lines;
@@ -41,13 +38,14 @@ ScannedLine StructuredRules::Scan(std::string_view line, std::string&) {
     // A line of the text Look was given (the streaming driver's): keep a place now and then.
     const auto position = static_cast<std::size_t>(line.data() - text_.data());
     if (position >= next_place_) {
-      places_.push_back({position, starts_.size()});
+      places_.push_back({position, lines_table_.Lines()});
       next_place_ = position + kPlaceEvery;
     }
   }
-  first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
-  starts_.push_back(scan_->Next(line, starts_.size()));
-  if (follows_unit_) margins_.push_back(UnitCount::MarginOf(line));
+  const auto first = static_cast<std::uint32_t>(events_.size());
+  const LineStart start = scan_->Next(line, lines_table_.Lines());
+  lines_table_.Add(first, start, static_cast<std::uint32_t>(events_.size()));
+  if (follows_unit_ && text_.empty()) margins_.push_back(UnitCount::MarginOf(line));
   return {line, false};
 }
 
@@ -56,9 +54,7 @@ void StructuredRules::ScanInStretches(std::string_view text, const std::vector<s
   ScannedText scanned =
       quillmark::ScanInStretches(text, starts, settings_, script_only_, tasks, keep_places_);
   events_ = std::move(scanned.events);
-  first_event_ = std::move(scanned.first_event);
-  first_event_.pop_back();  // Pair puts the end back
-  starts_ = std::move(scanned.starts);
+  lines_table_ = std::move(scanned.lines);
   places_ = std::move(scanned.places);
   rescanned_lines_ = scanned.rescanned_lines;
   event_places_ = std::move(scanned.event_places);
@@ -66,26 +62,13 @@ void StructuredRules::ScanInStretches(std::string_view text, const std::vector<s
   ends_in_block_ = scanned.end.in_block;
   block_place_ = scanned.end.block_place;
   scanned_in_stretches_ = true;
-  if (follows_unit_) {
-    // The margins of each stretch's lines on the threads too, joined in order.
-    std::vector<std::vector<UnitCount::Margin>> parts(starts.size() - 1);
-    tasks.Run(parts.size(), [&](std::size_t k) {
-      LineCutter cutter(text.substr(0, starts[k + 1]), starts[k]);
-      TextLine line;
-      while (cutter.Next(line)) parts[k].push_back(UnitCount::MarginOf(line.line));
-    });
-    margins_.clear();
-    margins_.reserve(starts_.size());
-    for (const std::vector<UnitCount::Margin>& part : parts) {
-      margins_.insert(margins_.end(), part.begin(), part.end());
-    }
-    tasks_ = &tasks;
-    parts_ = parts.size();
-  }
+  // The margins are read at StartWriting, on as many parts on the same threads.
+  tasks_ = &tasks;
+  parts_ = starts.size() - 1;
 }
 
 void StructuredRules::Pair() {
-  first_event_.push_back(static_cast<std::uint32_t>(events_.size()));
+  lines_table_.Close(static_cast<std::uint32_t>(events_.size()));
   if (keep_places_) {
     // A scan line by line ends here; one in stretches has told its end already.
     if (!scanned_in_stretches_) {
@@ -95,12 +78,12 @@ void StructuredRules::Pair() {
     event_places_.resize(events_.size());
   }
   scan_.reset();
-  SetAsideAlignedVotes(events_, first_event_, starts_);
+  SetAsideAlignedVotes(events_, lines_table_);
   MatchConstructs(events_, keep_places_ ? &unpaired_ : nullptr);
   // Told now, while every line is as it was scanned: the staged driver rewrites its list's.
   if (keep_places_) unmatched_ = Report();
   lines_ = nullptr;
-  SettleAlignments(events_, first_event_, starts_);
+  SettleAlignments(events_, lines_table_);
 }
 
 std::vector<UnmatchedConstruct> StructuredRules::Report() const {
@@ -108,9 +91,9 @@ std::vector<UnmatchedConstruct> StructuredRules::Report() const {
   scan.events = &events_;
   scan.places = &event_places_;
   scan.unpaired = &unpaired_;
-  scan.first_event = &first_event_;
+  scan.table = &lines_table_;
   scan.faults = &faults_;
-  scan.lines = starts_.size();
+  scan.lines = lines_table_.Lines();
   scan.block_open = ends_in_block_;
   scan.block_place = block_place_;
   scan.text = text_;
@@ -138,20 +121,15 @@ std::vector<UnmatchedConstruct> StructuredRules::Report() const {
 void StructuredRules::StartWriting() {
   if (!follows_unit_) return;
   UnitCount count;
-  if (margins_.size() == starts_.size()) {
-    // The lines in parts of like size: the depth each part begins at follows from the
-    // events before it alone, and then each part's lines are counted apart.
+  if (!text_.empty()) {
+    count = CountMarginsOfText();
+  } else if (margins_.size() == lines_table_.Lines()) {
     const std::size_t lines = margins_.size();
     const std::size_t parts = std::max<std::size_t>(1, std::min(parts_, lines));
     std::vector<Carry> carries(parts);
-    std::vector<UnitCount> counts(parts);
     for (std::size_t k = 0; k < parts; ++k) carries[k].line = lines / parts * k;
-    for (std::size_t k = 1; k < parts; ++k) {
-      const std::uint32_t first = first_event_[carries[k - 1].line];
-      carries[k].depth = carries[k - 1].depth;
-      static_cast<void>(LineLevel(events_.data() + first, first_event_[carries[k].line] - first,
-                                  kLineCode, carries[k].depth));
-    }
+    DepthsAt(carries);
+    std::vector<UnitCount> counts(parts);
     const auto count_part = [&](std::size_t k) {
       const std::size_t end = k + 1 < parts ? carries[k + 1].line : lines;
       Carry carry = carries[k];
@@ -160,11 +138,7 @@ void StructuredRules::StartWriting() {
         counts[k].Add(margin, NextLevel(carry));
       }
     };
-    if (parts == 1 || tasks_ == nullptr) {
-      for (std::size_t k = 0; k < parts; ++k) count_part(k);
-    } else {
-      tasks_->Run(parts, count_part);
-    }
+    RunParts(parts, count_part);
     for (const UnitCount& part : counts) count.Join(part);
   }
   const TIndentUnit unit = count.Unit();
@@ -172,14 +146,68 @@ void StructuredRules::StartWriting() {
   std::vector<UnitCount::Margin>().swap(margins_);
 }
 
+void StructuredRules::DepthsAt(std::vector<Carry>& carries) const {
+  // The depth each part begins at follows from the events before it alone.
+  for (std::size_t k = 1; k < carries.size(); ++k) {
+    const std::uint32_t first = lines_table_.First(carries[k - 1].line);
+    carries[k].depth = carries[k - 1].depth;
+    static_cast<void>(LineLevel(events_.data() + first, lines_table_.First(carries[k].line) - first,
+                                kLineCode, carries[k].depth));
+  }
+}
+
+template <typename Part>
+void StructuredRules::RunParts(std::size_t parts, const Part& part) const {
+  if (parts == 1 || tasks_ == nullptr) {
+    for (std::size_t k = 0; k < parts; ++k) part(k);
+  } else {
+    tasks_->Run(parts, part);
+  }
+}
+
+UnitCount StructuredRules::CountMarginsOfText() const {
+  // The margins read off the text again rather than kept a line each: in parts that begin
+  // at kept places, each part's lines counted apart on the threads of the scan.
+  UnitCount count;
+  if (places_.empty()) return count;
+  const std::size_t parts = std::max<std::size_t>(1, std::min(parts_, places_.size()));
+  std::vector<LinePlace> at(parts);
+  std::vector<Carry> carries(parts);
+  for (std::size_t k = 0; k < parts; ++k) {
+    at[k] = places_[places_.size() / parts * k];
+    carries[k].line = at[k].line;
+  }
+  DepthsAt(carries);
+  std::vector<UnitCount> counts(parts);
+  std::vector<std::size_t> lines(parts, 0);
+  RunParts(parts, [&](std::size_t k) {
+    const std::size_t end = k + 1 < parts ? at[k + 1].position : text_.size();
+    LineCutter cutter(text_.substr(0, end), at[k].position);
+    TextLine line;
+    Carry carry = carries[k];
+    while (cutter.Next(line)) {
+      const UnitCount::Margin margin = UnitCount::MarginOf(line.line);
+      counts[k].Add(margin, NextLevel(carry));
+    }
+    lines[k] = carry.line - carries[k].line;
+  });
+  // Where the scan saw fewer lines than the text holds, no margin counts, as no line is
+  // known to stand where the count would put it.
+  std::size_t counted = 0;
+  for (const std::size_t part : lines) counted += part;
+  if (counted != lines_table_.Lines()) return count;
+  for (const UnitCount& part : counts) count.Join(part);
+  return count;
+}
+
 StructuredRules::Carry StructuredRules::StartCarry(std::size_t) const { return Carry(); }
 
 std::int64_t StructuredRules::NextLevel(Carry& carry) const {
   const std::size_t line = carry.line++;
-  const std::uint32_t first = first_event_[line];
-  const LineStart start = starts_[line];
+  const std::uint32_t first = lines_table_.First(line);
+  const LineStart start = lines_table_.Start(line);
   const std::int64_t level =
-      LineLevel(events_.data() + first, first_event_[line + 1] - first, start, carry.depth);
+      LineLevel(events_.data() + first, lines_table_.First(line + 1) - first, start, carry.depth);
   return start == kLineVerbatim ? -1 : level;
 }
 
@@ -195,7 +223,7 @@ void StructuredRules::AppendLine(std::string& out, std::string_view line,
 }
 
 ScannedLine StructuredRules::Indent(std::string_view scanned, Carry& carry, std::string&) {
-  if (carry.line == 0) levels_.assign(starts_.size(), 0);
+  if (carry.line == 0) levels_.assign(lines_table_.Lines(), 0);
   const std::size_t line = carry.line;
   levels_[line] = NextLevel(carry);
   return {scanned, false};
@@ -231,9 +259,9 @@ StructuredRules::Survey StructuredRules::SurveyStretch(std::size_t begin, std::s
   survey.line = LineAt(begin);
   survey.lines = LineAt(end) - survey.line;
   // The depth moves by the events alone, whichever lines they stand on.
-  const std::uint32_t first = first_event_[survey.line];
+  const std::uint32_t first = lines_table_.First(survey.line);
   static_cast<void>(LineLevel(events_.data() + first,
-                              first_event_[survey.line + survey.lines] - first, kLineCode,
+                              lines_table_.First(survey.line + survey.lines) - first, kLineCode,
                               survey.depth));
   return survey;
 }

@@ -107,11 +107,19 @@ class StructuredRules {
   // The index of the line that begins at `position`, a line start or the text's end.
   [[nodiscard]] std::size_t LineAt(std::size_t position) const;
   void AppendLine(std::string& out, std::string_view line, std::int64_t level) const;
+  // Sets the depth of each carry after the first from the events of the lines before it.
+  void DepthsAt(std::vector<Carry>& carries) const;
+  // Runs `part(k)` for each k below `parts`, on the scan's threads when it had them.
+  template <typename Part>
+  void RunParts(std::size_t parts, const Part& part) const;
+  // The margins of the text Look was given, counted at the levels the run gives its lines.
+  [[nodiscard]] UnitCount CountMarginsOfText() const;
 
   const TBeautifySettings& settings_;
   LevelFill fill_;
   // With the unit iuAuto, the fill is the one the text's margins show at the levels the run
-  // gives its lines (UnitCount): each line's margin is kept from the scan to StartWriting.
+  // gives its lines (UnitCount): each line's margin is read off the text Look was given at
+  // StartWriting, or kept from the scan to then for a list's lines.
   bool follows_unit_ = false;
   std::vector<UnitCount::Margin> margins_;
   // The threads of a scan in stretches, and how many stretches it had: the margins are
@@ -119,8 +127,7 @@ class StructuredRules {
   const TaskRunner* tasks_ = nullptr;
   std::size_t parts_ = 1;
   std::vector<ConstructEvent> events_;
-  std::vector<std::uint32_t> first_event_;  // one more entry than lines: the end of the last
-  std::vector<LineStart> starts_;
+  LineTable lines_table_;             // each line's first event and beginning
   std::vector<std::int64_t> levels_;  // per line, from Indent to Finish
   std::optional<StructuredScan> scan_;
   bool script_only_ = false;

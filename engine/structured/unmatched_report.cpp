@@ -175,7 +175,6 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
   // A text of prose says nothing of VBScript blocks.
   if (scan.script_only && !ReadsAsCode(scan)) return {};
   const std::vector<ConstructEvent>& events = *scan.events;
-  const std::vector<std::uint32_t>& first_event = *scan.first_event;
   std::vector<UnmatchedConstruct> report;
   const auto add = [&](std::size_t line, EventPlace place, std::string message) {
     report.push_back({line + 1, std::size_t{place.column} + 1, std::move(message)});
@@ -186,13 +185,7 @@ std::vector<UnmatchedConstruct> ReportOf(const PairedScan& scan) {
     if (event.kind == construct::kBlock) continue;
     const EventPlace place = (*scan.places)[i];
     // The line the event is on: the last whose first event is at or before it.
-    const auto on = static_cast<std::size_t>(
-        std::upper_bound(first_event.begin(),
-                         first_event.begin() + static_cast<std::ptrdiff_t>(scan.lines), index,
-                         [](std::int32_t at, std::uint32_t first) {
-                           return static_cast<std::uint32_t>(at) < first;
-                         }) -
-        first_event.begin() - 1);
+    const std::size_t on = scan.table->LineOf(static_cast<std::uint32_t>(index));
     const std::size_t line = on - std::min<std::size_t>(on, place.lines_back);
     const std::string_view text = scan.line_text(line);
     std::string message =

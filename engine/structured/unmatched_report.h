@@ -11,6 +11,7 @@
 #include "engine/line_list.h"
 #include "engine/settings.h"
 #include "engine/structured/construct.h"
+#include "engine/structured/line_table.h"
 #include "engine/unmatched_construct.h"
 
 namespace quillmark {
@@ -33,9 +34,9 @@ namespace quillmark {
 /// What a paired structured scan of a text knows of its unmatched constructs.
 struct PairedScan {
   const std::vector<ConstructEvent>* events = nullptr;
-  const std::vector<EventPlace>* places = nullptr;          ///< per event
-  const std::vector<std::int32_t>* unpaired = nullptr;      ///< as MatchConstructs gives them
-  const std::vector<std::uint32_t>* first_event = nullptr;  ///< per line: its first event
+  const std::vector<EventPlace>* places = nullptr;      ///< per event
+  const std::vector<std::int32_t>* unpaired = nullptr;  ///< as MatchConstructs gives them
+  const LineTable* table = nullptr;                     ///< the lines with their first events
   std::size_t lines = 0;
   bool block_open = false;  ///< the text ends inside a "<%" block
   EventPlace block_place;   ///< its "<%", counted back from the end of the text

@@ -11,6 +11,7 @@
 
 #include "engine/line_cut.h"
 #include "engine/streaming_driver.h"
+#include "engine/structured/stretch_scan.h"
 #include "tests/engine/engine_support.h"
 
 namespace quillmark {
@@ -176,6 +177,25 @@ TEST(FollowingTheText, OtherPagesAndASecondRun) {
     EXPECT_EQ(first, c.result);
     EXPECT_EQ(FollowingTheText(first), first);
   }
+}
+
+// A text long enough that its margins are counted in parts, each on its own thread: the
+// tabs of its second half are fewer than the four blanks of the first, whichever part
+// counts which.
+TEST(FollowingTheText, ALongPageCountedInParts) {
+  Lines page;
+  for (int i = 0; i < 3000; ++i) {
+    for (std::string& line : Stepped(kNested, "    ")) page.push_back(std::move(line));
+  }
+  for (int i = 0; i < 2900; ++i) {
+    for (std::string& line : Stepped(kNested, "\t")) page.push_back(std::move(line));
+  }
+  ASSERT_GT(Text(page).size(), 4 * kPlaceEvery);
+  Lines expected;
+  for (int i = 0; i < 5900; ++i) {
+    for (std::string& line : Stepped(kNested, "    ")) expected.push_back(std::move(line));
+  }
+  EXPECT_EQ(FollowingTheText(page), expected);
 }
 
 TEST(FollowingTheText, TheClassicRulesTakeAutoAsTwoBlanks) {

@@ -91,8 +91,13 @@ void ExpectSameScan(const ScannedText& got, const Scanned& expected) {
     EXPECT_EQ(got.events[i].traits, expected.events[i].traits) << "event " << i;
     EXPECT_EQ(got.events[i].opener, expected.events[i].opener) << "event " << i;
   }
-  EXPECT_EQ(got.first_event, expected.first_event);
-  EXPECT_EQ(got.starts, expected.starts);
+  ASSERT_EQ(got.lines.Lines(), expected.starts.size());
+  for (std::size_t line = 0; line <= expected.starts.size(); ++line) {
+    EXPECT_EQ(got.lines.First(line), expected.first_event[line]) << "line " << line;
+    if (line < expected.starts.size()) {
+      EXPECT_EQ(got.lines.Start(line), expected.starts[line]) << "line " << line;
+    }
+  }
 }
 
 }  // namespace
