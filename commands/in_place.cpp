@@ -20,6 +20,8 @@
 #include "commands/batch.h"
 #include "commands/beautify_bytes.h"
 #include "commands/file_write.h"
+#include "commands/owned_descriptor.h"
+#include "commands/parallel_read.h"
 #include "commands/result_check.h"
 #include "commands/result_stream.h"
 #include "engine/error.h"
@@ -72,16 +74,6 @@ std::optional<std::string> ResultFor(const std::string& source, const std::strin
 }
 
 #ifndef _WIN32
-struct OpenFile {
-  OpenFile() = default;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd = -1;
-};
-
 #ifdef F_SETLEASE
 // Another program's open for writing breaks the lease and waits until it is let go: the
 // run lets go at once, so that program never waits for it, and the lease no longer held
@@ -127,16 +119,6 @@ bool TakeReadLease(int fd, const std::string& shown) {
   return false;
 }
 
-std::string ReadOpenFile(int fd, const std::string& source) {
-  const int copy = ::dup(fd);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(copy >= 0 ? ::fdopen(copy, "rb") : nullptr,
-                                                       &std::fclose);
-  if (!file && copy >= 0) ::close(copy);
-  std::optional<std::string> bytes;
-  if (file) bytes = ReadAllBytes(file.get(), source);
-  if (!bytes) throw QuillmarkError("Cannot open file " + source);
-  return *std::move(bytes);
-}
 #endif
 
 }  // namespace
@@ -167,7 +149,7 @@ bool BeautifyInPlace(const SourceFile& page, const TBeautifySettings& settings,
                          : ::stat(target.c_str(), &before);
   if (looked != 0) throw QuillmarkError("Cannot open file " + source);
   if (!S_ISREG(before.st_mode)) LeftAsItIs(source, " is not a regular file");
-  OpenFile file;
+  OwnedDescriptor file;
   file.fd = in_folder ? page.Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                       : ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file.fd < 0 || ::fstat(file.fd, &before) != 0) {
@@ -196,7 +178,7 @@ bool BeautifyInPlace(const SourceFile& page, const TBeautifySettings& settings,
   replaced.size = static_cast<unsigned long long>(before.st_size);
   replaced.modified_seconds = static_cast<long long>(before.st_mtim.tv_sec);
   replaced.modified_nanoseconds = static_cast<long long>(before.st_mtim.tv_nsec);
-  const std::string bytes = ReadOpenFile(file.fd, source);
+  const std::string bytes = ReadOnFrom(file.fd, source);
   const std::optional<std::string> result =
       ResultFor(source, bytes, settings, banner_moment, line_breaks, unmatched, lines);
   if (!result) return false;

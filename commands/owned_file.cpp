@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "commands/owned_descriptor.h"
 #include "engine/error.h"
 #include "engine/file_bytes.h"
 
@@ -18,17 +19,6 @@ namespace quillmark {
 namespace {
 
 #ifndef _WIN32
-// A descriptor closed with its owner.
-struct OpenFile {
-  OpenFile() = default;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd = -1;
-};
-
 bool Trusted(const struct stat& info) { return info.st_uid == 0 || info.st_uid == ::geteuid(); }
 
 std::string PassedOver(const std::string& name, const struct stat& info) {
@@ -74,7 +64,7 @@ OwnedFile ReadOwnedFile(const std::string& name, std::size_t limit, FileTrust tr
     refused.note = PassedOver(name, info);
     return refused;
   }
-  OpenFile file;
+  OwnedDescriptor file;
   file.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
     refused.error = "Cannot open file " + name;

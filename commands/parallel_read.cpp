@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "commands/owned_descriptor.h"
 #include "commands/parallel_run.h"
 #include "engine/error.h"
 
@@ -128,6 +129,10 @@ FileText ReadOpenFile(int descriptor, const std::string& name, unsigned threads,
   }
   // The file already open is read on: a FIFO or a device named as a file gives its bytes
   // to one open only, and a second would wait for a writer that is gone.
+  return FileText(ReadOnFrom(descriptor, name, limit), marked_byte);
+}
+
+std::string ReadOnFrom(int descriptor, const std::string& name, std::uintmax_t limit) {
   const int copy = ::dup(descriptor);
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
       copy >= 0 ? ::fdopen(copy, "rb") : nullptr, &std::fclose);
@@ -135,7 +140,7 @@ FileText ReadOpenFile(int descriptor, const std::string& name, unsigned threads,
   std::optional<std::string> bytes;
   if (stream) bytes = ReadAllBytes(stream.get(), name, limit);
   if (!bytes) throw QuillmarkError("Cannot open file " + name);
-  return FileText(*std::move(bytes), marked_byte);
+  return *std::move(bytes);
 }
 #endif
 
@@ -143,13 +148,9 @@ FileText ReadFileOnThreads(const std::string& name, unsigned threads, char marke
                            std::uintmax_t limit) {
 #ifndef _WIN32
   if (threads > 1) {
-    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) throw QuillmarkError("Cannot open file " + name);
-    struct Closer {
-      int descriptor;
-      ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-    return ReadOpenFile(descriptor, name, threads, marked_byte, limit);
+    const OwnedDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) throw QuillmarkError("Cannot open file " + name);
+    return ReadOpenFile(file.fd, name, threads, marked_byte, limit);
   }
 #endif
   return FileText(ReadFileBytes(name, limit), marked_byte);

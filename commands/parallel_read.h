@@ -73,6 +73,12 @@ class FileText {
                                                         unsigned threads, char marked_byte,
                                                         std::uintmax_t limit = kInputLimit);
 
+/// The bytes of the open file `descriptor` from where it stands, read as a stream through a
+/// copy of it (`descriptor` stays open). Throws "Cannot open file NAME", and ReadAllBytes'
+/// error past `limit`.
+[[nodiscard]] std::string ReadOnFrom(int descriptor, const std::string& name,
+                                     std::uintmax_t limit = kInputLimit);
+
 /// The bytes of the open file `descriptor` from its start, called `name` in messages:
 /// ReadRegularFile where it pays, else read on from the same descriptor as a stream, since a
 /// FIFO or a device gives its bytes to one open only. Leaves `descriptor` open. Throws
