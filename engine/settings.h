@@ -61,6 +61,8 @@ struct TBeautifySettings {
   /// Structured rules: the content of <script> and <style> elements (their own choice: one
   /// level in).
   Convention script_content = Convention::kAuto;
+  /// Structured rules: the children of <html> (their own choice: at the level of <html>).
+  Convention html_children = Convention::kAuto;
   std::vector<std::string> indent = DefaultIndent();      ///< script words opening a level
   std::vector<std::string> outdent = DefaultOutdent();    ///< script words closing a level
   std::vector<std::string> indent2 = DefaultIndent2();    ///< HTML tags opening a level

@@ -91,15 +91,18 @@ enum EventTrait : std::uint8_t {
   /// Counts for a level only when the convention on the content of <script> and <style>
   /// comes out as one level in.
   kTraitScriptContent = 8,
+  /// Counts for a level only when the convention on the children of <html> comes out as one
+  /// level in.
+  kTraitHtmlChildren = 16,
 };
 
 /// The traits of the events whose convention may come out flat.
 inline constexpr std::uint8_t kConventionTraits =
-    kTraitBodyChildren | kTraitBlockCode | kTraitScriptContent;
+    kTraitBodyChildren | kTraitBlockCode | kTraitScriptContent | kTraitHtmlChildren;
 
 /// How the text's first event tells the pairing the conventions' settings: two bits each,
 /// 0 auto, 1 one level in, 2 none.
-enum ConventionBits : std::uint8_t {
+enum ConventionBits : std::uint16_t {
   kBodyChildrenShift = 0,
   kBlockCodeShift = 2,
   kScriptContentShift = 6,
@@ -108,6 +111,7 @@ enum ConventionBits : std::uint8_t {
   kTextHasMargins = 16,
   /// A line continues another: it gets a margin whatever the conventions.
   kTextContinues = 32,
+  kHtmlChildrenShift = 8,
 };
 
 /// The bits of ConstructEvent::pops: a closer ends at most this many containers besides its

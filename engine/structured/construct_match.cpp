@@ -271,17 +271,21 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   const bool block_in = Indents(events, votes_, settings, kBlockCodeShift, kTraitBlockCode, false);
   bool script_in =
       Indents(events, votes_, settings, kScriptContentShift, kTraitScriptContent, true);
+  bool html_in = Indents(events, votes_, settings, kHtmlChildrenShift, kTraitHtmlChildren, false);
   // The choices a text without margins makes: by its kept lines' votes alone.
   const ConstructKind unmargined = settings & ~ConstructKind{kTextHasMargins};
   const bool bare_body_in =
       Indents(events, votes_, unmargined, kBodyChildrenShift, kTraitBodyChildren, true);
   const bool bare_script_in =
       Indents(events, votes_, unmargined, kScriptContentShift, kTraitScriptContent, true);
+  const bool bare_html_in =
+      Indents(events, votes_, unmargined, kHtmlChildrenShift, kTraitHtmlChildren, false);
   votes_.clear();
-  const auto flat_of = [&](bool body, bool script) {
+  const auto flat_of = [&](bool body, bool script, bool html) {
     return static_cast<std::uint8_t>((body ? 0 : kTraitBodyChildren) |
                                      (block_in ? 0 : kTraitBlockCode) |
-                                     (script ? 0 : kTraitScriptContent));
+                                     (script ? 0 : kTraitScriptContent) |
+                                     (html ? 0 : kTraitHtmlChildren));
   };
   const auto lift_of = [&](std::uint8_t flat) {
     std::int32_t lift = 0;
@@ -294,13 +298,14 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
   // A result without margins is a text without margins to the next run, which takes the
   // choices such a text makes (the rules' own, or its kept lines'): a choice that leaves the
   // result none is not taken, and those are.
-  if (lifts && !LeavesAMargin(events, witnesses_, lift_of(flat_of(body_in, script_in)),
-                              flat_of(body_in, script_in))) {
+  if (lifts && !LeavesAMargin(events, witnesses_, lift_of(flat_of(body_in, script_in, html_in)),
+                              flat_of(body_in, script_in, html_in))) {
     body_in = bare_body_in;
     script_in = bare_script_in;
+    html_in = bare_html_in;
   }
   witnesses_.clear();
-  const std::uint8_t flat = flat_of(body_in, script_in);
+  const std::uint8_t flat = flat_of(body_in, script_in, html_in);
   const std::int32_t lift = lift_of(flat);
   if (flat != 0) {
     for (ConstructEvent& event : events) {

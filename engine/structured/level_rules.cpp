@@ -111,7 +111,8 @@ StructuredScan::StructuredScan(const TBeautifySettings& settings, bool script_on
                                std::vector<ConstructEvent>& events)
     : conventions_(ConventionBitsOf(settings.body_children, kBodyChildrenShift) |
                    ConventionBitsOf(settings.block_code, kBlockCodeShift) |
-                   ConventionBitsOf(settings.script_content, kScriptContentShift)) {
+                   ConventionBitsOf(settings.script_content, kScriptContentShift) |
+                   ConventionBitsOf(settings.html_children, kHtmlChildrenShift)) {
   state_.page = PageStart(script_only);
   sink_.events = &events;
   sink_.script_nests = settings.ScriptIndention;

@@ -79,16 +79,6 @@ bool IsVoid(const TagName& name) {
   return false;
 }
 
-// Elements that authors leave at the level of their parent: a page's outer frame.
-constexpr ShortName kFlatElements[] = {Short("html")};
-
-bool IsFlat(const TagName& name) {
-  for (const ShortName element : kFlatElements) {
-    if (name.Is(element)) return true;
-  }
-  return false;
-}
-
 TagContent ContentOf(const TagName& name) {
   if (name.Is(Short("script"))) return kScriptContent;
   if (name.Is(Short("style"))) return kStyleContent;
@@ -132,7 +122,8 @@ constexpr auto kBlockKinds = [] {
     kinds[i].kind = ElementKind(element.name);
     kinds[i].traits = static_cast<std::uint8_t>((element.container ? kTraitContainer : 0) |
                                                 (element.body_children ? kTraitBodyChildren : 0) |
-                                                (element.script_content ? kTraitScriptContent : 0));
+                                                (element.script_content ? kTraitScriptContent : 0) |
+                                                (element.html_children ? kTraitHtmlChildren : 0));
   }
   return kinds;
 }();
@@ -217,7 +208,7 @@ std::size_t LineScanner::Text(std::size_t at) {
     }
     if (next == '/' && at + 2 < size && IsLetter(line_[at + 2])) {
       const TagName name = ReadTagName(line_, at + 2);
-      if (!IsVoid(name) && !IsFlat(name)) {
+      if (!IsVoid(name)) {
         At(at);
         sink_.Emit(name.kind, ConstructRole::kClose, TraitsOf(name.kind));
       }
@@ -228,7 +219,7 @@ std::size_t LineScanner::Text(std::size_t at) {
       const TagName name = ReadTagName(line_, at + 1);
       const bool leading = !sink_.content;
       sink_.content = true;
-      EnterTag(IsVoid(name) || IsFlat(name) ? 0 : name.kind, ContentOf(name));
+      EnterTag(IsVoid(name) ? 0 : name.kind, ContentOf(name));
       state_.tag_leading = leading;
       if (sink_.places != nullptr) state_.tag_place = sink_.PlaceOf(line_.data() + at);
       return name.end;

@@ -54,6 +54,8 @@ struct BlockElement {
   bool body_children = false;
   /// Its content stands one level in only when that convention says so (script, style).
   bool script_content = false;
+  /// Its children stand one level in only when that convention says so (html).
+  bool html_children = false;
 };
 
 /// The block elements: the containers, and the raw elements, which are no container but
@@ -91,6 +93,7 @@ inline constexpr BlockElement kBlockElements[] = {{"table", true},
                                                   {"object", true},
                                                   {"script", false, false, false, true},
                                                   {"style", false, false, false, true},
+                                                  {"html", true, true, false, false, true},
                                                   {"pre"},
                                                   {"textarea"}};
 
