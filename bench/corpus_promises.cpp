@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> contents;
   for (const fs::path& file : files) contents.push_back(ReadAll(file));
-  // Bits 0 and 1 the toggles, bits 2 to 4 the unit, bits 5 to 7 a row of the three
+  // Bits 0 and 1 the toggles, bits 2 to 4 the unit, bits 5 to 7 a row of the four
   // conventions as the fuzz target reads it (all auto first; each of auto, on and off in
   // some row, with the others set and on auto): every toggle and unit with every row once.
   for (int conventions = 0; conventions < 8; ++conventions) {

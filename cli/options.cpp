@@ -74,6 +74,10 @@ Indentation:
                         structured: the content of <script> and <style> one
                         level in: on, off, or auto (default: auto; on for a
                         text without margins)
+      --html-indent WHEN
+                        structured: the children of <html> one level in: on,
+                        off, or auto (default: auto; off for a text without
+                        margins)
 
 Results:
       --no-banner       leave out the comment line that names the tool and the
@@ -161,9 +165,9 @@ Settings file:
   or .quillmarkignore of at most 64 KiB is read. One setting a line,
   "name = value", "#" for a comment; the names are those of the options above
   without their dashes, with their values, yes or no for a flag: html, script,
-  structured, unit, body-indent, block-indent, script-indent, banner, eol, warn,
-  fail-on-warning. An unknown name or value is a usage error that names the file
-  and the line.
+  structured, unit, body-indent, block-indent, script-indent, html-indent,
+  banner, eol, warn, fail-on-warning. An unknown name or value is a usage error
+  that names the file and the line.
       --config FILE     the settings of FILE for every input instead
       --no-config       no settings file
   Beneath both, the .editorconfig files of a FILE's folder and the folders above

@@ -13,7 +13,7 @@ _quillmark_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'crlf lf keep' -- "$cur")
       return
       ;;
-    --body-indent | --block-indent | --script-indent)
+    --body-indent | --block-indent | --script-indent | --html-indent)
       mapfile -t COMPREPLY < <(compgen -W 'auto on off' -- "$cur")
       return
       ;;
@@ -28,7 +28,7 @@ _quillmark_cli() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--html --no-html --script --no-script --classic
-      --structured --unit --body-indent --block-indent --script-indent --no-banner --banner
+      --structured --unit --body-indent --block-indent --script-indent --html-indent --no-banner --banner
       --eol --warn --no-warn --fail-on-warning --no-fail-on-warning -s --save -i --in-place
       --check -l --list-different --diff -r --recursive --ext --exclude -j --jobs --config
       --no-config --no-editorconfig --lines --stdin-filepath -h --help --version' -- "$cur")

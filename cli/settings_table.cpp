@@ -64,6 +64,12 @@ const std::vector<Setting>& Rows() {
        [](FormatSettings& format, std::size_t value) {
          format.settings.script_content = kConventions[value];
        }},
+      {"html-indent",
+       "",
+       {"auto", "on", "off"},
+       [](FormatSettings& format, std::size_t value) {
+         format.settings.html_children = kConventions[value];
+       }},
       {"banner", "--banner,!--no-banner", kNoYes,
        [](FormatSettings& format, std::size_t value) { format.banner = value == 1; }},
       {"eol",

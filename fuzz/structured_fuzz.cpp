@@ -204,7 +204,8 @@ void ExpectReport(const model::Lines& input, const model::Lines& output,
 
 bool ConventionsSet(const TBeautifySettings& settings) {
   return settings.body_children != Convention::kAuto && settings.block_code != Convention::kAuto &&
-         settings.script_content != Convention::kAuto;
+         settings.script_content != Convention::kAuto &&
+         settings.html_children != Convention::kAuto;
 }
 
 // Where a directive may stand in front of line `index` of the scan that is in `state`: its
@@ -289,10 +290,11 @@ void ExpectFollowedUnit(const model::Lines& input, TBeautifySettings settings) {
 }
 
 TBeautifySettings WithConventions(TBeautifySettings settings, Convention body, Convention block,
-                                  Convention script) {
+                                  Convention script, Convention html) {
   settings.body_children = body;
   settings.block_code = block;
   settings.script_content = script;
+  settings.html_children = html;
   return settings;
 }
 
@@ -305,12 +307,13 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   static constexpr Convention kA = Convention::kAuto;
   static constexpr Convention kOn = Convention::kIndent;
   static constexpr Convention kOff = Convention::kFlat;
-  static constexpr Convention kConventions[8][3] = {
-      {kA, kA, kA},    {kOn, kA, kOff},  {kOff, kA, kOn},    {kA, kOn, kA},
-      {kA, kOff, kOn}, {kOn, kOn, kOff}, {kOff, kOff, kOff}, {kOn, kOff, kOn}};
+  static constexpr Convention kConventions[8][4] = {
+      {kA, kA, kA, kA},     {kOn, kA, kOff, kOn}, {kOff, kA, kOn, kA},      {kA, kOn, kA, kOff},
+      {kA, kOff, kOn, kOn}, {kOn, kOn, kOff, kA}, {kOff, kOff, kOff, kOff}, {kOn, kOff, kOn, kOn}};
   settings.body_children = kConventions[data[0] >> 5][0];
   settings.block_code = kConventions[data[0] >> 5][1];
   settings.script_content = kConventions[data[0] >> 5][2];
+  settings.html_children = kConventions[data[0] >> 5][3];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const model::Lines input = model::SplitText(text);
 
@@ -338,17 +341,20 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   for (const Convention body : {kOn, kOff}) {
     for (const Convention block : {kOn, kOff}) {
       for (const Convention script : {kOn, kOff}) {
-        if (settings.body_children != kA && settings.body_children != body) continue;
-        if (settings.block_code != kA && settings.block_code != block) continue;
-        if (settings.script_content != kA && settings.script_content != script) continue;
-        const TBeautifySettings set = WithConventions(settings, body, block, script);
-        const model::Lines from_set = Run(input, set);
-        chosen = chosen || from_set == output;
-        const model::Lines from_unmargined = Run(unmargined, set);
-        for (std::size_t i = 0; i < input.size(); ++i) {
-          if (from_unmargined[i] == from_set[i]) continue;
-          Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
-                 "an old margin moved another line");
+        for (const Convention html : {kOn, kOff}) {
+          if (settings.body_children != kA && settings.body_children != body) continue;
+          if (settings.block_code != kA && settings.block_code != block) continue;
+          if (settings.script_content != kA && settings.script_content != script) continue;
+          if (settings.html_children != kA && settings.html_children != html) continue;
+          const TBeautifySettings set = WithConventions(settings, body, block, script, html);
+          const model::Lines from_set = Run(input, set);
+          chosen = chosen || from_set == output;
+          const model::Lines from_unmargined = Run(unmargined, set);
+          for (std::size_t i = 0; i < input.size(); ++i) {
+            if (from_unmargined[i] == from_set[i]) continue;
+            Expect(from_set[i] == input[i] && from_unmargined[i] == unmargined[i],
+                   "an old margin moved another line");
+          }
         }
       }
     }

@@ -282,10 +282,9 @@ void ConstructMatcher::Finish(std::vector<ConstructEvent>& events) {
       Indents(events, votes_, unmargined, kHtmlChildrenShift, kTraitHtmlChildren, false);
   votes_.clear();
   const auto flat_of = [&](bool body, bool script, bool html) {
-    return static_cast<std::uint8_t>((body ? 0 : kTraitBodyChildren) |
-                                     (block_in ? 0 : kTraitBlockCode) |
-                                     (script ? 0 : kTraitScriptContent) |
-                                     (html ? 0 : kTraitHtmlChildren));
+    return static_cast<std::uint8_t>(
+        (body ? 0 : kTraitBodyChildren) | (block_in ? 0 : kTraitBlockCode) |
+        (script ? 0 : kTraitScriptContent) | (html ? 0 : kTraitHtmlChildren));
   };
   const auto lift_of = [&](std::uint8_t flat) {
     std::int32_t lift = 0;

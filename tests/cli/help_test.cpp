@@ -53,6 +53,7 @@ const Option kOptions[] = {
     {"--body-indent", "off"},
     {"--block-indent", "on"},
     {"--script-indent", "off"},
+    {"--html-indent", "on"},
     {"--warn", ""},
     {"--no-warn", ""},
     {"--fail-on-warning", ""},

@@ -30,9 +30,9 @@ TEST(SettingsFile, OneSettingALine) {
       {"empty", "", {}},
       {"every setting",
        "html = yes\nscript = no\nstructured = yes\nunit = tab1\nbody-indent = off\n"
-       "block-indent = on\nscript-indent = off\nbanner = no\neol = keep\n",
+       "block-indent = on\nscript-indent = off\nhtml-indent = on\nbanner = no\neol = keep\n",
        {"html=yes", "script=no", "structured=yes", "unit=tab1", "body-indent=off",
-        "block-indent=on", "script-indent=off", "banner=no", "eol=keep"}},
+        "block-indent=on", "script-indent=off", "html-indent=on", "banner=no", "eol=keep"}},
       {"blanks and tabs around both, or none",
        " unit\t=  space3 \nhtml=no",
        {"unit=space3", "html=no"}},

@@ -566,6 +566,52 @@ TEST(StructuredConventions, ScriptAndStyleContent) {
       WithScriptContent(Convention::kFlat));
 }
 
+TBeautifySettings WithHtmlChildren(Convention children) {
+  TBeautifySettings settings = Structured();
+  settings.html_children = children;
+  return settings;
+}
+
+// The children of <html> at its level or one in, as the author keeps them.
+TEST(StructuredConventions, HtmlChildren) {
+  ExpectTable(
+      {
+          {"a text without margins: at the level of <html>",
+           {"<html>", "<head>", "<title>t</title>", "</head>", "<body>", "<p>x</p>", "</body>",
+            "</html>"},
+           {"<html>", "<head>", "  <title>t</title>", "</head>", "<body>", "  <p>x</p>", "</body>",
+            "</html>"}},
+          {"children kept at its level",
+           {"<html>", "<body>", "  <p>x</p>", "</body>", "</html>"},
+           {"<html>", "<body>", "  <p>x</p>", "</body>", "</html>"}},
+          {"children one in, in any unit",
+           {"<html>", "\t<body>", "\t\t<p>x</p>", "\t</body>", "</html>"},
+           {"<html>", "  <body>", "    <p>x</p>", "  </body>", "</html>"}},
+          {"an upper-case tag and attributes too",
+           {"<HTML lang=\"en\">", "    <BODY>", "        <P>x</P>", "    </BODY>", "</HTML>"},
+           {"<HTML lang=\"en\">", "  <BODY>", "    <P>x</P>", "  </BODY>", "</HTML>"}},
+          {"a header include that leaves <html> open",
+           {"<html>", "  <head>", "    <title>t</title>", "  </head>", "  <body>"},
+           {"<html>", "  <head>", "    <title>t</title>", "  </head>", "  <body>"}},
+          {"a footer include shows no choice", {"  </body>", "</html>"}, {"</body>", "</html>"}},
+      },
+      Structured());
+  ExpectTable(
+      {
+          {"set in, whatever the margins",
+           {"<html>", "<body>", "<p>x</p>", "</body>", "</html>"},
+           {"<html>", "  <body>", "    <p>x</p>", "  </body>", "</html>"}},
+      },
+      WithHtmlChildren(Convention::kIndent));
+  ExpectTable(
+      {
+          {"set flat, whatever the margins",
+           {"<html>", "  <body>", "    <p>x</p>", "  </body>", "</html>"},
+           {"<html>", "<body>", "  <p>x</p>", "</body>", "</html>"}},
+      },
+      WithHtmlChildren(Convention::kFlat));
+}
+
 TEST(StructuredHtml, OffMeansNoElementNests) {
   ExpectTable(
       {
