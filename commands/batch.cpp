@@ -44,7 +44,7 @@ unsigned SourcePermissions(const SourceFile& source) {
     if (::fstatat(source.Folder(), source.InFolder().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return 0666;
     }
-    return static_cast<unsigned>(info.st_mode) & 0777u;
+    return ResultPermissions(static_cast<unsigned>(info.st_mode));
   }
 #endif
   return PermissionsOf(source.Name());

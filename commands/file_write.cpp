@@ -577,7 +577,7 @@ unsigned PermissionsOf(const std::string& name) {
 #else
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return 0666;
-  return (static_cast<unsigned>(info.st_mode) & 0777u) | 0200u;
+  return ResultPermissions(static_cast<unsigned>(info.st_mode));
 #endif
 }
 

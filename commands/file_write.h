@@ -81,6 +81,11 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes,
 /// replacing it. 0666 when they cannot be read, and always on Windows.
 [[nodiscard]] unsigned PermissionsOf(const std::string& name);
 
+/// The permission bits PermissionsOf gives for a source whose mode is `source_mode`.
+[[nodiscard]] inline unsigned ResultPermissions(unsigned source_mode) {
+  return (source_mode & 0777u) | 0200u;
+}
+
 /// WriteFileAtomically for bytes that come in pieces: a file that takes its place under its
 /// name only at Commit, so that a run that fails part-way leaves the old file as it was and
 /// no temporary file behind. The same errors, each when the step that meets it runs.

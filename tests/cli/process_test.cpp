@@ -330,9 +330,15 @@ TEST(CliProcess, TargetsTakeTheirSourcesPermissionBits) {
     ASSERT_EQ(::chmod((folder / "secret.asp").c_str(), c.source), 0);
     const mode_t old_umask = ::umask(c.umask);
     const Outcome outcome = CliRun(Words("--save secret.asp")).In(folder.Path()).Run();
+    const mode_t named = ModeOf(folder / "beautified secret.asp");
+    ASSERT_EQ(::unlink((folder / "beautified secret.asp").c_str()), 0);
+    // A page the walk finds is opened from its folder: its result takes the same bits.
+    const Outcome walked = CliRun(Words("--save -r .")).In(folder.Path()).Run();
     ::umask(old_umask);
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(ModeOf(folder / "beautified secret.asp"), c.expected);
+    EXPECT_EQ(named, c.expected);
+    EXPECT_EQ(walked.exit_code, 0);
+    EXPECT_EQ(ModeOf(folder / "beautified secret.asp"), c.expected) << "found by -r";
     EXPECT_EQ(ModeOf(folder / "secret.asp"), c.source);
   }
   const TempFolder folder;
