@@ -129,9 +129,7 @@ bool TakeSettings(std::vector<Job>& jobs, SettingsLookup& lookup, bool editorcon
   EditorConfigTrust trust;
   for (Job& job : jobs) {
     // Standard input takes the settings of the file it stands for, which is never read.
-    const std::string& input = !job.standard_input      ? job.name
-                               : job.stands_for.empty() ? job.name
-                                                        : job.stands_for;
+    const std::string& input = job.stands_for.empty() ? job.name : job.stands_for;
     EditorConfigFound beneath;
     if (editorconfig && (job.kind == Job::Kind::kFile || !job.stands_for.empty())) {
       beneath = EditorConfigOf(input, trust);
