@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include "commands/line_diff.h"
+#include "engine/line_cut.h"
 
 namespace quillmark {
 
@@ -29,18 +30,17 @@ class Gutter final : public QWidget {
   MemoEditor* editor_;
 };
 
-// The lines of `text` without their breaks, as the editor counts them: a carriage return
-// and a line feed, a lone line feed and a lone carriage return each end a line.
+// The lines of `text` without their breaks, as the editor counts them: the program's lines,
+// and an empty one after a break at the very end (or for an empty text), where the editor
+// keeps one more block.
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
+  bool ends_open = true;
+  ForEachTextLine(text, [&](const TextLine& line) {
+    lines.push_back(line.line);
+    ends_open = !line.line_break.empty();
+  });
+  if (ends_open) lines.push_back(text.substr(text.size()));
   return lines;
 }
 
