@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "commands/owned_descriptor.h"
 #include "engine/error.h"
 
 namespace quillmark {
@@ -42,7 +43,7 @@ FileText ReadSource(const SourceFile& source, unsigned threads, char marked_byte
     // Without blocking: a FIFO put in the page's place must not hold the run.
     const int descriptor = source.Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) throw QuillmarkError("Cannot open file " + name);
-    const OpenFolder closer(descriptor);  // closes it, as it closes a folder
+    const OwnedDescriptor closer(descriptor);
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
       throw QuillmarkError("Cannot open file " + name);
