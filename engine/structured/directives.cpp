@@ -41,8 +41,7 @@ Directive DirectiveText(std::string_view text, std::string_view end) {
 // A VBScript comment ("'" or "Rem") that is a directive.
 Directive VbDirective(std::string_view text) {
   if (text.starts_with('\'')) return DirectiveText(text.substr(1), "");
-  if (text.size() > 4 && scan_chars::Lower(text[0]) == 'r' && scan_chars::Lower(text[1]) == 'e' &&
-      scan_chars::Lower(text[2]) == 'm' && scan_chars::IsBlank(text[3])) {
+  if (text.size() > 4 && scan_chars::StartsWithLower(text, "rem") && scan_chars::IsBlank(text[3])) {
     return DirectiveText(text.substr(4), "");
   }
   return Directive::kNone;

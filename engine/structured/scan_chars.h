@@ -23,6 +23,15 @@ namespace quillmark::scan_chars {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+/// `text` begins with `lower` (lower case) in either case.
+[[nodiscard]] constexpr bool StartsWithLower(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (Lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
 /// The most characters a packed word holds.
 inline constexpr std::size_t kLongestPacked = 8;
 

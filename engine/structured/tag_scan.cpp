@@ -87,15 +87,6 @@ TagContent ContentOf(const TagName& name) {
   return kMarkup;
 }
 
-bool IsDoctype(std::string_view text) {
-  constexpr std::string_view kDoctype = "doctype";
-  if (text.size() < kDoctype.size()) return false;
-  for (std::size_t i = 0; i < kDoctype.size(); ++i) {
-    if (Lower(text[i]) != kDoctype[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace tag_scan {
@@ -198,7 +189,7 @@ std::size_t LineScanner::Text(std::size_t at) {
         return at + 4;
       }
       // "<!" without a doctype is a comment up to its ">"; its lines are text.
-      if (next == '!' && !IsDoctype(line_.substr(at + 2))) {
+      if (next == '!' && !scan_chars::StartsWithLower(line_.substr(at + 2), "doctype")) {
         state_.mode = PageMode::kComment;
         state_.bogus_comment = true;
         return at + 2;

@@ -19,6 +19,7 @@ namespace quillmark {
 namespace {
 
 using scan_chars::Lower;
+using scan_chars::StartsWithLower;
 
 // The lower-case name of the tag whose "<" (or "</") begins `text`.
 std::string TagNameAt(std::string_view text, bool closer) {
@@ -26,14 +27,6 @@ std::string TagNameAt(std::string_view text, bool closer) {
   std::string name;
   while (at < text.size() && tag_scan::IsNameChar(text[at])) name += Lower(text[at++]);
   return name;
-}
-
-bool StartsWithWord(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Lower(text[i]) != word[i]) return false;
-  }
-  return true;
 }
 
 std::string Missing(std::string_view has, std::string_view lacks) {
@@ -102,14 +95,14 @@ std::string MessageOf(const ConstructEvent& event, std::string_view text) {
       return Missing(words.opener, words.closer);
     case ConstructRole::kClose:
       // "End While" closes a While as "Wend" does.
-      if (event.kind == construct::kWhile && StartsWithWord(text, "end")) {
+      if (event.kind == construct::kWhile && StartsWithLower(text, "end")) {
         return Missing("End While", words.opener);
       }
       return Missing(words.closer, words.opener);
     case ConstructRole::kMiddle:
       // A middle whose opener is there but unclosed says nothing of its own.
       if (event.opener >= 0) return {};
-      return Missing(StartsWithWord(text, "elseif") ? "ElseIf" : "Else", words.opener);
+      return Missing(StartsWithLower(text, "elseif") ? "ElseIf" : "Else", words.opener);
     default:
       return {};
   }
@@ -162,7 +155,7 @@ bool ReadsAsCode(const PairedScan& scan) {
   std::size_t prose = 0;
   ForEachLineOf(scan, [&](std::string_view text) {
     const std::string_view line = WithoutMargin(text);
-    if (line.empty() || line.starts_with('\'') || StartsWithWord(line, "rem ")) return;
+    if (line.empty() || line.starts_with('\'') || StartsWithLower(line, "rem ")) return;
     ++lines;
     if (IsProseLine(line)) ++prose;
   });
